@@ -1,0 +1,115 @@
+#include "app/cli.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <string>
+
+#include "app/files.hpp"
+#include "app/recording_batch.hpp"
+#include "decoder/frame_decoder.hpp"
+#include "decoder/hex.hpp"
+#include "decoder/sample_frames.hpp"
+
+namespace talvori {
+namespace {
+
+struct Options {
+    std::string hexframe;
+    bool listen_agwpe = false;
+    bool listen_kiss = false;
+    std::string host = "127.0.0.1";
+    int port = 0;  // 0: the protocol's default port
+    bool cli_test = false;
+    bool gui = false;
+    std::string kss;
+
+    bool terminal_action() const {
+        return !hexframe.empty() || listen_agwpe || listen_kiss || cli_test || !kss.empty();
+    }
+};
+
+void print(std::string_view text) { std::cout << text << '\n' << std::flush; }
+
+void print_decoded(std::string_view hex, std::string_view label) {
+    const HexResult h = read_hex(hex);
+    print(parse_talvori_frame(*h.bytes, label).formatted_log);
+}
+
+void run_self_test() {
+    print("[*] Executando verificação com Frame Real LEOP:");
+    print_decoded(REAL_LEOP_FRAME, "LEOP-Test");
+    print("");
+    print("[*] Executando verificação com Vetor Oficial (215 bytes):");
+    print_decoded(FULL_TEST_FRAME, "Official-Test");
+}
+
+int run_hex(const std::string& text) {
+    const HexResult h = read_hex(text);
+    if (!h.bytes) {
+        print("[-] Hex inválido: " + h.error);
+        return 1;
+    }
+    print(parse_talvori_frame(*h.bytes, "CLI-Manual").formatted_log);
+    return 0;
+}
+
+int run_kss(const std::string& path) {
+    const FileRead file = read_file_bytes(path);
+    if (!file.ok) {
+        print("[-] Read error: " + file.error);
+        return 1;
+    }
+    const auto batch = decode_recording(base_name(path), file.bytes, "en", false);
+    if (!batch) {
+        print("[-] No frame with Talvori-1 signature (TL1.0) was detected in file: " + base_name(path));
+        return 1;
+    }
+    print(batch->text);
+    return 0;
+}
+
+void add_options(CLI::App& app, Options& o) {
+    app.add_option("hexframe", o.hexframe, "Frame em hexadecimal a decodificar via CLI.");
+    app.add_flag("--listen-agwpe", o.listen_agwpe, "Escuta via AGWPE/SoundModem (CLI, sem timeout)");
+    app.add_flag("--listen-kiss", o.listen_kiss, "Escuta via KISS TCP (CLI)");
+    app.add_option("--host", o.host, "Host do servidor (padrão: 127.0.0.1)");
+    app.add_option("--port", o.port, "Porta do servidor (8100 para AGWPE, 8001 para KISS)");
+    app.add_flag("--cli-test", o.cli_test, "Executa testes de verificação no terminal");
+    app.add_flag("--gui", o.gui, "Força a abertura da Interface Gráfica");
+    app.add_option("--kss", o.kss,
+                   "Decodifica uma gravação .kss ou captura bruta e imprime o relatório do lote")
+        ->type_name("FILE");
+}
+
+}  // namespace
+
+int run_cli(int argc, char** argv, const WindowRunner& open_window) {
+    CLI::App app("Talvori-1 Telemetry Decoder & Ground Station Monitor", "talvori1_decoder");
+    Options o;
+    add_options(app, o);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help() << std::flush;
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::cerr << CLI::Formatter().make_usage(&app, app.get_name()) << "error: " << e.what() << '\n';
+        return 2;
+    }
+
+    if (!o.terminal_action() || o.gui) {
+        if (open_window) return open_window(argc, argv);
+        print("[-] Interface gráfica indisponível (Qt 6 Widgets não encontrado). "
+              "Executando em modo terminal (CLI).");
+    }
+    if (o.cli_test) {
+        run_self_test();
+        return 0;
+    }
+    if (!o.kss.empty()) return run_kss(o.kss);
+    if (!o.hexframe.empty()) return run_hex(o.hexframe);
+    return 0;
+}
+
+}  // namespace talvori

@@ -1,0 +1,52 @@
+#include "app/recording_batch.hpp"
+
+#include <fmt/format.h>
+
+#include "decoder/hex.hpp"
+#include "decoder/recording.hpp"
+
+namespace talvori {
+
+std::optional<RecordingBatch> decode_recording(
+    std::string_view base_name, ByteView content, std::string_view lang, bool propagate,
+    const std::function<void(const DecodedFrame&)>& on_frame) {
+    const auto frames = extract_kss_frames(content);
+    if (frames.empty()) return std::nullopt;
+    const bool en = lang == "en";
+
+    RecordingBatch b;
+    b.frame_count = frames.size();
+    for (const auto& f : frames) b.has_timestamps = b.has_timestamps || f.rx_time.has_value();
+    b.first_ts = frames.front().rx_time;
+    b.last_ts = frames.back().rx_time;
+    b.first_frame_hex = to_hex(frames.front().frame);
+
+    std::string& t = b.text;
+    t += fmt::format("📂 [{}]: {} ({} bytes)\n", en ? "LOADED .KSS FILE" : "ARQUIVO .KSS CARREGADO",
+                     base_name, content.size());
+    t += fmt::format("🎯 {} {}\n",
+                     en ? "Total Talvori-1 frames detected:" : "Total de frames Talvori-1 detectados:",
+                     b.frame_count);
+    t += fmt::format("⏱️ {} {}\n",
+                     en ? "SoundModem Timestamps (KISS CMD 0x09):" : "Timestamps SoundModem (KISS CMD 0x09):",
+                     b.has_timestamps
+                         ? (en ? "DETECTED (Real satellite pass timestamps)"
+                               : "DETECTADOS (Horários reais da passagem do satélite)")
+                         : (en ? "Not present (Using local time)" : "Não presentes (Usando horário local)"));
+    t += fmt::format("🔄 {} {}\n",
+                     en ? "Propagate to Dashboard/Plots/Sensors:" : "Propagar para Dashboard/Gráficos/Sensores:",
+                     propagate ? (en ? "YES" : "SIM") : (en ? "NO (Inspection only)" : "NÃO (Apenas inspeção aqui)"));
+    t += std::string(70, '=');
+
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const auto label = fmt::format("KSS:{}:#{}", base_name, i + 1);
+        const DecodedFrame rec = parse_talvori_frame(frames[i].frame, label, frames[i].rx_time, lang);
+        // Each frame header begins with a line feed, so an empty line stands before it.
+        t += fmt::format("\n\n--- [ FRAME #{}{}{} ] ---\n", i + 1, en ? " OF " : " DE ", b.frame_count);
+        t += rec.formatted_log;
+        if (on_frame) on_frame(rec);
+    }
+    return b;
+}
+
+}  // namespace talvori

@@ -1,0 +1,27 @@
+#pragma once
+// The batch text of one decoded recording, shared by the injector page and `--kss`.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "decoder/frame_decoder.hpp"
+
+namespace talvori {
+
+struct RecordingBatch {
+    std::size_t frame_count = 0;
+    bool has_timestamps = false;           // at least one frame carries a recorded time
+    std::optional<RxTime> first_ts;        // time stamp of the first frame, if it has one
+    std::optional<RxTime> last_ts;         // time stamp of the last frame, if it has one
+    std::string first_frame_hex;           // the first frame's bytes as upper-case hex
+    std::string text;                      // the result lines joined by line feeds
+};
+
+// Extracts and decodes every beacon frame of a recording, in file order, each with its
+// recorded time. on_frame, when set, receives each record as soon as it is decoded.
+// Absent when the content holds no frame with the signature.
+std::optional<RecordingBatch> decode_recording(
+    std::string_view base_name, ByteView content, std::string_view lang, bool propagate,
+    const std::function<void(const DecodedFrame&)>& on_frame = {});
+
+}  // namespace talvori

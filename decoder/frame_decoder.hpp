@@ -1,0 +1,75 @@
+#pragma once
+// Beacon frame decoder. Stateless: safe to call from several threads at once.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "decoder/bytes.hpp"
+
+namespace talvori {
+
+// The five-byte beacon signature "TL1.0".
+inline constexpr std::string_view TALVORI_SIGNATURE = "TL1.0";
+// Header bytes from the signature to the sample area.
+inline constexpr std::size_t BEACON_HEADER_SIZE = 19;
+
+struct SensorSample {
+    int sample_num = 0;
+    std::uint32_t time_sec = 0;
+    std::uint16_t gss_a = 0, gss_b = 0, gss_c = 0, gss_d = 0;
+    std::uint8_t ess_x = 0, ess_y = 0;
+    std::array<std::uint8_t, 3> illum{};
+
+    bool operator==(const SensorSample&) const = default;
+};
+
+struct BeaconTelemetry {
+    std::string signature;
+    std::uint8_t beacon_id = 0;
+    std::string mode_str;
+    std::uint8_t rssi = 0;
+    std::string rssi_str;
+    std::uint16_t cmd_heard = 0;
+    std::uint16_t bootcount = 0;
+    std::uint16_t battery_mv = 0;
+    double battery_v = 0.0;
+    std::uint32_t uptime_sec = 0;
+    double uptime_hrs = 0.0;
+    std::vector<SensorSample> samples;
+};
+
+struct DecodedFrame {
+    std::string timestamp_utc;
+    std::string timestamp_local;
+    std::string source_label = "Manual";
+    Bytes raw_input_bytes;
+    Bytes raw_bytes;
+    std::size_t total_length = 0;
+    bool is_valid = true;
+    bool is_telemetry = false;
+    std::string framing_info;
+    std::optional<BeaconTelemetry> telemetry;
+    std::string error_msg;
+    std::string formatted_log;
+    // The reception instant behind the two time texts.
+    RxTime rx_time{};
+};
+
+// Decodes the beacon that starts at the signature; absent when fewer than 19 bytes.
+std::optional<BeaconTelemetry> parse_talvori_telemetry_dict(ByteView payload_bytes);
+
+// Decodes one frame. Never fails and never throws: short, foreign or damaged frames give a
+// record that says so. Without rx_time_utc the clock is read once.
+DecodedFrame parse_talvori_frame(ByteView raw_input_bytes, std::string_view source_label = "Manual",
+                                 std::optional<RxTime> rx_time_utc = std::nullopt,
+                                 std::string_view lang = "en");
+
+// "2026-09-06 14:03:22 UTC" and "2026-09-06 11:03:22 Local" (seconds cut, not rounded).
+std::string format_time_utc(RxTime t);
+std::string format_time_local(RxTime t);
+
+// Position of the first signature in data, or npos.
+std::size_t find_signature(ByteView data, std::size_t from = 0);
+
+}  // namespace talvori

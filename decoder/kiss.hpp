@@ -1,0 +1,20 @@
+#pragma once
+// KISS envelope: FEND, a command byte, the escaped payload, FEND.
+// Escapes inside the payload: FESC TFEND -> FEND, FESC TFESC -> FESC.
+#include "decoder/bytes.hpp"
+
+namespace talvori {
+
+inline constexpr std::uint8_t KISS_FEND = 0xC0;
+inline constexpr std::uint8_t KISS_FESC = 0xDB;
+inline constexpr std::uint8_t KISS_TFEND = 0xDC;
+inline constexpr std::uint8_t KISS_TFESC = 0xDD;
+
+// The frame without its KISS envelope, or the input unchanged when it has none.
+Bytes unwrap_kiss(ByteView data);
+
+// KISS un-escaping of a payload: FESC TFEND -> FEND, FESC TFESC -> FESC, FESC x -> FESC
+// (x dropped), a trailing FESC is kept.
+Bytes kiss_unescape(ByteView data);
+
+}  // namespace talvori
