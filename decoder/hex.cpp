@@ -23,38 +23,38 @@ std::string describe(char c) {
 }  // namespace
 
 HexResult read_hex(std::string_view text) {
-    std::string compact;
-    compact.reserve(text.size());
-    for (char c : text) {
-        if (c != ' ' && c != '\n') compact.push_back(c);
-    }
     Bytes out;
-    out.reserve(compact.size() / 2);
-    std::size_t i = 0;
-    while (i < compact.size()) {
-        if (is_other_space(compact[i])) {
+    out.reserve(text.size() / 2);
+    // Positions in messages count from 1 in the text as given.
+    auto next_digit = [&](std::size_t i) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\n')) ++i;
+        return i;
+    };
+    for (std::size_t i = next_digit(0); i < text.size(); i = next_digit(i)) {
+        if (is_other_space(text[i])) {
             ++i;
             continue;
         }
-        const int hi = hex_value(compact[i]);
-        if (hi < 0) {
+        if (hex_value(text[i]) < 0) {
             return {std::nullopt, fmt::format("non-hexadecimal character {} at position {}",
-                                              describe(compact[i]), i + 1)};
+                                              describe(text[i]), i + 1)};
         }
-        if (i + 1 == compact.size()) {
-            return {std::nullopt,
-                    fmt::format("odd number of hex digits: '{}' at position {} has no partner",
-                                compact[i], i + 1)};
+        const std::size_t j = next_digit(i + 1);
+        if (j == text.size()) {
+            return {std::nullopt, fmt::format("odd number of hex digits: '{}' at position {} has "
+                                              "no partner",
+                                              text[i], i + 1)};
         }
-        const int lo = hex_value(compact[i + 1]);
-        if (lo < 0) {
-            const char* what = is_other_space(compact[i + 1]) ? "white space inside a pair"
-                                                               : "non-hexadecimal character";
-            return {std::nullopt, fmt::format("{} {} at position {}", what,
-                                              describe(compact[i + 1]), i + 2)};
+        if (hex_value(text[j]) < 0) {
+            if (is_other_space(text[j])) {
+                return {std::nullopt, fmt::format("white space ({}) inside a pair at position {}",
+                                                  describe(text[j]), j + 1)};
+            }
+            return {std::nullopt, fmt::format("non-hexadecimal character {} at position {}",
+                                              describe(text[j]), j + 1)};
         }
-        out.push_back(static_cast<std::uint8_t>(hi << 4 | lo));
-        i += 2;
+        out.push_back(static_cast<std::uint8_t>(hex_value(text[i]) << 4 | hex_value(text[j])));
+        i = j + 1;
     }
     return {std::move(out), {}};
 }

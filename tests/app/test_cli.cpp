@@ -1,0 +1,153 @@
+// The command line, run as a user runs it: a child process, its output and exit status.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "decoder/sample_frames.hpp"
+#include "process.hpp"
+
+namespace talvori {
+namespace {
+
+using test::run_process;
+
+test::ProcessResult cli(const std::vector<std::string>& args) { return run_process(TALVORI_EXE, args); }
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
+TEST(Cli, SelfTestPrintsBothReportsInOrder) {
+    const auto r = cli({"--cli-test"});
+    EXPECT_EQ(r.status, 0);
+    const auto first = r.out.find("[*] Executando verificação com Frame Real LEOP:\n====");
+    const auto leop = r.out.find("   Origin: LEOP-Test  |  Raw Size: 216B  |  Unwrapped: 213B");
+    const auto second =
+        r.out.find("=\n\n[*] Executando verificação com Vetor Oficial (215 bytes):\n====");
+    const auto vector = r.out.find("   Origin: Official-Test  |  Raw Size: 215B  |  Unwrapped: 215B");
+    EXPECT_EQ(first, 0u);
+    EXPECT_LT(first, leop);
+    EXPECT_LT(leop, second);
+    EXPECT_LT(second, vector);
+    EXPECT_TRUE(r.out.ends_with("======================================================================\n"));
+}
+
+TEST(Cli, SelfTestWinsOverOtherActions) {
+    const auto r = cli({"--cli-test", "--listen-agwpe", "C0 00 85"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(count(r.out, "[*] Executando"), 2u);
+    EXPECT_EQ(r.out.find("Connecting"), std::string::npos);
+}
+
+TEST(Cli, DecodesOneHexFrame) {
+    const auto r = cli({std::string(FULL_TEST_FRAME)});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("   Origin: CLI-Manual  |  Raw Size: 215B"), std::string::npos);
+    EXPECT_NE(r.out.find("   • Battery Voltage:    14.880 V (14880 mV)"), std::string::npos);
+}
+
+TEST(Cli, ShortAndEmptyFrames) {
+    for (const char* text : {"C0 00 85", "   "}) {
+        const auto r = cli({text});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.out.ends_with(
+            " UTC] [-] Frame rejected: length less than 5 bytes after KISS unwrap.\n"))
+            << r.out;
+    }
+}
+
+TEST(Cli, InvalidHexEndsWithStatusOne) {
+    for (const char* text : {"abc", "C0 0G"}) {
+        const auto r = cli({text});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.out.starts_with("[-] Hex inválido: ")) << r.out;
+        EXPECT_EQ(count(r.out, "\n"), 1u);
+    }
+}
+
+TEST(Cli, ParseErrorsGiveUsageOnStderrAndStatusTwo) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--bogus"}, {"AA", "BB"}, {"--port", "abc", "--listen-kiss"}}) {
+        const auto r = cli(args);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_NE(r.err.find("Usage: talvori1_decoder"), std::string::npos);
+    }
+}
+
+TEST(Cli, HelpShowsThePortugueseOptions) {
+    const auto r = cli({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* text : {"Talvori-1 Telemetry Decoder & Ground Station Monitor",
+                             "Frame em hexadecimal a decodificar via CLI.",
+                             "Escuta via AGWPE/SoundModem (CLI, sem timeout)",
+                             "Escuta via KISS TCP (CLI)", "Host do servidor (padrão: 127.0.0.1)",
+                             "Porta do servidor (8100 para AGWPE, 8001 para KISS)",
+                             "Executa testes de verificação no terminal",
+                             "Força a abertura da Interface Gráfica"}) {
+        EXPECT_NE(r.out.find(text), std::string::npos) << text;
+    }
+}
+
+#ifndef TALVORI_HAVE_GUI
+TEST(Cli, WithoutTheWindowPrintsTheNotice) {
+    const auto none = cli({});
+    EXPECT_EQ(none.status, 0);
+    EXPECT_TRUE(none.out.starts_with("[-] ")) << none.out;
+    EXPECT_EQ(count(none.out, "\n"), 1u);
+    const auto gui_test = cli({"--gui", "--cli-test"});
+    EXPECT_TRUE(gui_test.out.starts_with(none.out));
+    EXPECT_EQ(count(gui_test.out, "[*] Executando"), 2u);
+}
+#endif
+
+class KssFile : public ::testing::Test {
+protected:
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("talvori_cli_" + std::to_string(getpid()) + ".kss");
+    void TearDown() override { std::filesystem::remove(path); }
+    void write(const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+};
+
+TEST_F(KssFile, DecodesEveryBeaconWithItsRecordedTime) {
+    const std::string fend = "\xC0";
+    // 1788703402000 ms = 2026-09-06 14:03:22 UTC, big-endian.
+    const std::string stamp = fend + "\x09" + std::string("\x00\x00\x01\xA0\x77\x07\xE8\x10", 8) + fend;
+    const std::string beacon = fend + std::string(1, '\0') + "TL1.0" + std::string(20, '\x01') + fend;
+    write(stamp + beacon + fend + std::string("\x00other", 6) + fend + beacon);
+    const auto r = cli({"--kss", path.string()});
+    EXPECT_EQ(r.status, 0);
+    const std::string name = path.filename().string();
+    EXPECT_TRUE(r.out.starts_with("📂 [LOADED .KSS FILE]: " + name + " (" +
+                                  std::to_string(stamp.size() + 2 * beacon.size() + 8) +
+                                  " bytes)\n"
+                                  "🎯 Total Talvori-1 frames detected: 2\n"
+                                  "⏱️ SoundModem Timestamps (KISS CMD 0x09): DETECTED (Real "
+                                  "satellite pass timestamps)\n"
+                                  "🔄 Propagate to Dashboard/Plots/Sensors: NO (Inspection only)\n" +
+                                  std::string(70, '=') + "\n\n--- [ FRAME #1 OF 2 ] ---\n"))
+        << r.out;
+    EXPECT_NE(r.out.find("\n\n--- [ FRAME #2 OF 2 ] ---\n"), std::string::npos);
+    EXPECT_EQ(count(r.out, "] 2026-09-06 14:03:22 UTC ("), 2u);
+    EXPECT_NE(r.out.find("   Origin: KSS:" + name + ":#2  |"), std::string::npos);
+}
+
+TEST_F(KssFile, ReportsMissingFramesAndReadErrors) {
+    write("no beacon here");
+    const auto empty = cli({"--kss", path.string()});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.out, "[-] No frame with Talvori-1 signature (TL1.0) was detected in file: " +
+                             path.filename().string() + "\n");
+    const auto missing = cli({"--kss", path.string() + ".missing"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "[-] Read error: No such file or directory\n");
+    const auto dir = cli({"--kss", path.parent_path().string()});
+    EXPECT_EQ(dir.out, "[-] Read error: Is a directory\n");
+}
+
+}  // namespace
+}  // namespace talvori

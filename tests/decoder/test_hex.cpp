@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "decoder/hex.hpp"
+
+namespace talvori {
+namespace {
+
+TEST(ReadHex, AcceptsPairsInEitherCaseWithBlanksAnywhere) {
+    struct Case {
+        const char* text;
+        Bytes bytes;
+    };
+    for (const auto& c : {Case{"", {}}, Case{"   ", {}}, Case{"c0 0a", {0xC0, 0x0A}},
+                          Case{"c 0 0 0", {0xC0, 0x00}}, Case{"C0\n00", {0xC0, 0x00}},
+                          Case{"\tC0\r00\v\f", {0xC0, 0x00}}, Case{"ABcd", {0xAB, 0xCD}}}) {
+        const HexResult r = read_hex(c.text);
+        ASSERT_TRUE(r.bytes) << c.text << ": " << r.error;
+        EXPECT_EQ(*r.bytes, c.bytes) << c.text;
+    }
+}
+
+TEST(ReadHex, RejectsWithAPlacedDescription) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    for (const auto& c : {
+             Case{"abc", "odd number of hex digits: 'c' at position 3 has no partner"},
+             Case{"C0 0G", "non-hexadecimal character 'G' at position 5"},
+             Case{"ZZ", "non-hexadecimal character 'Z' at position 1"},
+             Case{"C\t0", "white space (byte 0x09) inside a pair at position 2"},
+             Case{"C\r0", "white space (byte 0x0D) inside a pair at position 2"},
+         }) {
+        const HexResult r = read_hex(c.text);
+        EXPECT_FALSE(r.bytes) << c.text;
+        EXPECT_EQ(r.error, c.error);
+    }
+}
+
+TEST(ToHex, UpperCaseSingleBlanks) {
+    EXPECT_EQ(to_hex(Bytes{0x00, 0xAB, 0x0F}), "00 AB 0F");
+    EXPECT_EQ(to_hex({}), "");
+}
+
+}  // namespace
+}  // namespace talvori
