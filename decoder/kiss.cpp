@@ -18,6 +18,29 @@ Bytes kiss_unescape(ByteView data) {
     return out;
 }
 
+Bytes kiss_escape(ByteView data) {
+    Bytes out;
+    out.reserve(data.size() + data.size() / 16 + 2);
+    for (std::uint8_t b : data) {
+        if (b == KISS_FEND) {
+            out.insert(out.end(), {KISS_FESC, KISS_TFEND});
+        } else if (b == KISS_FESC) {
+            out.insert(out.end(), {KISS_FESC, KISS_TFESC});
+        } else {
+            out.push_back(b);
+        }
+    }
+    return out;
+}
+
+Bytes kiss_frame(std::uint8_t command, ByteView payload) {
+    Bytes out{KISS_FEND, command};
+    const Bytes escaped = kiss_escape(payload);
+    out.insert(out.end(), escaped.begin(), escaped.end());
+    out.push_back(KISS_FEND);
+    return out;
+}
+
 Bytes unwrap_kiss(ByteView data) {
     if (data.empty() || data.front() != KISS_FEND) return Bytes(data.begin(), data.end());
     std::size_t begin = 0, end = data.size();

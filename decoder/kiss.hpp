@@ -17,4 +17,10 @@ Bytes unwrap_kiss(ByteView data);
 // (x dropped), a trailing FESC is kept.
 Bytes kiss_unescape(ByteView data);
 
+// KISS escaping, the inverse of kiss_unescape: FEND -> FESC TFEND, FESC -> FESC TFESC.
+Bytes kiss_escape(ByteView data);
+
+// One KISS frame: FEND, the command byte, the escaped payload, FEND.
+Bytes kiss_frame(std::uint8_t command, ByteView payload);
+
 }  // namespace talvori

@@ -1,6 +1,7 @@
 // The command line, run as a user runs it: a child process, its output and exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -147,6 +148,24 @@ TEST_F(KssFile, ReportsMissingFramesAndReadErrors) {
     EXPECT_EQ(missing.out, "[-] Read error: No such file or directory\n");
     const auto dir = cli({"--kss", path.parent_path().string()});
     EXPECT_EQ(dir.out, "[-] Read error: Is a directory\n");
+}
+
+TEST(Cli, DecodesTheReferenceRecording) {
+    const auto r = cli({"--kss", TALVORI_REFERENCE_KSS});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("🎯 Total Talvori-1 frames detected: 42\n"), std::string::npos);
+    EXPECT_EQ(count(r.out, "Framing: AX.25 (SRC=QT7KNX DST=CQ CTRL=0x03 PID=0xF0)"), 42u);
+    // Every beacon carries its recorded time, the escaped stamp included: a strictly rising pass.
+    std::vector<std::string> times;
+    for (auto p = r.out.find("📡 [TELEMETRY RECEPTION] "); p != std::string::npos;
+         p = r.out.find("📡 [TELEMETRY RECEPTION] ", p + 1)) {
+        times.push_back(r.out.substr(p + std::string("📡 [TELEMETRY RECEPTION] ").size(), 23));
+    }
+    ASSERT_EQ(times.size(), 42u);
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+    EXPECT_EQ(std::adjacent_find(times.begin(), times.end()), times.end());
+    EXPECT_TRUE(times.front().starts_with("2026-09-06 14:03:"));
+    EXPECT_TRUE(times.back().starts_with("2026-09-06 14:1"));
 }
 
 }  // namespace

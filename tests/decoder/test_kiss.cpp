@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "decoder/kiss.hpp"
 #include "test_support.hpp"
 
@@ -35,6 +37,15 @@ INSTANTIATE_TEST_SUITE_P(
         UnwrapCase{"C0 00 41 42", "41 42"},
         // Two frames in one input: inner FENDs and the second command byte stay.
         UnwrapCase{"C0 00 41 C0 C0 00 42 C0", "41 C0 C0 00 42"}));
+
+TEST(KissFrame, RoundTripsEveryByteValue) {
+    Bytes all(256);
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<std::uint8_t>(i);
+    const Bytes frame = kiss_frame(0x00, all);
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), KISS_FEND), 2);
+    EXPECT_EQ(frame.size(), all.size() + 2 + 3);  // two escapes; two FENDs and the command byte
+    EXPECT_EQ(unwrap_kiss(frame), all);
+}
 
 }  // namespace
 }  // namespace talvori
