@@ -1,5 +1,6 @@
 #include "decoder/frame_decoder.hpp"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -36,7 +37,7 @@ constexpr std::uint8_t BEACON_TYPE_LEOP = 2;
 constexpr std::size_t AX25_MIN_HEADER = 14;
 
 std::string format_time(const std::tm& tm, std::string_view zone) {
-    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02} {}", tm.tm_year + 1900, tm.tm_mon + 1,
+    return fmt::format(FMT_COMPILE("{:04}-{:02}-{:02} {:02}:{:02}:{:02} {}"), tm.tm_year + 1900, tm.tm_mon + 1,
                        tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, zone);
 }
 
@@ -62,11 +63,11 @@ std::string describe_framing(ByteView raw, std::size_t n) {
     if (n >= AX25_MIN_HEADER) {
         const std::uint8_t ctrl = n > 14 ? raw[14] : 0;
         const std::uint8_t pid = n > 15 ? raw[15] : 0;
-        return fmt::format("AX.25 (SRC={} DST={} CTRL=0x{:02X} PID=0x{:02X})",
+        return fmt::format(FMT_COMPILE("AX.25 (SRC={} DST={} CTRL=0x{:02X} PID=0x{:02X})"),
                            ax25_callsign(raw.subspan(7)), ax25_callsign(raw), ctrl, pid);
     }
     if (n > 0) {
-        return fmt::format("Custom framing ({}B): {:02X} [PID=0x{:02X}]", n,
+        return fmt::format(FMT_COMPILE("Custom framing ({}B): {:02X} [PID=0x{:02X}]"), n,
                            fmt::join(raw.first(n), " "), raw[n - 1]);
     }
     return "Direct / No header (TL1.0 @ byte 0)";
@@ -101,7 +102,7 @@ std::optional<BeaconTelemetry> parse_talvori_telemetry_dict(ByteView p) {
     t.beacon_id = p[5];
     t.mode_str = p[6] == BEACON_TYPE_LEOP ? "LEOP (Deployment)" : "DEFAULT (Nominal Orbit)";
     t.rssi = p[7];
-    t.rssi_str = t.rssi == 0 ? std::string("N/A (0 dBm)") : fmt::format("-{} dBm", t.rssi);
+    t.rssi_str = t.rssi == 0 ? std::string("N/A (0 dBm)") : fmt::format(FMT_COMPILE("-{} dBm"), t.rssi);
     t.cmd_heard = read_u16_be(p, 8);
     // p[10] is the EPS mask, not stored.
     t.bootcount = read_u16_be(p, 11);
