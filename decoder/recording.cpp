@@ -56,14 +56,8 @@ std::vector<RecordedFrame> walk_kiss(ByteView content) {
             }
             continue;
         }
-        if (has_signature(chunk)) {
-            Bytes frame;
-            frame.reserve(chunk.size() + 2);
-            frame.push_back(KISS_FEND);
-            frame.insert(frame.end(), chunk.begin(), chunk.end());
-            frame.push_back(KISS_FEND);
-            frames.push_back({current_ts, std::move(frame)});
-        }
+        // The frame with both its FENDs, as the decoder takes it.
+        if (has_signature(chunk)) frames.push_back({current_ts, ByteView(chunk.data() - 1, chunk.size() + 2)});
     }
     return frames;
 }
@@ -73,8 +67,8 @@ std::vector<RecordedFrame> raw_scan(ByteView content) {
     for (std::size_t k = find_signature(content); k != std::string_view::npos;
          k = find_signature(content, k + RAW_SCAN_SKIP)) {
         const std::size_t start = k >= RAW_WINDOW_LEAD ? k - RAW_WINDOW_LEAD : 0;
-        const ByteView window = content.subspan(start, std::min(RAW_WINDOW_SIZE, content.size() - start));
-        frames.push_back({std::nullopt, Bytes(window.begin(), window.end())});
+        frames.push_back(
+            {std::nullopt, content.subspan(start, std::min(RAW_WINDOW_SIZE, content.size() - start))});
     }
     return frames;
 }

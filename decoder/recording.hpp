@@ -8,7 +8,9 @@ namespace talvori {
 
 struct RecordedFrame {
     std::optional<RxTime> rx_time;  // the time stamp in force, absent before the first one
-    Bytes frame;                    // FEND + command + escaped payload + FEND, or a raw window
+    // FEND + command + escaped payload + FEND, or a raw window: a view into the content
+    // passed to extract_kss_frames, valid as long as that content.
+    ByteView frame;
 };
 
 // KISS command byte of a time-stamp frame (payload: u64 big-endian ms since the Unix epoch).
@@ -18,6 +20,7 @@ inline constexpr std::size_t RAW_WINDOW_LEAD = 8;
 inline constexpr std::size_t RAW_WINDOW_SIZE = 220;
 inline constexpr std::size_t RAW_SCAN_SKIP = 20;
 
+// The beacon frames of a recording in file order. The frames view `content`.
 std::vector<RecordedFrame> extract_kss_frames(ByteView content);
 
 }  // namespace talvori

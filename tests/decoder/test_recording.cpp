@@ -24,7 +24,7 @@ RxTime at(std::int64_t ms) { return RxTime{std::chrono::milliseconds{ms}}; }
 
 std::vector<Bytes> frames_of(const std::vector<RecordedFrame>& r) {
     std::vector<Bytes> out;
-    for (const auto& f : r) out.push_back(f.frame);
+    for (const auto& f : r) out.emplace_back(f.frame.begin(), f.frame.end());
     return out;
 }
 
@@ -36,7 +36,7 @@ TEST(ExtractKss, TakesBeaconFramesWithTheTimeStampInForce) {
     const auto r = extract_kss_frames(content);
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[0].rx_time, std::nullopt);
-    EXPECT_EQ(r[0].frame, kiss(0, beacon('A')));
+    EXPECT_EQ(frames_of(r)[0], kiss(0, beacon('A')));
     EXPECT_EQ(r[1].rx_time, at(1757167402999));
     EXPECT_EQ(format_time_utc(*r[1].rx_time), "2025-09-06 14:03:22 UTC");
     EXPECT_EQ(r[2].rx_time, at(1757167403000));
@@ -99,8 +99,8 @@ TEST(ExtractKss, RawScanWithoutFendPairs) {
     content[100] = 0xC0;  // a single FEND makes no pair
     const auto r = extract_kss_frames(content);
     ASSERT_EQ(r.size(), 2u);
-    EXPECT_EQ(r[0].frame, Bytes(content.begin(), content.begin() + 220));
-    EXPECT_EQ(r[1].frame, Bytes(content.begin() + 292, content.end()));
+    EXPECT_EQ(frames_of(r)[0], Bytes(content.begin(), content.begin() + 220));
+    EXPECT_EQ(frames_of(r)[1], Bytes(content.begin() + 292, content.end()));
     EXPECT_FALSE(r[0].rx_time || r[1].rx_time);
 }
 
@@ -110,7 +110,7 @@ TEST(ExtractKss, RawScanOverlapsFromTwentyBytesOn) {
     std::copy_n("TL1.0", 5, content.begin() + 30);
     const auto r = extract_kss_frames(content);
     ASSERT_EQ(r.size(), 2u);
-    EXPECT_EQ(r[1].frame, Bytes(content.begin() + 22, content.end()));
+    EXPECT_EQ(frames_of(r)[1], Bytes(content.begin() + 22, content.end()));
 }
 
 TEST(ExtractKss, RawScanDoesNotRunWhenTheWalkFoundFrames) {
