@@ -20,6 +20,8 @@ const QString ENGLISH = QStringLiteral("English");
 const QString PORTUGUESE = QStringLiteral("Português");
 constexpr const char* DEFAULT_HOST = "127.0.0.1";
 constexpr int DEFAULT_PORT = 8100;
+constexpr int ROW_SPACING = 8;
+constexpr int PORT_LABEL_GAP = 20;  // room left of the port label, the row's spacing included
 
 QLabel* make_label(const char* name, int px, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -55,7 +57,7 @@ QVBoxLayout* make_card(const char* name, QLabel*& title, QVBoxLayout* page, QWid
 QHBoxLayout* make_row(QVBoxLayout* body) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(ROW_SPACING);
     body->addLayout(row);
     return row;
 }
@@ -114,7 +116,7 @@ SettingsPage::SettingsPage(WindowState& state, Dialogs& dialogs, const LogPage& 
     entry_port->setFixedWidth(90);
     net_row->addWidget(lbl_set_host);
     net_row->addWidget(entry_host);
-    net_row->addSpacing(20);
+    net_row->addSpacing(PORT_LABEL_GAP - 2 * ROW_SPACING);
     net_row->addWidget(lbl_set_port);
     net_row->addWidget(entry_port);
     net_row->addStretch(1);

@@ -74,10 +74,10 @@ void TalvoriApp::_build_ui() {
     row->setSpacing(0);
     column->addWidget(main_area, 1);
 
-    sidebar_ = new Sidebar(*this, main_area);
-    row->addWidget(sidebar_);
-    connect(sidebar_, &Sidebar::page_requested, this, &TalvoriApp::_show_page);
-    connect(sidebar_->btn_collapse, &QPushButton::clicked, this, &TalvoriApp::_toggle_sidebar);
+    sidebar = new Sidebar(*this, main_area);
+    row->addWidget(sidebar);
+    connect(sidebar, &Sidebar::page_requested, this, &TalvoriApp::_show_page);
+    connect(sidebar->btn_collapse, &QPushButton::clicked, this, &TalvoriApp::_toggle_sidebar);
 
     content_area = new QStackedWidget(main_area);
     content_area->setObjectName("content_area");
@@ -102,11 +102,11 @@ void TalvoriApp::_show_page(const QString& page_key) {
     for (const auto& [key, page] : _pages)
         if (key == page_key) content_area->setCurrentWidget(page);
     _active_page = page_key;
-    sidebar_->highlight(page_key);
+    sidebar->highlight(page_key);
 }
 
 void TalvoriApp::_toggle_sidebar() {
-    sidebar_->toggle();
+    sidebar->toggle();
     _show_page(_active_page);
 }
 
@@ -114,7 +114,7 @@ void TalvoriApp::_apply_language(const std::string& lang) {
     current_lang = lang;
     setWindowTitle(t("app_title"));
     header_->relabel(_feed_on());
-    sidebar_->relabel();
+    sidebar->relabel();
     for (const auto& [key, page] : _pages) page->relabel();
 }
 

@@ -46,7 +46,7 @@ class TalvoriApp final : public QMainWindow, public WindowState {
 
     std::unique_ptr<Dialogs> dialogs_;
     HeaderBar* header_ = nullptr;
-    Sidebar* sidebar_ = nullptr;
+    Sidebar* sidebar = nullptr;
     QStackedWidget* content_area = nullptr;
     std::vector<std::pair<QString, Page*>> _pages;  // page key -> page, in page order
     QString _active_page = QStringLiteral("tab_dashboard");

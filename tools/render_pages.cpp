@@ -30,17 +30,16 @@ int main(int argc, char** argv) {
 
     talvori::TalvoriApp window(nullptr, settings_dir.filePath("config.json").toStdString());
     window.show();
-    const auto* min = &window;
     int written = 0;
     for (const char* lang : {"en", "pt"}) {
         window._apply_language(lang);
         for (const bool collapsed : {false, true}) {
             if (window.findChild<talvori::Sidebar*>()->collapsed() != collapsed)
                 window._toggle_sidebar();
-            for (const QSize size : {QSize(940, 630), min->minimumSize()}) {
+            for (const QSize size : {QSize(940, 630), window.minimumSize()}) {
                 window.resize(size);
                 const QString suffix = QString(collapsed ? "_collapsed" : "") +
-                                       (size == min->minimumSize() ? "_min" : "");
+                                       (size == window.minimumSize() ? "_min" : "");
                 for (const talvori::NavItem& item : talvori::Sidebar::_nav_items) {
                     window._show_page(QString::fromUtf8(item.page_key));
                     settle();
