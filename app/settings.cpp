@@ -1,0 +1,167 @@
+#include "app/settings.hpp"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "app/files.hpp"
+
+namespace talvori {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+
+void print_line(std::string_view prefix, std::string_view detail) {
+    std::cout << prefix << detail << '\n' << std::flush;
+}
+
+std::system_error last_error(const char* what) {
+    return std::system_error(errno, std::generic_category(), what);
+}
+
+// Writes all of text to fd, retrying short writes.
+void write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw last_error("write");
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// The file holds the AGWPE login password: it is created owner-only and swapped in by rename so
+// that a reader never sees a partial file and a failed write leaves the old one intact.
+void write_atomically(const fs::path& path, std::string_view text) {
+    const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    std::string tmp = (dir / (path.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0) throw last_error("mkstemp");
+    try {
+        if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) throw last_error("fchmod");
+        write_all(fd, text);
+        if (::fsync(fd) != 0) throw last_error("fsync");
+        const int closing = std::exchange(fd, -1);
+        if (::close(closing) != 0) throw last_error("close");
+        if (::rename(tmp.c_str(), path.c_str()) != 0) throw last_error("rename");
+    } catch (...) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(tmp.c_str());
+        throw;
+    }
+}
+
+}  // namespace
+
+fs::path get_app_dir() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return fs::current_path();
+    return exe.parent_path();
+}
+
+fs::path get_resource_dir() {
+    const fs::path app_dir = get_app_dir();
+    const fs::path installed = app_dir.parent_path() / "share" / "talvori1_decoder";
+    std::error_code ec;
+    return fs::is_directory(installed, ec) ? installed : app_dir;
+}
+
+fs::path get_config_path() {
+    return get_app_dir() / "config.json";
+}
+
+AppConfig default_app_config() {
+    AppConfig c = AppConfig::object();
+    c["host"] = "127.0.0.1";
+    c["port"] = 8100;
+    c["language"] = "en";
+    c["auto_reconnect"] = true;
+    c["auto_save"] = true;
+    c["log_file_path"] = (get_app_dir() / "talvori1_telemetry.log").string();
+    c["agwpe_password"] = "WQX";
+    return c;
+}
+
+AppConfig load_app_config(const fs::path& path) {
+    AppConfig config = default_app_config();
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return config;
+    try {
+        const FileRead file = read_file_bytes(path.string());
+        if (!file.ok) throw std::runtime_error(file.error);
+        const std::string_view text(reinterpret_cast<const char*>(file.bytes.data()),
+                                    file.bytes.size());
+        // The JSON parser would skip a byte-order mark silently; the settings file must not have
+        // one.
+        if (text.starts_with(UTF8_BOM))
+            throw std::runtime_error("the file begins with a UTF-8 byte-order mark");
+        const AppConfig parsed = AppConfig::parse(text);
+        if (!parsed.is_object()) return config;
+        for (const auto& [key, value] : parsed.items()) config[key] = value;
+    } catch (const std::exception& e) {
+        print_line("[-] Erro ao carregar config.json: ", e.what());
+        return default_app_config();
+    }
+    return config;
+}
+
+bool save_app_config(const AppConfig& config, const fs::path& path) {
+    try {
+        write_atomically(path, config.dump(2, ' ', false));
+        return true;
+    } catch (const std::exception& e) {
+        print_line("[-] Erro ao salvar config.json: ", e.what());
+        return false;
+    }
+}
+
+std::string config_text(const nlohmann::ordered_json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    return value.dump();
+}
+
+bool config_truth(const nlohmann::ordered_json& value) {
+    switch (value.type()) {
+        case nlohmann::ordered_json::value_t::null:
+            return false;
+        case nlohmann::ordered_json::value_t::boolean:
+            return value.get<bool>();
+        case nlohmann::ordered_json::value_t::number_integer:
+        case nlohmann::ordered_json::value_t::number_unsigned:
+        case nlohmann::ordered_json::value_t::number_float:
+            return value.get<double>() != 0.0;
+        case nlohmann::ordered_json::value_t::string:
+            return !value.get_ref<const std::string&>().empty();
+        case nlohmann::ordered_json::value_t::array:
+        case nlohmann::ordered_json::value_t::object:
+            return !value.empty();
+        default:
+            return true;
+    }
+}
+
+std::optional<long long> parse_decimal_integer(std::string_view text) {
+    // from_chars takes a minus sign but not a plus sign.
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+        if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+    }
+    long long v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
+}  // namespace talvori

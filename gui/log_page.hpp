@@ -1,0 +1,47 @@
+#pragma once
+// The log center: one large text box that gathers frame reports, link status lines and notices,
+// with a tool bar that saves, copies and empties it and the automatic log file's switch.
+#include "gui/dialogs.hpp"
+#include "gui/page.hpp"
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace talvori {
+
+class SwitchButton;
+
+class LogPage final : public Page {
+    Q_OBJECT
+  public:
+    LogPage(WindowState& state, Dialogs& dialogs, QWidget* parent);
+
+    // Before the first frame, a box that is empty or still shows a header message gets a fresh
+    // header in the new language; then the tool bar's captions.
+    void relabel() override;
+
+    QString _get_initial_log_message() const;
+    void _set_initial_log_message();
+    // Adds text at the end as it is (callers bring their own line feeds) and scrolls to it.
+    void _append_log(const QString& text);
+    void _clear_log_window();
+    void _copy_log_clipboard();
+    void _save_log_file();
+
+    // Whether each frame's report is also appended to the automatic log file.
+    bool auto_save_on() const;
+
+    QPushButton* btn_save_log;
+    QPushButton* btn_copy_log;
+    QPushButton* btn_clear_log;
+    SwitchButton* auto_save_switch;
+    QPlainTextEdit* log_text;
+
+  private:
+    // The box's text with the line end that closes its last line.
+    QString box_text() const;
+
+    Dialogs& dialogs_;
+};
+
+}  // namespace talvori

@@ -1,0 +1,59 @@
+#pragma once
+// The settings page: language, the AGWPE server's address, automatic reconnection and the
+// automatic log file's path. Its entries are also the live values that the connection and the
+// frame intake read, saved or not.
+#include "gui/dialogs.hpp"
+#include "gui/page.hpp"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace talvori {
+
+class LogPage;
+class SwitchButton;
+
+class SettingsPage final : public Page {
+    Q_OBJECT
+  public:
+    SettingsPage(WindowState& state, Dialogs& dialogs, const LogPage& log_page, QWidget* parent);
+
+    // Card titles, labels and buttons in the current language; the menu shows that language.
+    // Entries and the switch keep what they hold.
+    void relabel() override;
+
+    // A choice of the language menu: a new language is taken, saved with everything the page
+    // shows, and language_changed follows.
+    void _on_language_change(const QString& choice);
+    // Gathers the page into the settings and saves them; shows nothing.
+    bool _save_config_quiet();
+    void _on_manual_save_config();
+    void _browse_log_file();
+
+    QLabel* lbl_set_lang_card;
+    QLabel* lbl_set_lang_sub;
+    QComboBox* opt_language;
+    QLabel* lbl_set_net_card;
+    QLabel* lbl_set_net_desc;
+    QLabel* lbl_set_host;
+    QLineEdit* entry_host;
+    QLabel* lbl_set_port;
+    QLineEdit* entry_port;
+    QLabel* lbl_set_rec_card;
+    SwitchButton* auto_reconnect_switch;
+    QLabel* lbl_set_log_card;
+    QLineEdit* entry_log_file;
+    QPushButton* btn_browse_log;
+    QPushButton* btn_save_settings;
+
+  signals:
+    void language_changed(const QString& lang);
+
+  private:
+    Dialogs& dialogs_;
+    const LogPage& log_page_;
+};
+
+}  // namespace talvori

@@ -1,0 +1,134 @@
+#include "gui/talvori_app.hpp"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "gui/dashboard_page.hpp"
+#include "gui/header_bar.hpp"
+#include "gui/injector_page.hpp"
+#include "gui/log_page.hpp"
+#include "gui/qt_dialogs.hpp"
+#include "gui/sensors_page.hpp"
+#include "gui/settings_page.hpp"
+#include "gui/sidebar.hpp"
+#include "gui/style.hpp"
+
+namespace talvori {
+namespace {
+
+constexpr int FIRST_PUMP_MS = 100;
+constexpr int PUMP_PERIOD_MS = 80;
+
+}  // namespace
+
+TalvoriApp::TalvoriApp(std::unique_ptr<Dialogs> dialogs, std::filesystem::path settings_path)
+    : dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()) {
+    config_path = std::move(settings_path);
+    config = load_app_config(config_path);
+    current_lang = config_text(config["language"]);
+
+    apply_dark_theme();
+    setWindowTitle(t("app_title"));
+    resize(940, 630);
+    setMinimumSize(680, 460);
+    const QString icon_path =
+        QString::fromStdString((get_resource_dir() / "talvori1_icon.ico").string());
+    if (QFile::exists(icon_path)) {
+        const QIcon icon(icon_path);
+        if (!icon.isNull()) setWindowIcon(icon);
+    }
+
+    log_file_path = config_text(config["log_file_path"]);
+
+    _build_ui();
+    _apply_language(current_lang);
+
+    pump_timer_.setSingleShot(true);
+    connect(&pump_timer_, &QTimer::timeout, this, &TalvoriApp::_process_frame_queue);
+    pump_timer_.start(FIRST_PUMP_MS);
+}
+
+TalvoriApp::~TalvoriApp() = default;
+
+void TalvoriApp::_build_ui() {
+    auto* root = new QWidget(this);
+    root->setObjectName("root");
+    auto* column = new QVBoxLayout(root);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    setCentralWidget(root);
+
+    header_ = new HeaderBar(*this, root);
+    column->addWidget(header_);
+
+    auto* main_area = new QFrame(root);
+    main_area->setObjectName("main_area");
+    set_style(main_area, "background: #080C14; border: none; border-radius: 0;");
+    auto* row = new QHBoxLayout(main_area);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    column->addWidget(main_area, 1);
+
+    sidebar = new Sidebar(*this, main_area);
+    row->addWidget(sidebar);
+    connect(sidebar, &Sidebar::page_requested, this, &TalvoriApp::_show_page);
+    connect(sidebar->btn_collapse, &QPushButton::clicked, this, &TalvoriApp::_toggle_sidebar);
+
+    content_area = new QStackedWidget(main_area);
+    content_area->setObjectName("content_area");
+    set_style(content_area, "background: #0F172A; border: none; border-radius: 0;");
+    row->addWidget(content_area, 1);
+
+    auto* dashboard = new DashboardPage(*this, content_area);
+    auto* sensors = new SensorsPage(*this, content_area);
+    auto* log = new LogPage(*this, *dialogs_, content_area);
+    auto* injector = new InjectorPage(*this, content_area);
+    auto* settings = new SettingsPage(*this, *dialogs_, *log, content_area);
+    connect(settings, &SettingsPage::language_changed, this,
+            [this](const QString& lang) { _apply_language(lang.toStdString()); });
+    for (Page* page : std::initializer_list<Page*>{dashboard, sensors, log, injector, settings}) {
+        content_area->addWidget(page);
+        _pages.emplace_back(page->objectName(), page);
+    }
+    _show_page(QStringLiteral("tab_dashboard"));
+}
+
+void TalvoriApp::_show_page(const QString& page_key) {
+    for (const auto& [key, page] : _pages)
+        if (key == page_key) content_area->setCurrentWidget(page);
+    _active_page = page_key;
+    sidebar->highlight(page_key);
+}
+
+void TalvoriApp::_toggle_sidebar() {
+    sidebar->toggle();
+    _show_page(_active_page);
+}
+
+void TalvoriApp::_apply_language(const std::string& lang) {
+    current_lang = lang;
+    setWindowTitle(t("app_title"));
+    header_->relabel(_feed_on());
+    sidebar->relabel();
+    for (const auto& [key, page] : _pages) page->relabel();
+}
+
+void TalvoriApp::_process_frame_queue() {
+    pump_timer_.start(PUMP_PERIOD_MS);
+}
+
+void TalvoriApp::_on_close() {
+    pump_timer_.stop();
+}
+
+void TalvoriApp::closeEvent(QCloseEvent* event) {
+    _on_close();
+    QMainWindow::closeEvent(event);
+}
+
+}  // namespace talvori

@@ -1,0 +1,56 @@
+#pragma once
+// The monitor's one top-level window: header bar, collapsible sidebar and the stacked pages.
+// It owns the shared state and wires the parts together; each page builds and relabels itself.
+#include <QMainWindow>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gui/dialogs.hpp"
+#include "gui/window_state.hpp"
+
+class QStackedWidget;
+
+namespace talvori {
+
+class HeaderBar;
+class Page;
+class Sidebar;
+
+class TalvoriApp final : public QMainWindow, public WindowState {
+    Q_OBJECT
+  public:
+    // Dialogs and the settings path are the window's only ties to the person and the disk;
+    // tests bring their own.
+    explicit TalvoriApp(std::unique_ptr<Dialogs> dialogs = nullptr,
+                        std::filesystem::path settings_path = get_config_path());
+    ~TalvoriApp() override;
+
+    void _show_page(const QString& page_key);
+    void _toggle_sidebar();
+    // Relabels the whole window: header and navigation first, then every page in page order.
+    void _apply_language(const std::string& lang);
+    void _on_close();
+    // Drains the link's event queue on the window thread, then runs again a period later.
+    void _process_frame_queue();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void _build_ui();
+    // Whether the link feed runs (connected, or a worker started and not told to stop).
+    bool _feed_on() const { return is_connected; }
+
+    std::unique_ptr<Dialogs> dialogs_;
+    HeaderBar* header_ = nullptr;
+    Sidebar* sidebar = nullptr;
+    QStackedWidget* content_area = nullptr;
+    std::vector<std::pair<QString, Page*>> _pages;  // page key -> page, in page order
+    QString _active_page = QStringLiteral("tab_dashboard");
+    QTimer pump_timer_;
+};
+
+}  // namespace talvori

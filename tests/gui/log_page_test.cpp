@@ -1,0 +1,188 @@
+#include "gui/log_page.hpp"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include "window_fixture.hpp"
+
+namespace talvori {
+namespace {
+
+const QString STATUS_LINE = QStringLiteral("[12:00:00] [*] Connecting to 127.0.0.1:8100 ...\n");
+
+class LogCenter : public WindowTest {
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        open_window();
+        page = find<LogPage>("tab_log");
+        box = find<QPlainTextEdit>("log_text");
+    }
+
+    QByteArray file_bytes(const QString& path) const {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    LogPage* page = nullptr;
+    QPlainTextEdit* box = nullptr;
+};
+
+TEST_F(LogCenter, StartsWithTheHeaderMessage) {
+    const QStringList lines = box->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 10);  // the description is four lines; the message ends with "\n\n"
+    EXPECT_EQ(lines[0], QString(70, '='));
+    EXPECT_EQ(lines[1], "🛰️ TALVORI-1 GROUND STATION LOG CENTER");
+    EXPECT_TRUE(QRegularExpression(R"(^Session started at: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d$)")
+                    .match(lines[2])
+                    .hasMatch())
+        << lines[2].toStdString();
+    EXPECT_EQ(lines[3], "Each packet received via AGWPE will be displayed below with:");
+    EXPECT_EQ(lines[6], "   3. COMPLETE DECODED TELEMETRY and sensors table");
+    EXPECT_EQ(lines[7], QString(70, '='));
+    EXPECT_EQ(lines[8], "");
+    EXPECT_EQ(lines[9], "");
+}
+
+TEST_F(LogCenter, LanguageChangeRewritesOnlyAnUntouchedBoxBeforeTheFirstFrame) {
+    struct Case {
+        const char* name;
+        bool clear_first;
+        QString appended;
+        int frames;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"empty box", true, "", 0, true},
+        {"header and status lines", false, STATUS_LINE, 0, true},
+        {"status lines only", true, STATUS_LINE, 0, false},
+        {"user text only", true, "my notes about the log center", 0, false},
+        {"after a frame", false, STATUS_LINE, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->_apply_language("en");
+        page->_set_initial_log_message();
+        window->received_frames_count = c.frames;
+        if (c.clear_first) find<QPushButton>("btn_clear_log")->click();
+        page->_append_log(c.appended);
+        const QString before = box->toPlainText();
+
+        window->_apply_language("pt");
+        if (c.rewritten) {
+            EXPECT_EQ(box->toPlainText(), page->_get_initial_log_message());
+            EXPECT_TRUE(box->toPlainText().contains("CENTRAL DE LOGS"));
+        } else {
+            EXPECT_EQ(box->toPlainText(), before);
+        }
+        window->received_frames_count = 0;
+    }
+}
+
+TEST_F(LogCenter, AppendAddsTextAsItIsAndClearEmptiesTheBox) {
+    find<QPushButton>("btn_clear_log")->click();
+    EXPECT_EQ(box->toPlainText(), "");
+    page->_append_log("a");
+    page->_append_log("b\n");
+    page->_append_log("c");
+    EXPECT_EQ(box->toPlainText(), "ab\nc");
+}
+
+TEST_F(LogCenter, CopyPutsTheBoxAndItsClosingLineFeedOnTheClipboard) {
+    const std::pair<QString, QString> cases[] = {{"", "\n"},
+                                                 {"line 1\nline 2", "line 1\nline 2\n"}};
+    for (const auto& [text, expected] : cases) {
+        box->setPlainText(text);
+        find<QPushButton>("btn_copy_log")->click();
+        EXPECT_EQ(dialogs->clipboard, expected);
+    }
+    ASSERT_EQ(dialogs->messages.size(), 2u);
+    EXPECT_EQ(dialogs->messages[0].kind, MessageKind::info);
+    EXPECT_EQ(dialogs->messages[0].title, "Talvori-1");
+    EXPECT_EQ(dialogs->messages[0].text, "All log content copied to Clipboard!");
+
+    window->_apply_language("pt");
+    find<QPushButton>("btn_copy_log")->click();
+    EXPECT_EQ(dialogs->messages.back().text,
+              "Todo o conteúdo do log foi copiado para a Área de Transferência!");
+}
+
+TEST_F(LogCenter, SaveWritesTheBoxAndItsClosingLineFeed) {
+    struct Case {
+        const char* name;
+        QString box_text;
+        QString answer;  // empty: the dialog is cancelled
+        QByteArray file;
+    };
+    const QString path = dir.filePath("saved.txt");
+    const Case cases[] = {
+        {"report with emoji", "🛰️ frame\n[12:00:00] [+] ok", path,
+         "🛰️ frame\n[12:00:00] [+] ok\n"},
+        {"empty box", "", path, "\n"},
+        {"cancelled", "kept", "", "\n"},  // the file keeps what the last save wrote
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->messages.clear();
+        box->setPlainText(c.box_text);
+        if (!c.answer.isEmpty()) dialogs->paths.push_back(c.answer);
+        find<QPushButton>("btn_save_log")->click();
+        EXPECT_EQ(file_bytes(path), c.file);
+        if (c.answer.isEmpty()) {
+            EXPECT_TRUE(dialogs->messages.empty());
+        } else {
+            ASSERT_EQ(dialogs->messages.size(), 1u);
+            EXPECT_EQ(dialogs->messages[0].kind, MessageKind::info);
+            EXPECT_EQ(dialogs->messages[0].text, "Log saved successfully to:\n" + path);
+        }
+    }
+
+    const FileDialogRequest& request = dialogs->file_requests.front();
+    EXPECT_EQ(request.title, "Save Telemetry History");
+    EXPECT_EQ(request.filters,
+              QStringList({"Text Files (*.txt)", "Log Files (*.log)", "All Files (*.*)"}));
+    EXPECT_EQ(request.default_suffix, "txt");
+    EXPECT_TRUE(QRegularExpression(R"(^talvori1_log_\d{8}_\d{6}\.txt$)")
+                    .match(request.initial_name)
+                    .hasMatch())
+        << request.initial_name.toStdString();
+}
+
+TEST_F(LogCenter, SaveFailureShowsTheErrorAndKeepsTheBox) {
+    box->setPlainText("keep me");
+    dialogs->paths.push_back(dir.path());  // a directory cannot be written as a file
+    find<QPushButton>("btn_save_log")->click();
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].kind, MessageKind::error);
+    EXPECT_EQ(dialogs->messages[0].title, "Error");
+    EXPECT_FALSE(dialogs->messages[0].text.isEmpty());
+    EXPECT_EQ(box->toPlainText(), "keep me");
+}
+
+TEST_F(LogCenter, SaveInPortugueseAsksAndAnswersInPortuguese) {
+    window->_apply_language("pt");
+    const QString path = dir.filePath("salvo.txt");
+    dialogs->paths.push_back(path);
+    find<QPushButton>("btn_save_log")->click();
+    EXPECT_EQ(dialogs->file_requests.back().title, "Salvar Histórico de Telemetria");
+    EXPECT_EQ(dialogs->messages.back().text, "Log salvo com sucesso em:\n" + path);
+}
+
+TEST_F(LogCenter, AutoSaveSwitchFollowsTheSettingsTruthValue) {
+    const std::pair<const char*, bool> cases[] = {
+        {"{}", true},
+        {R"({"auto_save": false})", false},
+        {R"({"auto_save": 0})", false},
+        {R"({"auto_save": "no"})", true},
+        {R"({"auto_save": null})", false},
+    };
+    for (const auto& [config, on] : cases) {
+        write_config(config);
+        open_window();
+        EXPECT_EQ(find<LogPage>("tab_log")->auto_save_on(), on) << config;
+    }
+}
+
+}  // namespace
+}  // namespace talvori

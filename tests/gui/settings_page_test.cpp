@@ -1,0 +1,141 @@
+#include "gui/settings_page.hpp"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "window_fixture.hpp"
+
+namespace talvori {
+namespace {
+
+class SettingsPageTest : public WindowTest {
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        write_config(R"({"agwpe_password": "s3cret", "theme": {"accent": "blue"}})");
+        open_window();
+        host = find<QLineEdit>("entry_host");
+        port = find<QLineEdit>("entry_port");
+        path = find<QLineEdit>("entry_log_file");
+    }
+
+    // The two keys the page never touches are still in the file, in their places.
+    void expect_kept_keys(const AppConfig& saved) const {
+        EXPECT_EQ(saved["agwpe_password"], "s3cret");
+        EXPECT_EQ(saved.items().begin().key(), "host");
+        EXPECT_EQ((--saved.end()).key(), "theme");
+        EXPECT_EQ(saved["theme"]["accent"], "blue");
+    }
+
+    QLineEdit *host = nullptr, *port = nullptr, *path = nullptr;
+};
+
+TEST_F(SettingsPageTest, EntriesShowTheSettingsAsText) {
+    struct Case {
+        const char* config;
+        const char *host, *port;
+        bool reconnect;
+    };
+    const Case cases[] = {
+        {"{}", "127.0.0.1", "8100", true},
+        {R"({"host": "sm.local", "port": "9000", "auto_reconnect": "false"})", "sm.local", "9000",
+         true},
+        {R"({"port": 9000, "auto_reconnect": 0})", "127.0.0.1", "9000", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.config);
+        write_config(c.config);
+        open_window();
+        EXPECT_EQ(find<QLineEdit>("entry_host")->text(), c.host);
+        EXPECT_EQ(find<QLineEdit>("entry_port")->text(), c.port);
+        EXPECT_EQ(find<QAbstractButton>("auto_reconnect_switch")->isChecked(), c.reconnect);
+        EXPECT_EQ(find<QLineEdit>("entry_log_file")->text(), qs(window->log_file_path));
+    }
+}
+
+TEST_F(SettingsPageTest, SaveButtonStoresWhatTheEntriesHoldAndConfirms) {
+    struct Case {
+        const char *host, *port, *path;
+        const char* saved_host;
+        long long saved_port;
+        std::string saved_path;  // empty: the window's fallback path
+    };
+    const Case cases[] = {
+        {" 10.0.0.5 ", " 9000 ", " /tmp/a.log ", "10.0.0.5", 9000, "/tmp/a.log"},
+        {"", "abc", "", "127.0.0.1", 8100, ""},
+        {"host", "70000", "/tmp/b.log", "host", 70000, "/tmp/b.log"},
+        {"host", "", "   ", "host", 8100, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        dialogs->messages.clear();
+        host->setText(c.host);
+        port->setText(c.port);
+        path->setText(c.path);
+        find<QPushButton>("btn_save_settings")->click();
+
+        const AppConfig saved = saved_config();
+        EXPECT_EQ(saved["host"], c.saved_host);
+        EXPECT_EQ(saved["port"], c.saved_port);
+        EXPECT_EQ(saved["log_file_path"],
+                  c.saved_path.empty() ? window->log_file_path : c.saved_path);
+        expect_kept_keys(saved);
+        // The entries keep what the operator typed.
+        EXPECT_EQ(host->text(), c.host);
+        EXPECT_EQ(port->text(), c.port);
+        ASSERT_EQ(dialogs->messages.size(), 1u);
+        EXPECT_EQ(dialogs->messages[0].title, "Talvori-1");
+        EXPECT_EQ(dialogs->messages[0].text, "Settings saved successfully!");
+    }
+}
+
+TEST_F(SettingsPageTest, FailedSaveShowsNoBox) {
+    window->config_path = dir.filePath("missing/config.json").toStdString();
+    ::testing::internal::CaptureStdout();
+    find<QPushButton>("btn_save_settings")->click();
+    EXPECT_TRUE(
+        ::testing::internal::GetCapturedStdout().starts_with("[-] Erro ao salvar config.json: "));
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
+TEST_F(SettingsPageTest, BrowseReplacesThePathAndSavesAtOnce) {
+    const std::string start_path = window->log_file_path;
+    const QString chosen = dir.filePath("pass.log");
+    dialogs->paths.push_back(chosen);
+    find<QPushButton>("btn_browse_log")->click();
+
+    EXPECT_EQ(path->text(), chosen);
+    const AppConfig saved = saved_config();
+    EXPECT_EQ(saved["log_file_path"], chosen.toStdString());
+    expect_kept_keys(saved);
+    EXPECT_EQ(window->log_file_path, start_path);
+    EXPECT_TRUE(dialogs->messages.empty());
+
+    const FileDialogRequest& request = dialogs->file_requests.back();
+    EXPECT_EQ(request.title, "Choose where to save automatic log");
+    EXPECT_EQ(request.filters, QStringList({"Log Files (*.log)", "Text Files (*.txt)"}));
+    EXPECT_EQ(request.default_suffix, "log");
+    EXPECT_EQ(request.initial_name, "talvori1_telemetry.log");
+}
+
+TEST_F(SettingsPageTest, CancelledBrowseChangesNothing) {
+    path->setText("/tmp/typed.log");
+    QFile::remove(config_path());
+    window->_apply_language("pt");
+    find<QPushButton>("btn_browse_log")->click();
+    EXPECT_EQ(dialogs->file_requests.back().title, "Escolha onde salvar o log automático");
+    EXPECT_EQ(path->text(), "/tmp/typed.log");
+    EXPECT_FALSE(QFile::exists(config_path()));
+}
+
+TEST_F(SettingsPageTest, HandEditedLanguageSwitchesToEitherChoice) {
+    for (const auto& [choice, lang] : {std::pair{"Português", "pt"}, std::pair{"English", "en"}}) {
+        window->current_lang = "fr";
+        find<SettingsPage>("tab_settings")->_on_language_change(QString::fromUtf8(choice));
+        EXPECT_EQ(window->current_lang, lang);
+        EXPECT_EQ(saved_config()["language"], lang);
+    }
+}
+
+}  // namespace
+}  // namespace talvori

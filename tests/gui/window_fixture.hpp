@@ -1,0 +1,69 @@
+#pragma once
+// A window on a settings file in a throw-away directory, with scripted dialogs.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "gui/talvori_app.hpp"
+#include "scripted_dialogs.hpp"
+
+namespace talvori {
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    QString config_path() const { return dir.filePath("config.json"); }
+
+    void write_config(const QByteArray& json) const {
+        QFile file(config_path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(json);
+    }
+
+    // The settings file as saved; an empty object when there is none.
+    AppConfig saved_config() const {
+        QFile file(config_path());
+        if (!file.open(QIODevice::ReadOnly)) return AppConfig::object();
+        return AppConfig::parse(file.readAll().toStdString());
+    }
+
+    TalvoriApp& open_window() {
+        auto scripted = std::make_unique<ScriptedDialogs>();
+        dialogs = scripted.get();
+        window = std::make_unique<TalvoriApp>(std::move(scripted), config_path().toStdString());
+        return *window;
+    }
+
+    template <typename T = QWidget>
+    T* find(const char* name) const {
+        T* widget = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    // What a button shows: its caption without the escaping of "&".
+    static QString caption(const QAbstractButton* button) {
+        return button->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+    }
+
+    QString shown_text(const char* name) const {
+        if (auto* label = window->findChild<QLabel*>(QString::fromLatin1(name)))
+            return label->text();
+        return caption(find<QAbstractButton>(name));
+    }
+
+    QTemporaryDir dir;
+    ScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<TalvoriApp> window;
+};
+
+inline QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace talvori
