@@ -293,6 +293,7 @@ TEST_F(AgwpeReceiverTest, StopWhileConnectedEndsWithinAboutASecond) {
     FakePeer server(after_handshake([](TcpSocket& conn) { EXPECT_TRUE(wait_for_close(conn)); }));
     start_client(server.port(), true);
     ASSERT_TRUE(log.wait_for_kind("connected"));
+    ASSERT_TRUE(client_blocked());  // in the receive
     const auto asked = Clock::now();
     stop->set();
     ASSERT_TRUE(finished());
@@ -300,20 +301,21 @@ TEST_F(AgwpeReceiverTest, StopWhileConnectedEndsWithinAboutASecond) {
     EXPECT_THAT(log.trace(), ElementsAre(connecting(server.port()), connected_status(server.port()),
                                          connected_event(server.port()), "disconnected"));
     RecordProperty("stop_latency_connected_s", fmt::format("{:.3f}", latency));
-    std::cout << fmt::format("[ measured ] AGWPE stop while connected: {:.3f} s\n", latency);
+    std::cout << fmt::format("[ measured ] AGWPE stop while connected: {:.4f} s\n", latency);
 }
 
 TEST_F(AgwpeReceiverTest, StopDuringThePauseEndsWithinASlice) {
     RefusingPort nobody;
     start_client(nobody.port(), true);
     ASSERT_TRUE(log.wait_for_line(RECONNECTING));
+    ASSERT_TRUE(client_blocked());  // in the pause
     const auto asked = Clock::now();
     stop->set();
     ASSERT_TRUE(finished());
     const double latency = seconds_between(asked, Clock::now());
     EXPECT_EQ(log.trace().size(), 4u);  // no further attempt
     RecordProperty("stop_latency_pause_s", fmt::format("{:.3f}", latency));
-    std::cout << fmt::format("[ measured ] AGWPE stop during the pause: {:.3f} s\n", latency);
+    std::cout << fmt::format("[ measured ] AGWPE stop during the pause: {:.4f} s\n", latency);
 }
 
 TEST_F(AgwpeReceiverTest, StopDuringConnectStillReportsTheOutcome) {
