@@ -42,6 +42,24 @@ std::uint32_t read_u32_le(ByteView b, std::size_t at) {
            std::uint32_t{b[at + 3]} << 24;
 }
 
+std::vector<Bytes> agwpe_handshake(std::string_view login_password) {
+    constexpr std::string_view CLIENT_NAME = "Talvori1-Decoder";
+    Bytes login(CLIENT_NAME.begin(), CLIENT_NAME.end());
+    login.push_back(0);
+    login.insert(login.end(), login_password.begin(), login_password.end());
+    login.push_back(0);
+    const AgwpeHeaderBytes login_header =
+        _agwpe_header(0, 'P', "", "", static_cast<std::uint32_t>(login.size()));
+    login.insert(login.begin(), login_header.begin(), login_header.end());
+
+    std::vector<Bytes> packets = {login};
+    for (const char kind : {'G', 'k', 'm'}) {
+        const AgwpeHeaderBytes h = _agwpe_header(0, kind);
+        packets.emplace_back(h.begin(), h.end());
+    }
+    return packets;
+}
+
 std::size_t AgwpePacketParser::missing() const {
     if (header_len_ < AGWPE_HDR_SIZE) return AGWPE_HDR_SIZE - header_len_;
     return data_len_ - data_.size();

@@ -11,7 +11,6 @@
 namespace talvori {
 namespace {
 
-constexpr std::string_view CLIENT_NAME = "Talvori1-Decoder";
 constexpr std::size_t RECEIVE_CHUNK = 16 * 1024;
 
 struct AgwpeTexts {
@@ -41,26 +40,6 @@ AgwpeTexts agwpe_texts(std::string_view lang, const std::string& host, int port)
                         port),
             "[AGWPE] Portas de rádio disponíveis: ",
             "[-] Conexão AGWPE encerrada pelo SoundModem."};
-}
-
-void send_packet(TcpSocket& sock, char kind, ByteView data = {}) {
-    const AgwpeHeaderBytes header =
-        _agwpe_header(0, kind, "", "", static_cast<std::uint32_t>(data.size()));
-    Bytes packet(header.begin(), header.end());
-    packet.insert(packet.end(), data.begin(), data.end());
-    sock.send_all(packet);  // header and data in one write
-}
-
-// Login, port list, raw frames on, monitoring on.
-void send_handshake(TcpSocket& sock, std::string_view login_password) {
-    Bytes login(CLIENT_NAME.begin(), CLIENT_NAME.end());
-    login.push_back(0);
-    login.insert(login.end(), login_password.begin(), login_password.end());
-    login.push_back(0);
-    send_packet(sock, 'P', login);
-    send_packet(sock, 'G');
-    send_packet(sock, 'k');
-    send_packet(sock, 'm');
 }
 
 bool is_latin1_space(std::uint8_t c) {
@@ -98,7 +77,8 @@ class AgwpeSession {
     void operator()(TcpSocket& sock) {
         sink_.status(texts_.connected);
         sink_.connected(settings_.host, settings_.port, "AGWPE");
-        send_handshake(sock, login_password_);
+        // Each packet in one write, header and data together.
+        for (const Bytes& packet : agwpe_handshake(login_password_)) sock.send_all(packet);
         // The server answers 'k' and 'm' with a raw 'K' and a monitor 'U' packet for every
         // frame it hears. Once raw packets arrive, the 'U' copies are not decoded: their data is
         // a monitor text line with the info field cut at its first NUL.

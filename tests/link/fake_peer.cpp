@@ -65,11 +65,6 @@ RefusingPort::RefusingPort() {
     port_ = bind_loopback(bound_);
 }
 
-int free_port() {
-    TcpSocket sock;
-    return bind_loopback(sock);
-}
-
 Bytes read_exactly(TcpSocket& conn, std::size_t n, std::chrono::milliseconds deadline) {
     const auto end = Clock::now() + deadline;
     conn.set_receive_timeout(std::chrono::milliseconds(100));

@@ -48,9 +48,6 @@ class RefusingPort {
     int port_ = 0;
 };
 
-// A port of 127.0.0.1 that was free a moment ago, for servers started in another process.
-int free_port();
-
 // Reads exactly n bytes within the deadline; fewer when the peer closes or the deadline passes.
 Bytes read_exactly(TcpSocket& conn, std::size_t n,
                    std::chrono::milliseconds deadline = std::chrono::seconds(10));
