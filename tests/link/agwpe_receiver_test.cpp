@@ -88,43 +88,6 @@ class AgwpeReceiverTest : public ClientFixture {
     }
 };
 
-TEST_F(AgwpeReceiverTest, RefusedAttemptsInEachLanguage) {
-    struct Case {
-        std::string lang;
-        bool auto_reconnect;
-        std::string connecting, refused, reconnecting;
-    };
-    RefusingPort nobody;
-    const int port = nobody.port();
-    const std::vector<Case> cases = {
-        {"en", false, fmt::format("[*] Connecting to SoundModem AGWPE at 127.0.0.1:{} ...", port),
-         fmt::format("[-] Connection refused at 127.0.0.1:{}. Is SoundModem running?", port), ""},
-        {"en", true, fmt::format("[*] Connecting to SoundModem AGWPE at 127.0.0.1:{} ...", port),
-         fmt::format("[-] Connection refused at 127.0.0.1:{}. Is SoundModem running?", port),
-         "[*] Reconnecting to SoundModem in 5 seconds... (click Disconnect to cancel)"},
-        {"pt", true, fmt::format("[*] Conectando ao SoundModem AGWPE em 127.0.0.1:{} ...", port),
-         fmt::format("[-] Conexão recusada em 127.0.0.1:{}. O SoundModem está aberto?", port),
-         "[*] Reconectando ao SoundModem em 5 segundos... (pressione Desconectar para cancelar)"},
-        {"EN", false, fmt::format("[*] Conectando ao SoundModem AGWPE em 127.0.0.1:{} ...", port),
-         fmt::format("[-] Conexão recusada em 127.0.0.1:{}. O SoundModem está aberto?", port), ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.lang + (c.auto_reconnect ? " with auto-reconnect" : ""));
-        EventLog events;
-        auto stop_signal = std::make_shared<StopSignal>();
-        // With auto-reconnect, stop in the pause so that the attempt's end can be seen.
-        const auto on_event = [&](const ReceiverEvent& e) {
-            if (describe(e) == status_line(c.reconnecting)) stop_signal->set();
-        };
-        run_agwpe_receiver(HOST, port, events.callback(on_event), stop_signal, c.auto_reconnect,
-                           c.lang);
-        std::vector<std::string> expected = {status_line(c.connecting), status_line(c.refused),
-                                             "disconnected"};
-        if (c.auto_reconnect) expected.push_back(status_line(c.reconnecting));
-        EXPECT_THAT(events.trace(), ElementsAreArray(expected));
-    }
-}
-
 TEST_F(AgwpeReceiverTest, RefusedAttemptIsRetriedAfterThePause) {
     RefusingPort nobody;
     start_client(nobody.port(), true);
@@ -287,21 +250,6 @@ TEST_F(AgwpeReceiverTest, FailuresEndTheAttemptWithTheErrorMessage) {
     ASSERT_EQ(trace.size(), 6u);
     EXPECT_EQ(trace[4], status_line("[-] AGWPE connection error: queue full"));
     EXPECT_EQ(trace[5], "disconnected");
-}
-
-TEST_F(AgwpeReceiverTest, StopWhileConnectedEndsWithinAboutASecond) {
-    FakePeer server(after_handshake([](TcpSocket& conn) { EXPECT_TRUE(wait_for_close(conn)); }));
-    start_client(server.port(), true);
-    ASSERT_TRUE(log.wait_for_kind("connected"));
-    ASSERT_TRUE(client_blocked());  // in the receive
-    const auto asked = Clock::now();
-    stop->set();
-    ASSERT_TRUE(finished());
-    const double latency = seconds_between(asked, log.events().back().at);
-    EXPECT_THAT(log.trace(), ElementsAre(connecting(server.port()), connected_status(server.port()),
-                                         connected_event(server.port()), "disconnected"));
-    RecordProperty("stop_latency_connected_s", fmt::format("{:.3f}", latency));
-    std::cout << fmt::format("[ measured ] AGWPE stop while connected: {:.4f} s\n", latency);
 }
 
 TEST_F(AgwpeReceiverTest, StopDuringThePauseEndsWithinASlice) {

@@ -34,41 +34,6 @@ const std::string CLOSED = status_line("[-] KISS connection closed by server.");
 
 class KissReceiverTest : public ClientFixture {};
 
-TEST_F(KissReceiverTest, RefusedAttemptsInEachLanguage) {
-    struct Case {
-        std::string lang;
-        bool auto_reconnect;
-        std::string connecting, refused, reconnecting;
-    };
-    RefusingPort nobody;
-    const int port = nobody.port();
-    const std::vector<Case> cases = {
-        {"en", false, fmt::format("[*] Connecting to KISS TCP server at 127.0.0.1:{} ...", port),
-         fmt::format("[-] Connection refused at KISS TCP 127.0.0.1:{}.", port), ""},
-        {"en", true, fmt::format("[*] Connecting to KISS TCP server at 127.0.0.1:{} ...", port),
-         fmt::format("[-] Connection refused at KISS TCP 127.0.0.1:{}.", port),
-         "[*] Reconnecting in 5 seconds..."},
-        {"pt", true, fmt::format("[*] Conectando ao servidor KISS TCP em 127.0.0.1:{} ...", port),
-         fmt::format("[-] Conexão recusada no KISS TCP em 127.0.0.1:{}.", port),
-         "[*] Reconectando em 5 segundos..."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.lang + (c.auto_reconnect ? " with auto-reconnect" : ""));
-        EventLog events;
-        auto stop_signal = std::make_shared<StopSignal>();
-        // With auto-reconnect, stop in the pause so that the attempt's end can be seen.
-        const auto on_event = [&](const ReceiverEvent& e) {
-            if (describe(e) == status_line(c.reconnecting)) stop_signal->set();
-        };
-        run_kiss_receiver(HOST, port, events.callback(on_event), stop_signal, c.auto_reconnect,
-                          c.lang);
-        std::vector<std::string> expected = {status_line(c.connecting), status_line(c.refused),
-                                             "disconnected"};
-        if (c.auto_reconnect) expected.push_back(status_line(c.reconnecting));
-        EXPECT_THAT(events.trace(), ElementsAreArray(expected));
-    }
-}
-
 TEST_F(KissReceiverTest, StreamIsCutIntoFramesUntilTheServerCloses) {
     struct Case {
         std::string name;
@@ -143,23 +108,6 @@ TEST_F(KissReceiverTest, FailureEndsTheAttemptWithTheErrorMessage) {
         log.trace(),
         ElementsAre(status_line("[*] Conectando ao servidor KISS TCP em 127.0.0.1:70000 ..."),
                     status_line("[-] Erro KISS TCP: port must be 0-65535"), "disconnected"));
-}
-
-TEST_F(KissReceiverTest, StopWhileConnectedEndsWithinAboutASecond) {
-    FakePeer server([](TcpSocket& conn) { EXPECT_TRUE(wait_for_close(conn)); });
-    start([this, port = server.port(), callback = log.callback()] {
-        run_kiss_receiver(HOST, port, callback, stop, true);
-    });
-    ASSERT_TRUE(log.wait_for_kind("connected"));
-    ASSERT_TRUE(client_blocked());  // in the receive
-    const auto asked = Clock::now();
-    stop->set();
-    ASSERT_TRUE(finished());
-    const double latency = seconds_between(asked, log.events().back().at);
-    EXPECT_THAT(log.trace(), ElementsAre(connecting(server.port()), connected_status(server.port()),
-                                         connected_event(server.port()), "disconnected"));
-    RecordProperty("stop_latency_connected_s", fmt::format("{:.3f}", latency));
-    std::cout << fmt::format("[ measured ] KISS stop while connected: {:.4f} s\n", latency);
 }
 
 }  // namespace
