@@ -5,8 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 #include "decoder/sample_frames.hpp"
 #include "fake_peer.hpp"
 #include "link_test_helpers.hpp"
