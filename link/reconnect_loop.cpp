@@ -1,6 +1,5 @@
 #include "link/reconnect_loop.hpp"
 
-#include <exception>
 #include <thread>
 
 namespace talvori {
@@ -15,28 +14,23 @@ void notify(F&& f) noexcept {
     }
 }
 
-std::string describe(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
 void run_attempt(const LoopSettings& settings, const LoopTexts& texts, const EventSink& sink,
                  const Session& session) {
+    // A failure after a stop was asked for ends the attempt silently; a refusal never does.
+    const auto report = [&](const std::string& description) {
+        if (!is_stopped(settings.stop)) {
+            notify([&] { sink.status(texts.error_prefix + description); });
+        }
+    };
     try {
         TcpSocket sock = TcpSocket::connect_to(settings.host, settings.port);
         session(sock);
     } catch (const ConnectionRefused&) {
         notify([&] { sink.status(texts.refused); });
+    } catch (const std::exception& e) {
+        report(e.what());
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        if (!is_stopped(settings.stop)) {
-            notify([&] { sink.status(texts.error_prefix + describe(error)); });
-        }
+        report("unknown error");
     }
 }
 
