@@ -6,10 +6,13 @@
 #include <string>
 
 #include "app/files.hpp"
+#include "app/interrupt.hpp"
 #include "app/recording_batch.hpp"
 #include "decoder/frame_decoder.hpp"
 #include "decoder/hex.hpp"
 #include "decoder/sample_frames.hpp"
+#include "link/agwpe_receiver.hpp"
+#include "link/kiss_receiver.hpp"
 
 namespace talvori {
 namespace {
@@ -69,6 +72,20 @@ int run_kss(const std::string& path) {
     return 0;
 }
 
+constexpr int DEFAULT_AGWPE_PORT = 8100;
+constexpr int DEFAULT_KISS_PORT = 8001;
+
+// Listens until interrupted: the receivers reconnect for ever and have no stop signal.
+int run_listening(const Options& o) {
+    end_quietly_on_interrupt();
+    if (o.listen_agwpe) {
+        run_agwpe_receiver(o.host, o.port != 0 ? o.port : DEFAULT_AGWPE_PORT);
+    } else {
+        run_kiss_receiver(o.host, o.port != 0 ? o.port : DEFAULT_KISS_PORT);
+    }
+    return 0;
+}
+
 void add_options(CLI::App& app, Options& o) {
     app.add_option("hexframe", o.hexframe, "Frame em hexadecimal a decodificar via CLI.");
     app.add_flag("--listen-agwpe", o.listen_agwpe, "Escuta via AGWPE/SoundModem (CLI, sem timeout)");
@@ -107,6 +124,7 @@ int run_cli(int argc, char** argv, const WindowRunner& open_window) {
         run_self_test();
         return 0;
     }
+    if (o.listen_agwpe || o.listen_kiss) return run_listening(o);
     if (!o.kss.empty()) return run_kss(o.kss);
     if (!o.hexframe.empty()) return run_hex(o.hexframe);
     return 0;

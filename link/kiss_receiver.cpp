@@ -1,0 +1,73 @@
+#include "link/kiss_receiver.hpp"
+
+#include <fmt/format.h>
+
+#include <array>
+
+#include "link/event_sink.hpp"
+#include "link/kiss_deframer.hpp"
+#include "link/reconnect_loop.hpp"
+
+namespace talvori {
+namespace {
+
+constexpr std::size_t RECEIVE_CHUNK = 4096;
+
+struct KissTexts {
+    LoopTexts loop;
+    std::string connected;
+    std::string closed;
+};
+
+KissTexts kiss_texts(std::string_view lang, const std::string& host, int port) {
+    if (lang == "en") {
+        return {{fmt::format("[*] Connecting to KISS TCP server at {}:{} ...", host, port),
+                 fmt::format("[-] Connection refused at KISS TCP {}:{}.", host, port),
+                 "[-] KISS TCP error: ", "[*] Reconnecting in 5 seconds..."},
+                fmt::format("[+] Connected to KISS TCP ({}:{})! Awaiting frames...", host, port),
+                "[-] KISS connection closed by server."};
+    }
+    return {{fmt::format("[*] Conectando ao servidor KISS TCP em {}:{} ...", host, port),
+             fmt::format("[-] Conexão recusada no KISS TCP em {}:{}.", host, port),
+             "[-] Erro KISS TCP: ", "[*] Reconectando em 5 segundos..."},
+            fmt::format("[+] Conectado ao KISS TCP ({}:{})! Aguardando frames...", host, port),
+            "[-] Conexão KISS encerrada pelo servidor."};
+}
+
+}  // namespace
+
+void run_kiss_receiver(std::string host, int port, ReceiverCallback callback,
+                       std::shared_ptr<StopSignal> stop_event, bool auto_reconnect,
+                       std::string lang) {
+    const KissTexts texts = kiss_texts(lang, host, port);
+    const LoopSettings settings{std::move(host), port, stop_event.get(), auto_reconnect};
+    const EventSink sink(std::move(callback));
+    run_reconnect_loop(settings, texts.loop, sink, [&](TcpSocket& sock) {
+        sock.set_receive_timeout(RECEIVE_TIMEOUT);
+        sink.status(texts.connected);
+        sink.connected(settings.host, settings.port, "KISS");
+        KissDeframer deframer;  // an unfinished frame is lost with the connection
+        std::array<std::uint8_t, RECEIVE_CHUNK> chunk;
+        while (!is_stopped(settings.stop)) {
+            const Received got = sock.receive(chunk);
+            switch (got.kind) {
+                case Received::Kind::timeout:
+                    continue;
+                case Received::Kind::end_of_stream:
+                    sink.status(texts.closed);
+                    return;
+                case Received::Kind::error:  // a reset, for instance: no message
+                    return;
+                case Received::Kind::data:
+                    break;
+            }
+            for (const std::uint8_t byte : std::span(chunk).first(got.size)) {
+                if (auto frame = deframer.push(byte)) {
+                    sink.frame(parse_talvori_frame(*frame, "KISS-TCP", std::nullopt, lang));
+                }
+            }
+        }
+    });
+}
+
+}  // namespace talvori

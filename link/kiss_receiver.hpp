@@ -1,0 +1,19 @@
+#pragma once
+// KISS TCP client of the sound modem: cuts the byte stream into frames at FEND, decodes every
+// frame and reconnects 5 s after the connection ends. No login, no handshake.
+#include <memory>
+#include <string>
+
+#include "link/receiver_event.hpp"
+#include "link/stop_signal.hpp"
+
+namespace talvori {
+
+// Runs until an attempt ends with auto_reconnect off or the stop signal set; never throws.
+// Without a callback, status lines and frame reports go to standard output.
+void run_kiss_receiver(std::string host = "127.0.0.1", int port = 8001,
+                       ReceiverCallback callback = {},
+                       std::shared_ptr<StopSignal> stop_event = nullptr, bool auto_reconnect = true,
+                       std::string lang = "en");
+
+}  // namespace talvori

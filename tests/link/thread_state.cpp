@@ -1,0 +1,32 @@
+#include <fmt/format.h>
+
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "link_test_helpers.hpp"
+
+namespace talvori::test {
+namespace {
+
+// The state letter of /proc/self/task/ID/stat: the field after the parenthesised name.
+char thread_state(pid_t thread) {
+    std::ifstream stat(fmt::format("/proc/self/task/{}/stat", thread));
+    std::string text;
+    std::getline(stat, text);
+    const auto name_end = text.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < text.size() ? text[name_end + 2] : '?';
+}
+
+}  // namespace
+
+bool thread_sleeps(std::atomic<pid_t>& thread, std::chrono::milliseconds deadline) {
+    const auto end = Clock::now() + deadline;
+    while (Clock::now() < end) {
+        if (thread != 0 && thread_state(thread) == 'S') return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+}  // namespace talvori::test
