@@ -122,6 +122,8 @@ void TalvoriApp::_process_frame_queue() {
     pump_timer_.start(PUMP_PERIOD_MS);
 }
 
+void TalvoriApp::_handle_new_frame(const DecodedFrame& /*parsed*/) { ++received_frames_count; }
+
 void TalvoriApp::_on_close() {
     pump_timer_.stop();
 }

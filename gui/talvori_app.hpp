@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "decoder/frame_decoder.hpp"
 #include "gui/dialogs.hpp"
 #include "gui/window_state.hpp"
 
@@ -35,6 +36,8 @@ class TalvoriApp final : public QMainWindow, public WindowState {
     void _on_close();
     // Drains the link's event queue on the window thread, then runs again a period later.
     void _process_frame_queue();
+    // The window's one road for a decoded frame, from the link or from the injector.
+    void _handle_new_frame(const DecodedFrame& parsed);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
