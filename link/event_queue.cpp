@@ -1,0 +1,23 @@
+#include "link/event_queue.hpp"
+
+namespace talvori {
+
+void EventQueue::put(ReceiverEvent event) {
+    std::lock_guard lock(mutex_);
+    events_.push_back(std::move(event));
+}
+
+std::optional<ReceiverEvent> EventQueue::try_take() {
+    std::lock_guard lock(mutex_);
+    if (events_.empty()) return std::nullopt;
+    ReceiverEvent event = std::move(events_.front());
+    events_.pop_front();
+    return event;
+}
+
+bool EventQueue::empty() const {
+    std::lock_guard lock(mutex_);
+    return events_.empty();
+}
+
+}  // namespace talvori
