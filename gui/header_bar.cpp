@@ -58,8 +58,7 @@ HeaderBar::HeaderBar(const WindowState& state, QWidget* parent) : QFrame(parent)
     status_badge = new QLabel(this);
     status_badge->setObjectName("status_badge");
     status_badge->setFont(ui_font(10, true));
-    set_style(status_badge,
-              "color: #F87171; background: #331010; border-radius: 6px; padding: 2px 8px;");
+    show_badge({}, "#F87171", "#331010");
     btn_quick_connect = make_button("btn_quick_connect", 120, "#0284C7", "#0369A1", this);
     btn_reset_all = make_button("btn_reset_all", 80, "#DC2626", "#B91C1C", this);
     for (QWidget* w :
@@ -78,6 +77,18 @@ void HeaderBar::relabel(bool feed_on) {
         status_badge->setText(state_.t("status_disconnected"));
     }
     set_caption(btn_reset_all, state_.t("clear"));
+}
+
+void HeaderBar::show_badge(const QString& text, const char* colour, const char* background) {
+    status_badge->setText(text);
+    set_style(status_badge,
+              QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 2px 8px;")
+                  .arg(colour, background));
+}
+
+void HeaderBar::show_connect_button(const QString& caption, const char* colour, const char* hover) {
+    set_caption(btn_quick_connect, caption);
+    btn_quick_connect->setStyleSheet(button_style(colour, hover));
 }
 
 }  // namespace talvori

@@ -19,6 +19,11 @@ class HeaderBar final : public QFrame {
     // the badge keeps whatever the connection last showed.
     void relabel(bool feed_on);
 
+    // The connection badge: text in its colour on its background.
+    void show_badge(const QString& text, const char* colour, const char* background);
+    // The connect button's caption and colours.
+    void show_connect_button(const QString& caption, const char* colour, const char* hover);
+
     QLabel* pkt_counter_lbl;
     QLabel* status_badge;
     QPushButton* btn_quick_connect;

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTime>
 #include <QVBoxLayout>
 
 #include "gui/flow_layout.hpp"
@@ -29,6 +30,10 @@ QPushButton* make_tool_button(const char* name, int width, const char* colour, c
 }
 
 }  // namespace
+
+QString log_clock_prefix() {
+    return '[' + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + "] ";
+}
 
 LogPage::LogPage(WindowState& state, Dialogs& dialogs, QWidget* parent)
     : Page("tab_log", state, parent), dialogs_(dialogs) {

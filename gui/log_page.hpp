@@ -11,6 +11,10 @@ namespace talvori {
 
 class SwitchButton;
 
+// How the window's own lines in the log box begin: the local time in brackets and a blank,
+// "[14:03:22] ".
+QString log_clock_prefix();
+
 class LogPage final : public Page {
     Q_OBJECT
   public:

@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <iostream>
 
+#include "gui/connection_control.hpp"
 #include "gui/dashboard_page.hpp"
 #include "gui/header_bar.hpp"
 #include "gui/injector_page.hpp"
@@ -53,7 +55,10 @@ TalvoriApp::TalvoriApp(std::unique_ptr<Dialogs> dialogs, std::filesystem::path s
     pump_timer_.start(FIRST_PUMP_MS);
 }
 
-TalvoriApp::~TalvoriApp() = default;
+// A window that goes away without being closed stops its feed all the same.
+TalvoriApp::~TalvoriApp() {
+    stop_event->set();
+}
 
 void TalvoriApp::_build_ui() {
     auto* root = new QWidget(this);
@@ -89,6 +94,8 @@ void TalvoriApp::_build_ui() {
     auto* log = new LogPage(*this, *dialogs_, content_area);
     auto* injector = new InjectorPage(*this, content_area);
     auto* settings = new SettingsPage(*this, *dialogs_, *log, content_area);
+    log_page_ = log;
+    connection_ = new ConnectionControl(*this, *header_, *settings, *log, *dialogs_, this);
     connect(settings, &SettingsPage::language_changed, this,
             [this](const QString& lang) { _apply_language(lang.toStdString()); });
     for (Page* page : std::initializer_list<Page*>{dashboard, sensors, log, injector, settings}) {
@@ -113,18 +120,38 @@ void TalvoriApp::_toggle_sidebar() {
 void TalvoriApp::_apply_language(const std::string& lang) {
     current_lang = lang;
     setWindowTitle(t("app_title"));
-    header_->relabel(_feed_on());
+    header_->relabel(connection_->feed_on());
     sidebar->relabel();
     for (const auto& [key, page] : _pages) page->relabel();
 }
 
 void TalvoriApp::_process_frame_queue() {
+    try {
+        while (std::optional<ReceiverEvent> event = frame_queue->try_take()) _apply_event(*event);
+    } catch (const std::exception& e) {
+        std::cout << "Erro no processador da fila: " << e.what() << '\n' << std::flush;
+    } catch (...) {
+        std::cout << "Erro no processador da fila: erro desconhecido\n" << std::flush;
+    }
     pump_timer_.start(PUMP_PERIOD_MS);
+}
+
+void TalvoriApp::_apply_event(const ReceiverEvent& event) {
+    if (event.kind == "connected") {
+        connection_->on_connected(std::get_if<ConnectedInfo>(&event.payload));
+    } else if (event.kind == "disconnected") {
+        connection_->on_disconnected();
+    } else if (event.kind == "status") {
+        log_page_->_append_log(QString::fromStdString(std::get<std::string>(event.payload)) + '\n');
+    } else if (event.kind == "frame") {
+        _handle_new_frame(std::get<DecodedFrame>(event.payload));
+    }
 }
 
 void TalvoriApp::_handle_new_frame(const DecodedFrame& /*parsed*/) { ++received_frames_count; }
 
 void TalvoriApp::_on_close() {
+    stop_event->set();
     pump_timer_.stop();
 }
 

@@ -16,7 +16,9 @@ class QStackedWidget;
 
 namespace talvori {
 
+class ConnectionControl;
 class HeaderBar;
+class LogPage;
 class Page;
 class Sidebar;
 
@@ -35,6 +37,8 @@ class TalvoriApp final : public QMainWindow, public WindowState {
     void _apply_language(const std::string& lang);
     void _on_close();
     // Drains the link's event queue on the window thread, then runs again a period later.
+    // A failing event is dropped with a line on standard output; the events behind it wait
+    // for the next run.
     void _process_frame_queue();
     // The window's one road for a decoded frame, from the link or from the injector.
     void _handle_new_frame(const DecodedFrame& parsed);
@@ -44,11 +48,12 @@ class TalvoriApp final : public QMainWindow, public WindowState {
 
   private:
     void _build_ui();
-    // Whether the link feed runs (connected, or a worker started and not told to stop).
-    bool _feed_on() const { return is_connected; }
+    void _apply_event(const ReceiverEvent& event);
 
     std::unique_ptr<Dialogs> dialogs_;
     HeaderBar* header_ = nullptr;
+    LogPage* log_page_ = nullptr;
+    ConnectionControl* connection_ = nullptr;
     Sidebar* sidebar = nullptr;
     QStackedWidget* content_area = nullptr;
     std::vector<std::pair<QString, Page*>> _pages;  // page key -> page, in page order

@@ -18,9 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Dire Wolf logs each AGWPE request as it takes it; frames heard before it has taken 'm' (up
-// to about a second after the connect) are not sent to that client.
-const std::string MONITORING_TAKEN = "Enable Reception of Monitoring Frames";
+const std::string MONITORING_TAKEN = DireWolfModem::MONITORING_TAKEN;
 const std::string KISS_CLIENT_ATTACHED = "Attached to KISS TCP client application";
 
 constexpr std::size_t AX25_HEADER_SIZE = 16;  // CQ <- QT7KNX, UI, PID F0

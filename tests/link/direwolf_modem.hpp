@@ -13,6 +13,10 @@ namespace talvori::test {
 
 class DireWolfModem {
   public:
+    // Dire Wolf logs each AGWPE request as it takes it; frames heard before it has taken 'm'
+    // (up to about a second after the connect) are not sent to that client.
+    static constexpr const char* MONITORING_TAKEN = "Enable Reception of Monitoring Frames";
+
     DireWolfModem();
     ~DireWolfModem();
     DireWolfModem(const DireWolfModem&) = delete;

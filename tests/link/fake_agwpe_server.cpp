@@ -116,14 +116,14 @@ void FakeAgwpeServer::stream_frames(TcpSocket& conn, std::uint8_t radio_port) {
     conn.set_receive_timeout(frame_period_);
     std::uint8_t sink[256];
     while (!stop_.is_set()) {
+        // Waits one period, ending early when the client closes or the server drops it.
+        const Received r = conn.receive(sink);
+        if (r.kind == Received::Kind::end_of_stream || r.kind == Received::Kind::error) return;
         if (!frame_.empty()) {
             Bytes data{radio_port};
             data.insert(data.end(), frame_.begin(), frame_.end());
             conn.send_all(packet('K', radio_port, data));
         }
-        // Waits one period, ending early when the client closes or the server drops it.
-        const Received r = conn.receive(sink);
-        if (r.kind == Received::Kind::end_of_stream || r.kind == Received::Kind::error) return;
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // A scripted AGWPE server on 127.0.0.1 that serves any number of clients at once: it takes the
-// login and the three requests, answers the port request, then sends a raw frame packet every
-// frame period until the client goes away. Every connection is numbered from 1 and sends its
-// frames on the radio port of that number, so each frame tells which connection it came from
+// login and the three requests, answers the port request, then sends a raw frame packet at the
+// end of every frame period until the client goes away. Every connection is numbered from 1 and
+// sends its frames on the radio port of that number, so each frame tells which connection it came
+// from
 // ("AGWPE-RAW:P3" is the third connection).
 //
 // The port is bound from the start but refuses connections until listen() is called.

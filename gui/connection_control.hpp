@@ -1,0 +1,49 @@
+#pragma once
+// The header's connect button and connection badge: starts and stops the live feed's worker
+// and shows what the link last reported. Events reach it through the window's event pump.
+#include <QObject>
+
+#include "gui/dialogs.hpp"
+#include "gui/window_state.hpp"
+
+namespace talvori {
+
+class HeaderBar;
+class LogPage;
+class SettingsPage;
+
+class ConnectionControl final : public QObject {
+    Q_OBJECT
+  public:
+    ConnectionControl(WindowState& state, HeaderBar& header, SettingsPage& settings, LogPage& log,
+                      Dialogs& dialogs, QWidget* dialog_parent);
+
+    // The feed is on while connected, and while a worker has been started and not told to
+    // stop since: also while it first tries to connect, between refused attempts and after it
+    // ended on its own. A press on the button then always stops it.
+    bool feed_on() const;
+
+    void _toggle_connection();
+    // Reads the address from the settings page and starts a worker; an entry that is not a
+    // port number starts nothing.
+    void _connect();
+    void _disconnect();
+
+    // The link's "connected" and "disconnected" events, applied on the window thread.
+    void on_connected(const ConnectedInfo* info);
+    void on_disconnected();
+
+  private:
+    enum class Badge { disconnected, connecting, reconnecting, connected };
+    void show_badge(Badge look, const QString& connected_text = {});
+    void show_button(bool offers_disconnect);
+
+    WindowState& state_;
+    HeaderBar& header_;
+    SettingsPage& settings_;
+    LogPage& log_;
+    Dialogs& dialogs_;
+    QWidget* dialog_parent_;
+};
+
+}  // namespace talvori

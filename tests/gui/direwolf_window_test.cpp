@@ -1,0 +1,49 @@
+// End to end: the window connects to Dire Wolf serving AGWPE on the loopback interface, and the
+// beacons that Dire Wolf demodulates from 9600 bps G3RUH audio show in the window.
+#include "direwolf_modem.hpp"
+#include "feed_fixture.hpp"
+#include "tools/beacon_builder.hpp"
+
+namespace talvori {
+namespace {
+
+Bytes beacon(std::uint8_t id, std::uint16_t battery_mv, std::uint32_t uptime_sec) {
+    tools::BeaconValues v;
+    v.beacon_id = id;
+    v.rssi = 97;
+    v.cmd_heard = 4;
+    v.bootcount = 2;
+    v.battery_mv = battery_mv;
+    v.uptime_sec = uptime_sec;
+    for (int s = 0; s < 9; ++s) {
+        SensorSample& x = v.samples[static_cast<std::size_t>(s)];
+        x.sample_num = s + 1;
+        x.time_sec = uptime_sec - static_cast<std::uint32_t>(8 - s);
+        x.gss_a = static_cast<std::uint16_t>(1000 + 10 * s + id);
+        x.ess_x = static_cast<std::uint8_t>(120 + s);
+    }
+    return tools::ax25_ui_frame("CQ", "QT7KNX", tools::beacon_payload(v));
+}
+
+TEST_F(FeedTest, BeaconsHeardByDireWolfReachTheWindow) {
+    test::DireWolfModem modem;
+    ASSERT_TRUE(modem.start());
+    write_settings(modem.agw_port(), false);
+    open_window();
+    press();
+    const QString at = QStringLiteral("127.0.0.1:%1").arg(modem.agw_port());
+    ASSERT_TRUE(wait_for([&] { return badge_shows(CONNECTED, "en", at); }));
+    ASSERT_TRUE(modem.wait_for_log(test::DireWolfModem::MONITORING_TAKEN)) << modem.log();
+    EXPECT_TRUE(
+        wait_for([&] { return last_log_line().startsWith("[AGWPE] Available radio ports: "); }));
+
+    const std::vector<Bytes> pass = {beacon(41, 7410, 3600), beacon(42, 7425, 3660),
+                                     beacon(43, 7433, 3720)};
+    ASSERT_TRUE(modem.play(pass));
+    ASSERT_TRUE(wait_for([&] { return window->received_frames_count == 3; }, 20000))
+        << window->received_frames_count << "\n"
+        << modem.log();
+}
+
+}  // namespace
+}  // namespace talvori
