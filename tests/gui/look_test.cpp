@@ -4,8 +4,10 @@
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "gui/emoji_highlighter.hpp"
 #include "gui/style.hpp"
 
 namespace talvori {
@@ -35,6 +37,17 @@ TEST(Look, EmojiThatTheTextFontAlsoHasAreDrawnInColour) {
     }
     QLabel plain(QStringLiteral("● Talvori-1 & • ━ ◀"));
     EXPECT_FALSE(shows_colour(plain));
+}
+
+TEST(Look, EmojiInTextBoxesAreDrawnInColour) {
+    apply_dark_theme();
+    for (const char* text : {"⚡ [DECODED BATCH]", "📂 [LOADED .KSS FILE]"}) {
+        QPlainTextEdit box;
+        box.setFont(mono_font(11));
+        new EmojiHighlighter(box.document());
+        box.setPlainText(QString::fromUtf8(text));
+        EXPECT_TRUE(shows_colour(box)) << text;
+    }
 }
 
 TEST(Look, IconFileHoldsEverySize) {
