@@ -92,7 +92,9 @@ void TalvoriApp::_build_ui() {
     auto* dashboard = new DashboardPage(*this, content_area);
     auto* sensors = new SensorsPage(*this, content_area);
     auto* log = new LogPage(*this, *dialogs_, content_area);
-    auto* injector = new InjectorPage(*this, content_area);
+    auto* injector = new InjectorPage(
+        *this, *dialogs_, [this](const DecodedFrame& parsed) { _handle_new_frame(parsed); },
+        content_area);
     auto* settings = new SettingsPage(*this, *dialogs_, *log, content_area);
     log_page_ = log;
     connection_ = new ConnectionControl(*this, *header_, *settings, *log, *dialogs_, this);

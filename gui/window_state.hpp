@@ -22,6 +22,7 @@ struct WindowState {
     std::filesystem::path config_path;  // where config is saved
     std::string current_lang = "en";
     std::string log_file_path;  // fallback automatic log file; fixed once the window is built
+    std::filesystem::path resource_dir = get_resource_dir();  // the program's own files
     int received_frames_count = 0;
     // Set by a "connected" event, cleared only by the user's disconnect.
     bool is_connected = false;

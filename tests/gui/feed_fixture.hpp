@@ -9,11 +9,6 @@
 
 #include "window_fixture.hpp"
 
-// Texts in failure messages as text.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace talvori {
 
 struct BadgeLook {

@@ -11,6 +11,11 @@
 #include "gui/talvori_app.hpp"
 #include "scripted_dialogs.hpp"
 
+// Texts in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace talvori {
 
 class WindowTest : public ::testing::Test {

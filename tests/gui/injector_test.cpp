@@ -1,0 +1,325 @@
+// The injector page: hex batches, the sample frames and recordings, through scripted dialogs.
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "app/recording_batch.hpp"
+#include "decoder/hex.hpp"
+#include "decoder/kiss.hpp"
+#include "decoder/recording.hpp"
+#include "decoder/sample_frames.hpp"
+#include "gui/check_box.hpp"
+#include "gui/injector_page.hpp"
+#include "tools/beacon_builder.hpp"
+#include "window_fixture.hpp"
+
+namespace talvori {
+namespace {
+
+Bytes beacon(std::uint8_t id, std::uint16_t battery_mv) {
+    tools::BeaconValues v;
+    v.beacon_id = id;
+    v.battery_mv = battery_mv;
+    v.uptime_sec = 3600u * id;
+    return tools::ax25_ui_frame("CQ", "QT7KNX", tools::beacon_payload(v));
+}
+
+Bytes timestamp(std::uint64_t ms) {
+    Bytes count(8);
+    for (int i = 7; i >= 0; --i, ms >>= 8) count[static_cast<std::size_t>(i)] = ms & 0xFF;
+    return kiss_frame(KSS_TIMESTAMP_CMD, count);
+}
+
+Bytes cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+QString hex_text(const Bytes& bytes) {
+    return QString::fromStdString(to_hex(bytes));
+}
+
+class InjectorTest : public WindowTest {
+  protected:
+    InjectorPage& open_injector(const char* config = "{}") {
+        write_config(config);
+        open_window();
+        page = window->findChild<InjectorPage*>();
+        return *page;
+    }
+    QString result() const { return page->inject_result->toPlainText(); }
+    QString input() const { return page->inject_entry->toPlainText(); }
+    QString write_file(const char* name, const Bytes& content) const {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(content.data()),
+                   static_cast<qint64>(content.size()));
+        return file.fileName();
+    }
+
+    InjectorPage* page = nullptr;
+};
+
+TEST_F(InjectorTest, TheInitialFrameDecodesAsTheFirstLine) {
+    open_injector();
+    EXPECT_EQ(input(), qs(REAL_LEOP_FRAME));
+    EXPECT_EQ(result(), "");
+    page->btn_decode->click();
+    EXPECT_TRUE(result().startsWith(
+        "⚡ [DECODED BATCH]: 1 frame(s) processed. Propagate to Dashboard: NO\n\n====="))
+        << result().toStdString();
+    EXPECT_TRUE(result().contains("Origin: Injector:#1 "));
+    EXPECT_EQ(input(), qs(REAL_LEOP_FRAME));
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
+// One line of every kind, between line ends of every kind.
+TEST_F(InjectorTest, ABatchDecodesEveryFrameLineAndReportsEveryInvalidOne) {
+    const QString leop_lower_spaced =
+        qs(REAL_LEOP_FRAME).toLower().replace(' ', "").split("").join(' ');
+    const QString test_vector_tabbed =
+        hex_text(read_hex(FULL_TEST_FRAME).bytes.value()).replace(' ', '\t');
+    const QStringList lines = {
+        "# a comment",
+        "",
+        leop_lower_spaced,  // #1: lower case, a blank between every digit
+        "ZZ",               // #2
+        "   # a note",
+        test_vector_tabbed,                        // #3: tabs between pairs
+        "C0 0\t0 C0",                              // #4: a tab inside a pair
+        "ABC",                                     // #5: a digit without its partner
+        "\u3000C0 00 41 42 43 44 45 46 C0\u00A0",  // #6: Unicode blanks at both ends
+    };
+    const QStringList line_ends = {"\n",        "\r\n",      "\r",         QChar(0x2028),
+                                   QChar(0x85), QChar(0x0B), QChar(0x0C),  QChar(0x1C),
+                                   QChar(0x1D), QChar(0x1E), QChar(0x2029)};
+    QString text;
+    for (qsizetype i = 0; i < lines.size(); ++i) text += lines[i] + line_ends[i % line_ends.size()];
+
+    struct Case {
+        const char* lang;
+        QString summary, label, invalid[3];
+    };
+    const Case cases[] = {
+        {"en",
+         "⚡ [DECODED BATCH]: 3 frame(s) processed. Propagate to Dashboard: NO\n\n",
+         "Origin: Injector:#",
+         {"[-] Line #2: Invalid hex (non-hexadecimal character 'Z' at position 1)",
+          "[-] Line #4: Invalid hex (white space (byte 0x09) inside a pair at position 4)",
+          "[-] Line #5: Invalid hex (odd number of hex digits: 'C' at position 3 has no partner)"}},
+        {"pt",
+         "⚡ [LOTE DECODIFICADO]: 3 frame(s) processado(s). Propagar para Dashboard: NÃO\n\n",
+         "Origem: Injetor:#",
+         {"[-] Linha #2: Hex inválido (non-hexadecimal character 'Z' at position 1)",
+          "[-] Linha #4: Hex inválido (white space (byte 0x09) inside a pair at position 4)",
+          "[-] Linha #5: Hex inválido (odd number of hex digits: 'C' at position 3 has no "
+          "partner)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        open_injector(c.lang == std::string("en") ? "{}" : R"({"language": "pt"})");
+        page->_set_inject_text(text);
+        const QString before = input();
+        page->btn_decode->click();
+        const QString r = result();
+        EXPECT_TRUE(r.startsWith(c.summary)) << r.toStdString();
+        for (const QString& line : c.invalid)
+            EXPECT_TRUE(r.split('\n').contains(line)) << line.toStdString();
+        for (int n : {1, 3, 6}) EXPECT_TRUE(r.contains(c.label + QString::number(n))) << n;
+        for (int n : {2, 4, 5, 7}) EXPECT_FALSE(r.contains(c.label + QString::number(n))) << n;
+        EXPECT_EQ(input(), before);
+        EXPECT_EQ(window->received_frames_count, 0) << "not propagated";
+    }
+}
+
+TEST_F(InjectorTest, InvalidLinesAreNotPropagated) {
+    open_injector();
+    page->chk_propagate->click();
+    page->_set_inject_text(hex_text(beacon(1, 7100)) + "\nXY\n" + hex_text(beacon(2, 7200)) + "\n" +
+                           hex_text(beacon(3, 7300)));
+    page->btn_decode->click();
+    EXPECT_TRUE(result().startsWith(
+        "⚡ [DECODED BATCH]: 3 frame(s) processed. Propagate to Dashboard: YES\n\n"));
+    EXPECT_EQ(window->received_frames_count, 3);
+}
+
+TEST_F(InjectorTest, SampleAndClearButtonsAndTheEmptyBoxWarnings) {
+    open_injector();
+    page->btn_load_test->click();
+    EXPECT_EQ(input(), qs(FULL_TEST_FRAME));
+    EXPECT_EQ(input().size(), 430);
+    page->btn_decode->click();
+    EXPECT_TRUE(result().contains("Origin: Injector:#1  |  Raw Size: 215B  |"));
+    const QString last_result = result();
+    page->btn_clear_inject->click();
+    EXPECT_EQ(input(), "");
+    EXPECT_EQ(result(), last_result) << "the result box keeps its text";
+
+    struct Case {
+        QString box;
+        const char* lang;
+        QString title, text;
+    };
+    const Case cases[] = {
+        {"", "en", "Warning", "Please paste a hexadecimal frame to decode."},
+        {" \u2029\t\u3000", "pt", "Aviso",
+         "Por favor, cole um frame hexadecimal para decodificar."},
+        {"# only a comment\n\n   # and a note\n", "en", "Warning", "No hexadecimal data found."},
+        {"# só um comentário", "pt", "Aviso", "Nenhum dado hexadecimal encontrado."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        window->_apply_language(c.lang);
+        dialogs->messages.clear();
+        page->_set_inject_text(c.box);
+        const QString before = input();
+        page->btn_decode->click();
+        ASSERT_EQ(dialogs->messages.size(), 1u);
+        EXPECT_EQ(dialogs->messages[0].kind, MessageKind::warning);
+        EXPECT_EQ(dialogs->messages[0].title, c.title);
+        EXPECT_EQ(dialogs->messages[0].text, c.text);
+        EXPECT_EQ(result(), last_result);
+        EXPECT_EQ(input(), before);
+    }
+}
+
+TEST_F(InjectorTest, RecordingsThatGiveNothingLeaveThePageAsItWas) {
+    open_injector();
+    const QString no_signature = write_file(
+        "other.kss", cat({timestamp(1757167402999), kiss_frame(0, Bytes{0x82, 0xA0, 0x40})}));
+    const QTemporaryDir empty_resources;
+    window->resource_dir = empty_resources.path().toStdString();
+    const QString reference = QDir(empty_resources.path()).filePath(REFERENCE_RECORDING);
+
+    struct Case {
+        std::function<void()> act;
+        MessageKind kind;
+        QString title, text;
+    };
+    const Case cases[] = {
+        {[&] { page->_process_kss_bytes(no_signature); }, MessageKind::warning, "No Frame",
+         "No frame with Talvori-1 signature (TL1.0) was detected in file:\nother.kss"},
+        {[&] { page->_process_kss_bytes(dir.filePath("missing.kss")); }, MessageKind::error,
+         "Read Error", "No such file or directory"},
+        {[&] { page->_process_kss_bytes(dir.path()); }, MessageKind::error, "Read Error",
+         "Is a directory"},
+        {[&] { page->btn_qn5rva->click(); }, MessageKind::error, "File Not Found",
+         "File not found:\n" + reference},
+        {[&] { page->btn_load_kss->click(); }, MessageKind::info, "", ""},  // cancelled
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        dialogs->messages.clear();
+        c.act();
+        if (c.title.isEmpty()) {
+            EXPECT_TRUE(dialogs->messages.empty());
+        } else {
+            ASSERT_EQ(dialogs->messages.size(), 1u);
+            EXPECT_EQ(dialogs->messages[0].kind, c.kind);
+            EXPECT_EQ(dialogs->messages[0].title, c.title);
+            EXPECT_EQ(dialogs->messages[0].text, c.text);
+        }
+        EXPECT_EQ(result(), "");
+        EXPECT_EQ(input(), qs(REAL_LEOP_FRAME));
+    }
+    ASSERT_EQ(dialogs->file_requests.size(), 1u);
+    EXPECT_EQ(dialogs->file_requests[0].title, "Select .KSS or RAW recording file");
+    EXPECT_EQ(dialogs->file_requests[0].filters,
+              QStringList({"KSS / Binary Files (*.kss *.bin *.raw *.txt)", "All Files (*)"}));
+
+    window->_apply_language("pt");
+    dialogs->messages.clear();
+    page->btn_qn5rva->click();
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].title, "Arquivo Não Encontrado");
+    EXPECT_EQ(dialogs->messages[0].text, "Não foi encontrado:\n" + reference);
+}
+
+// Two frames, with and without recorded times; the report is the one that `--kss` prints.
+TEST_F(InjectorTest, ARecordingFillsBothBoxesAndReportsItsPassPeriod) {
+    const Bytes first = beacon(7, 7400), second = beacon(8, 7500);
+    const std::string aprs = "=2332.50S/04652.10W-portable";
+    const Bytes other_station =
+        tools::ax25_ui_frame("APRS", "PY2KQA", Bytes(aprs.begin(), aprs.end()));
+    struct Case {
+        const char* name;
+        Bytes content;
+        const char* lang;
+        bool propagate;
+        QString info;
+    };
+    const Case cases[] = {
+        {"stamped.kss",
+         cat({timestamp(1757167402999), kiss_frame(0, first), kiss_frame(0, other_station),
+              timestamp(1757167500123), kiss_frame(0, second)}),
+         "en", false,
+         "2 Talvori-1 frames successfully extracted from file!\n\n⏱️ Captured pass period:\n"
+         "From: 2025-09-06 14:03:22 UTC\nTo:   2025-09-06 14:05:00 UTC\n\nData has been "
+         "displayed below in the Injector tab (propagation option is unchecked)."},
+        {"gravação.kss",
+         cat({timestamp(1757167402999), kiss_frame(0, first), kiss_frame(0, second)}), "pt", true,
+         "2 frames Talvori-1 extraídos com sucesso do arquivo!\n\n⏱️ Período da passagem "
+         "capturada:\nDe:  2025-09-06 14:03:22 UTC\nAté: 2025-09-06 14:03:22 UTC\n\nOs frames "
+         "foram propagados para o Dashboard, Gráficos e Sensores com seus horários reais."},
+        {"plain.kss", cat({kiss_frame(0, first), kiss_frame(0, second)}), "en", false,
+         "2 Talvori-1 frames successfully extracted from file!\n\nData has been displayed below "
+         "in the Injector tab (propagation option is unchecked)."},
+        {"late_stamp.kss",
+         cat({kiss_frame(0, first), timestamp(1757167500123), kiss_frame(0, second)}), "en", true,
+         "2 Talvori-1 frames successfully extracted from file!\n\n⏱️ Captured pass period:\n"
+         "From: (no time stamp before the first time-stamp record)\nTo:   2025-09-06 14:05:00 "
+         "UTC\n\nFrames have been propagated to Dashboard, Plots and Sensors with their real "
+         "timestamps."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open_injector(c.lang == std::string("en") ? "{}" : R"({"language": "pt"})");
+        if (c.propagate) page->chk_propagate->click();
+        page->_process_kss_bytes(write_file(c.name, c.content));
+
+        ASSERT_EQ(dialogs->messages.size(), 1u);
+        EXPECT_EQ(dialogs->messages[0].kind, MessageKind::info);
+        EXPECT_EQ(dialogs->messages[0].title,
+                  c.lang == std::string("en") ? "Decoded Batch" : "Lote Decodificado");
+        EXPECT_EQ(dialogs->messages[0].text, c.info);
+        EXPECT_EQ(window->received_frames_count, c.propagate ? 2 : 0);
+        const auto batch = decode_recording(c.name, c.content, c.lang, c.propagate);
+        ASSERT_TRUE(batch.has_value());
+        const bool stamped = std::string(c.name) != "plain.kss";
+        if (stamped) EXPECT_EQ(result(), QString::fromStdString(batch->text));
+        EXPECT_TRUE(result().contains("\n\n--- [ FRAME #1 " +
+                                      QString(c.lang == std::string("en") ? "OF" : "DE") +
+                                      " 2 ] ---\n"));
+        EXPECT_TRUE(result().contains(QString::fromUtf8(c.name) + ":#2 "));
+        EXPECT_EQ(input(),
+                  (c.lang == std::string("en") ? "# Loaded file: " : "# Arquivo carregado: ") +
+                      QString::fromUtf8(c.name) + " (2 frames)\n" + hex_text(kiss_frame(0, first)));
+
+        // The input box now decodes the first frame again, its comment line skipped.
+        page->btn_decode->click();
+        EXPECT_TRUE(
+            result().contains(c.lang == std::string("en") ? "Injector:#1 " : "Injetor:#1 "));
+        EXPECT_FALSE(result().contains("#2"));
+    }
+}
+
+TEST_F(InjectorTest, TheReferenceRecordingReplaysAPassOfTheSatellite) {
+    open_injector();
+    window->resource_dir = TALVORI_SOURCE_DIR "/resources";
+    page->chk_propagate->click();
+    page->btn_qn5rva->click();
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    const QString info = dialogs->messages[0].text;
+    EXPECT_TRUE(info.contains("Talvori-1 frames successfully extracted from file!"))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains("From: 2026-09-06 14:0")) << info.toStdString();
+    EXPECT_TRUE(
+        result().startsWith("📂 [LOADED .KSS FILE]: 2026-09-06_qn5rva_portable_talvori-1.kss ("));
+    EXPECT_GE(window->received_frames_count, 30);
+    EXPECT_LE(window->received_frames_count, 60);
+}
+
+}  // namespace
+}  // namespace talvori
