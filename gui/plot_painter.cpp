@@ -5,7 +5,7 @@
 #include <QString>
 #include <QVector>
 
-#include "gui/fonts.hpp"
+#include "gui/plot_fonts.hpp"
 
 namespace talvori {
 namespace {
@@ -114,7 +114,7 @@ QPixmap paint_plot_picture(const PlotLayout& layout, qreal dpr) {
     QPainter painter(&picture);
     painter.setBrush(Qt::NoBrush);
     if (layout.message) {
-        painter.setFont(segoe_font(MESSAGE_POINTS, true));
+        painter.setFont(segoe_font_pt(MESSAGE_POINTS, true));
         draw_text(painter, *layout.message);
         painter.setPen(colour(BORDER_COLOUR));
         painter.drawRect(QRectF(1, 1, layout.width - 2, layout.height - 2));
@@ -124,7 +124,7 @@ QPixmap paint_plot_picture(const PlotLayout& layout, qreal dpr) {
     painter.drawImage(QPointF(PLOT_LEFT, PLOT_TOP), render_plot_area(layout, dpr));
     painter.setPen(colour(BORDER_COLOUR));
     painter.drawRect(QRectF(PLOT_LEFT, PLOT_TOP, layout.pw, layout.ph));
-    painter.setFont(consolas_font(LABEL_POINTS));
+    painter.setFont(consolas_font_pt(LABEL_POINTS));
     for (const PlotText& label : layout.axis_labels) draw_text(painter, label);
     for (const PlotText& label : layout.time_labels) draw_text(painter, label);
     return picture;
@@ -142,7 +142,7 @@ void paint_tooltip(QPainter& painter, const TooltipLayout& tooltip) {
     painter.setBrush(colour(TOOLTIP_FILL));
     painter.drawRect(QRectF(tooltip.box_x, tooltip.box_y, TOOLTIP_W, TOOLTIP_H));
 
-    painter.setFont(consolas_font(LABEL_POINTS));
+    painter.setFont(consolas_font_pt(LABEL_POINTS));
     painter.setPen(colour(TOOLTIP_TEXT));
     painter.drawText(QRectF(tooltip.box_x + 8, tooltip.box_y + 6, TOOLTIP_W, TOOLTIP_H),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
