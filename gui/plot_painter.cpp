@@ -1,30 +1,19 @@
 #include "gui/plot_painter.hpp"
 
 #include <QPainter>
-#include <QPolygonF>
 #include <QString>
-#include <QVector>
 
+#include "gui/plot_area.hpp"
 #include "gui/plot_fonts.hpp"
 
 namespace talvori {
 namespace {
 
-constexpr int SUPERSAMPLING = 2;
-constexpr QRgb PLOT_BACKGROUND = 0x080C14;
-constexpr QRgb GRID_COLOUR = 0x162032;
 constexpr QRgb BORDER_COLOUR = 0x1E293B;
 constexpr QRgb TOOLTIP_FILL = 0x1E293B;
 constexpr QRgb TOOLTIP_OUTLINE = 0x38BDF8;
 constexpr QRgb TOOLTIP_TEXT = 0xF8FAFC;
 constexpr QRgb WHITE = 0xFFFFFF;
-
-// In canvas pixels: dashes of 3 every 6, lines of 2, dots of radius 3 with a 1-pixel outline.
-constexpr double DASH_STEP = 6.0;
-constexpr double DASH_LENGTH = 3.0;
-constexpr double LINE_WIDTH = 2.0;
-constexpr double DOT_RADIUS = 3.0;
-constexpr double DOT_OUTLINE = 1.0;
 constexpr int LABEL_POINTS = 8;
 constexpr int MESSAGE_POINTS = 10;
 
@@ -54,56 +43,7 @@ void draw_text(QPainter& painter, const PlotText& text) {
     painter.drawText(box, flags, QString::fromStdString(text.text));
 }
 
-void draw_grid(QPainter& painter, const PlotLayout& layout) {
-    QVector<QLineF> dashes;
-    for (int k = 0; k < PLOT_LEVELS; ++k) {
-        const double y = level_y(k, layout.ph) - PLOT_TOP;
-        for (double x = 0; x < layout.pw; x += DASH_STEP) {
-            dashes.append(QLineF(x, y, std::min(x + DASH_LENGTH, double(layout.pw)), y));
-        }
-    }
-    painter.setPen(QPen(colour(GRID_COLOUR), 1.0, Qt::SolidLine, Qt::FlatCap));
-    painter.drawLines(dashes);
-}
-
-void draw_series(QPainter& painter, const PlotLayout& layout, const PlotSeries& series) {
-    QPolygonF dots;
-    dots.reserve(static_cast<qsizetype>(layout.point_count));
-    for (std::size_t i = 0; i < layout.point_count; ++i) {
-        const HoverTarget& target = layout.drawn_points[series.first + i];
-        dots.append(QPointF(target.x - PLOT_LEFT, target.y - PLOT_TOP));
-    }
-    const QColor metric_colour = colour(series.metric->colour);
-    if (dots.size() > 1) {
-        painter.setPen(QPen(metric_colour, LINE_WIDTH, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPolyline(dots);
-    }
-    // The outline is centred on the circle's edge: this keeps the dot's outer radius.
-    constexpr double r = DOT_RADIUS - DOT_OUTLINE / 2;
-    painter.setPen(QPen(colour(WHITE), DOT_OUTLINE));
-    painter.setBrush(metric_colour);
-    for (const QPointF& dot : dots) painter.drawEllipse(dot, r, r);
-}
-
 }  // namespace
-
-QImage render_plot_area(const PlotLayout& layout, qreal dpr) {
-    const qreal scale = SUPERSAMPLING * dpr;
-    QImage image(qRound(layout.pw * scale), qRound(layout.ph * scale), QImage::Format_RGB32);
-    image.fill(colour(PLOT_BACKGROUND));
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(scale, scale);
-        draw_grid(painter, layout);
-        for (const PlotSeries& series : layout.series) draw_series(painter, layout, series);
-    }
-    QImage area = image.scaled(qRound(layout.pw * dpr), qRound(layout.ph * dpr),
-                               Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    area.setDevicePixelRatio(dpr);
-    return area;
-}
 
 QPixmap paint_plot_picture(const PlotLayout& layout, qreal dpr) {
     QPixmap picture(qRound(layout.width * dpr), qRound(layout.height * dpr));
