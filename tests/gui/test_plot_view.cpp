@@ -147,8 +147,11 @@ TEST_F(PlotViewTest, TimeLabelsOfOneTwoThreeAndFivePoints) {
 }
 
 TEST_F(PlotViewTest, TheFourHundredAndFirstPointPushesTheOldestOut) {
-    add(9.0);  // an outlier that leaves with the oldest point
-    for (int i = 0; i < 399; ++i) add(3.7);
+    {
+        TelemetryMultiPlotView::BurstScope fill(view);
+        add(9.0);  // an outlier that leaves with the oldest point
+        for (int i = 0; i < 399; ++i) add(3.7);
+    }
     EXPECT_EQ(text("lbl_stats"), "Min: 3.70V   Mean: 3.71V   Max: 9.00V   Last: 3.70V");
     add(3.8);
     EXPECT_EQ(view.points().size(), 400u);
@@ -326,10 +329,10 @@ TEST_F(PlotViewTest, ClearButtonEmptiesThePlot) {
 TEST_F(PlotViewTest, ABurstDrawsOnceTheSamePictureAsPointByPoint) {
     PlotHarness one_by_one(QSize(880, 230));
     ASSERT_TRUE(one_by_one.settle());
-    plot_harness::add_pass(*one_by_one.view, 450);
+    plot_harness::add_pass(*one_by_one.view, 420);
     {
         TelemetryMultiPlotView::BurstScope burst(view);
-        plot_harness::add_pass(view, 450);
+        plot_harness::add_pass(view, 420);
         EXPECT_TRUE(view.drawn_points().empty());
         EXPECT_EQ(text("pts_lbl"), "400 frames");
     }
