@@ -44,7 +44,6 @@ QLabel* make_label(const QFont& font, const char* colour, const char* name, QWid
 }  // namespace
 
 TelemetryMultiPlotView::TelemetryMultiPlotView(QWidget* parent, int height) : QFrame(parent) {
-    setObjectName(QStringLiteral("TelemetryMultiPlotView"));
     _resize_job.setSingleShot(true);
     _resize_job.setInterval(RESIZE_DELAY_MS);
     connect(&_resize_job, &QTimer::timeout, this, &TelemetryMultiPlotView::_deferred_render);
