@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "gui/plot_area.hpp"
-#include "gui/plot_fonts.hpp"
+#include "gui/style.hpp"
 
 namespace talvori {
 namespace {
@@ -64,7 +64,7 @@ QPixmap paint_plot_picture(const PlotLayout& layout, qreal dpr) {
     painter.drawImage(QPointF(PLOT_LEFT, PLOT_TOP), render_plot_area(layout, dpr));
     painter.setPen(colour(BORDER_COLOUR));
     painter.drawRect(QRectF(PLOT_LEFT, PLOT_TOP, layout.pw, layout.ph));
-    painter.setFont(consolas_font_pt(LABEL_POINTS));
+    painter.setFont(mono_font_pt(LABEL_POINTS));
     for (const PlotText& label : layout.axis_labels) draw_text(painter, label);
     for (const PlotText& label : layout.time_labels) draw_text(painter, label);
     return picture;
@@ -82,7 +82,7 @@ void paint_tooltip(QPainter& painter, const TooltipLayout& tooltip) {
     painter.setBrush(colour(TOOLTIP_FILL));
     painter.drawRect(QRectF(tooltip.box_x, tooltip.box_y, TOOLTIP_W, TOOLTIP_H));
 
-    painter.setFont(consolas_font_pt(LABEL_POINTS));
+    painter.setFont(mono_font_pt(LABEL_POINTS));
     painter.setPen(colour(TOOLTIP_TEXT));
     painter.drawText(QRectF(tooltip.box_x + 8, tooltip.box_y + 6, TOOLTIP_W, TOOLTIP_H),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,

@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "gui/plot_canvas.hpp"
-#include "gui/plot_fonts.hpp"
+#include "gui/style.hpp"
 #include "gui/plot_painter.hpp"
 #include "gui/plot_texts.hpp"
 
@@ -77,8 +77,8 @@ QWidget* TelemetryMultiPlotView::build_top_bar() {
     row->setContentsMargins(10, 6, 10, 2);
     row->setSpacing(0);
 
-    t_lbl = make_label(theme_font_px(12, true), "#F8FAFC", "t_lbl", bar);
-    pts_lbl = make_label(theme_font_px(11), "#64748B", "pts_lbl", bar);
+    t_lbl = make_label(ui_font(12, true), "#F8FAFC", "t_lbl", bar);
+    pts_lbl = make_label(ui_font(11), "#64748B", "pts_lbl", bar);
     pts_lbl->setContentsMargins(8, 0, 8, 0);
     row->addWidget(t_lbl);
     row->addWidget(pts_lbl);
@@ -96,7 +96,7 @@ QWidget* TelemetryMultiPlotView::build_top_bar() {
     btn_clear_plot = new QPushButton(bar);
     btn_clear_plot->setObjectName(QStringLiteral("btn_clear_plot"));
     btn_clear_plot->setFixedSize(55, 20);
-    btn_clear_plot->setFont(theme_font_px(10));
+    btn_clear_plot->setFont(ui_font(10));
     btn_clear_plot->setCursor(Qt::PointingHandCursor);
     btn_clear_plot->setStyleSheet(QStringLiteral(
         "QPushButton { background: #1E293B; color: #E2E8F0; border: none; border-radius: 6px; }"
@@ -111,7 +111,7 @@ QCheckBox* TelemetryMultiPlotView::build_check_box(const PlotMetric& metric, boo
                                                    const char* name) {
     auto* box = new QCheckBox(this);
     box->setObjectName(QString::fromLatin1(name));
-    box->setFont(theme_font_px(11, true));
+    box->setFont(ui_font(11, true));
     box->setCursor(Qt::PointingHandCursor);
     // A 16-pixel box: filled in the metric's colour when ticked, darker under the pointer.
     box->setStyleSheet(
@@ -137,8 +137,8 @@ QWidget* TelemetryMultiPlotView::build_legend_bar() {
         QStringLiteral("QFrame#legend_bar { background: #111827; border-radius: 6px; }"));
     auto* row = new QHBoxLayout(legend_bar);
     row->setContentsMargins(10, 3, 12, 3);
-    lbl_legend_tag = make_label(theme_font_px(11, true), "#94A3B8", "lbl_legend_tag", legend_bar);
-    lbl_stats = make_label(consolas_font_px(11, true), "#E2E8F0", "lbl_stats", legend_bar);
+    lbl_legend_tag = make_label(ui_font(11, true), "#94A3B8", "lbl_legend_tag", legend_bar);
+    lbl_stats = make_label(mono_font(11, true), "#E2E8F0", "lbl_stats", legend_bar);
     row->addWidget(lbl_legend_tag);
     row->addStretch(1);
     row->addWidget(lbl_stats);
