@@ -220,8 +220,8 @@ TEST_F(HostileKissPeer, HundredMegabytesWithoutClosingFendAreDroppedWithAStatusL
         if (describe(e) == status_line(KISS.reconnecting)) stop->set();
     });
     start([this, port = server.port(), callback] { KISS.run(port, callback, stop, true, "en"); });
-    // Generous: the flood takes far longer under the sanitizers.
-    ASSERT_TRUE(finished(60s));
+    // Generous: 2 s in a release build, about 45 s under ThreadSanitizer.
+    ASSERT_TRUE(finished(110s));
     std::vector<std::string> expected = {
         status_line(with_port(KISS.connecting, server.port())),
         status_line(with_port(KISS.connected, server.port())),
