@@ -9,6 +9,7 @@
 #include "gui/dashboard_texts.hpp"
 #include "gui/padded.hpp"
 #include "gui/style.hpp"
+#include "gui/telemetry_plot_view.hpp"
 #include "gui/value_card.hpp"
 
 namespace talvori {
@@ -58,11 +59,10 @@ DashboardPage::DashboardPage(WindowState& state, QWidget* parent)
 
     column->addWidget(build_cards());
 
-    telemetry_plot = new QFrame(inner);
+    telemetry_plot = new TelemetryMultiPlotView(inner, PLOT_HEIGHT);
     telemetry_plot->setObjectName("telemetry_plot");
-    telemetry_plot->setMinimumHeight(PLOT_HEIGHT + 70);
-    set_style(telemetry_plot,
-              "background: #0D1117; border: 1px solid #1E293B; border-radius: 8px;");
+    // As tall as its canvas asks; the page scrolls instead.
+    telemetry_plot->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     column->addLayout(padded(telemetry_plot, 4, 6, 4, 6));
 
     column->addLayout(padded(build_framing_box(), 4, 0, 4, 6));
@@ -132,6 +132,7 @@ void DashboardPage::relabel() {
     lbl_card_uptime_title->setText(t("card_uptime_title"));
     lbl_card_status_title->setText(t("card_status_title"));
     if (state_.received_frames_count == 0) show_waiting_texts();
+    telemetry_plot->update_language(state_.current_lang);
 }
 
 void DashboardPage::show_reception(const DecodedFrame& f) {
@@ -152,6 +153,8 @@ void DashboardPage::show_telemetry(const DecodedFrame& f, const BeaconTelemetry&
     show(card_mode_val, card_mode_sub, mode_card(tel));
     show(card_uptime_val, card_uptime_sub, uptime_card(tel, lang));
     show(card_status_val, card_status_sub, status_card(tel, lang));
+    telemetry_plot->add_point(plot_time_label(f), tel.battery_v, tel.rssi, tel.uptime_sec,
+                              tel.uptime_hrs, tel.beacon_id);
     lbl_framing_status->setText(QStringLiteral("📡 Framing: %1  •  %2: %3B  •  Beacon: #%4")
                                     .arg(qs(f.framing_info), t("reception_size"),
                                          QString::number(f.total_length),
@@ -165,6 +168,7 @@ void DashboardPage::reset_view() {
     card_uptime_val->setText("-- h");
     card_status_val->setText("-- dBm");
     show_waiting_texts();
+    telemetry_plot->clear_data();
 }
 
 void DashboardPage::show_waiting_texts() {

@@ -4,7 +4,6 @@
 #include "decoder/frame_decoder.hpp"
 #include "gui/page.hpp"
 
-class QFrame;
 class QGridLayout;
 class QLabel;
 class QScrollArea;
@@ -12,6 +11,7 @@ class QScrollArea;
 namespace talvori {
 
 struct CardLabels;
+class TelemetryMultiPlotView;
 
 class DashboardPage final : public Page {
     Q_OBJECT
@@ -19,12 +19,12 @@ class DashboardPage final : public Page {
     DashboardPage(WindowState& state, QWidget* parent);
 
     // Card titles always; the reception bar, the sub-lines and the framing line only while no
-    // frame has been taken in; then the plot.
+    // frame has been taken in; then the plot relabels itself.
     void relabel() override;
 
     // The reception bar for a frame taken in.
     void show_reception(const DecodedFrame& parsed);
-    // Cards and framing line for a frame with telemetry.
+    // Cards, plot point and framing line for a frame with telemetry.
     void show_telemetry(const DecodedFrame& parsed, const BeaconTelemetry& telemetry);
     // Back to the look before the first frame.
     void reset_view();
@@ -48,7 +48,7 @@ class DashboardPage final : public Page {
     QLabel* lbl_card_status_title;
     QLabel* card_status_val;
     QLabel* card_status_sub;
-    QFrame* telemetry_plot;
+    TelemetryMultiPlotView* telemetry_plot;
     QLabel* lbl_framing_status;
 
   private:

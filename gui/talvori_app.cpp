@@ -167,6 +167,8 @@ void TalvoriApp::_reset_all_session_data() {
                                          "usuário.")));
 }
 
+TalvoriApp::FrameBurst::FrameBurst(TalvoriApp& app) : plot_(*app.dashboard_->telemetry_plot) {}
+
 void TalvoriApp::_on_close() {
     pump_timer_.stop();
 }

@@ -10,6 +10,7 @@
 
 #include "decoder/frame_decoder.hpp"
 #include "gui/dialogs.hpp"
+#include "gui/telemetry_plot_view.hpp"
 #include "gui/window_state.hpp"
 
 class QStackedWidget;
@@ -49,6 +50,17 @@ class TalvoriApp final : public QMainWindow, public WindowState {
     // Counter, dashboard, sensor page and log box back to their start; the connection, the
     // injector, the settings and the automatic log file are left alone.
     void _reset_all_session_data();
+
+    // While one lives, frames taken in add their plot points without drawing them; the last
+    // one to end draws the plot once, the same picture as point by point. A backlog of queued
+    // frames or a propagated recording then costs one drawing instead of one per frame.
+    class FrameBurst {
+      public:
+        explicit FrameBurst(TalvoriApp& app);
+
+      private:
+        TelemetryMultiPlotView::BurstScope plot_;
+    };
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,8 +1,10 @@
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 
 #include "app/files.hpp"
 #include "app/recording_batch.hpp"
@@ -10,6 +12,8 @@
 #include "frames.hpp"
 #include "gui/dashboard_page.hpp"
 #include "gui/log_page.hpp"
+#include "gui/plot_canvas.hpp"
+#include "gui/telemetry_plot_view.hpp"
 #include "window_fixture.hpp"
 
 namespace talvori {
@@ -59,6 +63,10 @@ class FrameIntake : public WindowTest {
               "scard_sun_val", "sensor_row_1_g_a"})
             texts << shown_text(name);
         return texts;
+    }
+
+    const std::vector<PlotPoint>& plot_points() const {
+        return find<TelemetryMultiPlotView>("telemetry_plot")->points();
     }
 
     bool reception_bar_in(const char* colour) const {
@@ -144,6 +152,31 @@ TEST_F(FrameIntake, FrameWithTelemetryFillsCounterBarCardsAndFramingLine) {
                       .arg(qs(frame.framing_info), en ? "Size" : "Tamanho")
                       .arg(frame.total_length)
                       .arg(c.values.beacon_id));
+        const BeaconTelemetry& tel = *frame.telemetry;
+        ASSERT_EQ(plot_points().size(), static_cast<std::size_t>(count));
+        EXPECT_EQ(plot_points().back(), (PlotPoint{"14:03:22", tel.battery_v, tel.rssi,
+                                                   tel.uptime_sec, tel.uptime_hrs, tel.beacon_id}));
+    }
+}
+
+TEST_F(FrameIntake, PlotPointTakesTheClockTimeOfTheUtcStampElseOfTheLocalOne) {
+    struct Case {
+        const char* utc;
+        const char* local;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"2026-09-06 14:03:22 UTC", "2026-09-06 11:03:22 Local", "14:03:22"},
+        {"", "2026-09-06 11:03:22 Local", "11:03:22"},
+        {"20260906T140322Z", "2026-09-06 11:03:22", "11:03:22"},
+        {"", "", "Now"},
+    };
+    for (const auto& c : cases) {
+        DecodedFrame frame = beacon_frame(typical_beacon());
+        frame.timestamp_utc = c.utc;
+        frame.timestamp_local = c.local;
+        window->_handle_new_frame(frame);
+        EXPECT_EQ(plot_points().back().time, c.label) << c.utc << " / " << c.local;
     }
 }
 
@@ -187,6 +220,9 @@ TEST_F(FrameIntake, LanguageChangeAfterAFrameRelabelsOnlyTheTitles) {
     EXPECT_EQ(shown_text("lbl_card_bat_title"), qs(t("pt", "card_bat_title")));
     EXPECT_EQ(shown_text("card_uptime_sub"), "5.400 seconds");
     EXPECT_EQ(shown_text("card_status_sub"), "Reboots: 3 | Cmds: 7");
+    EXPECT_EQ(shown_text("t_lbl"), qs(t("pt", "plot_title")));
+    EXPECT_EQ(shown_text("chk_bat"), qs(t("pt", "plot_bat")));
+    EXPECT_EQ(plot_points().size(), 1u);
 }
 
 TEST_F(FrameIntake, FrameWithoutTelemetryMovesOnlyCounterBarAndLog) {
@@ -208,6 +244,7 @@ TEST_F(FrameIntake, FrameWithoutTelemetryMovesOnlyCounterBarAndLog) {
         EXPECT_TRUE(after[1].contains("| Origin: KISS-TCP | ")) << after[1].toStdString();
         EXPECT_TRUE(reception_bar_in("#38BDF8"));
         EXPECT_EQ(after.mid(2), before.mid(2));
+        EXPECT_EQ(plot_points().size(), c.telemetry_first ? 1u : 0u);
         EXPECT_TRUE(log_box().endsWith(qs(format_talvori_log(foreign, "en")) + "\n\n"));
 
         // A frame has been taken in: the language no longer touches the bar or the sub-lines.
@@ -243,6 +280,8 @@ TEST_F(FrameIntake, ResetAfterYesEmptiesEverythingAndCountsAgainFromOne) {
     EXPECT_EQ(shown_text("lbl_framing_status"), qs(t("pt", "framing_status_default")));
     EXPECT_EQ(shown_text("scard_sun_val"), "--");
     EXPECT_EQ(shown_text("sensor_row_9_illum"), "--");
+    EXPECT_TRUE(plot_points().empty());
+    EXPECT_EQ(shown_text("pts_lbl"), "0 frames");
 
     const QString box = log_box();
     const QString header = find<LogPage>("tab_log")->_get_initial_log_message();
@@ -327,6 +366,38 @@ TEST_F(FrameIntake, RecordedFramesCarryTheirRecordedTime) {
     EXPECT_TRUE(shown_text("reception_bar")
                     .startsWith("Last Frame: " + qs(frames.back().timestamp_utc) + " | "));
     EXPECT_NE(frames.back().timestamp_utc, format_time_utc(test_time()));
+    ASSERT_EQ(plot_points().size(), frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        EXPECT_EQ(qs(plot_points()[i].time), qs(frames[i].timestamp_utc).section(' ', 1, 1));
+}
+
+TEST_F(FrameIntake, BurstDrawsThePlotOnceWithTheSamePicture) {
+    std::vector<DecodedFrame> frames;
+    for (int i = 0; i < 30; ++i) {
+        tools::BeaconValues v = typical_beacon();
+        v.beacon_id = static_cast<std::uint8_t>(i);
+        v.battery_mv = static_cast<std::uint16_t>(3600 + 17 * (i % 7));
+        v.rssi = static_cast<std::uint8_t>(i % 5 == 0 ? 0 : 60 + i);
+        v.uptime_sec = 5400 + 60 * static_cast<std::uint32_t>(i);
+        frames.push_back(beacon_frame(v, test_time() + std::chrono::seconds(14 * i)));
+    }
+    window->show();
+    auto* plot = find<TelemetryMultiPlotView>("telemetry_plot");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !plot->resize_pending(); }, 5000));
+    for (const DecodedFrame& f : frames) window->_handle_new_frame(f);
+    const std::vector<HoverTarget> one_by_one = plot->drawn_points();
+    const QImage picture = find<PlotCanvas>("canvas")->picture().toImage();
+    ASSERT_EQ(one_by_one.size(), 3 * frames.size());
+
+    window->_reset_all_session_data();
+    {
+        TalvoriApp::FrameBurst burst(*window);
+        for (const DecodedFrame& f : frames) window->_handle_new_frame(f);
+        EXPECT_TRUE(plot->drawn_points().empty());  // nothing drawn yet
+        EXPECT_EQ(shown_text("pkt_counter_lbl"), "Packets: 30");
+    }
+    EXPECT_EQ(plot->drawn_points(), one_by_one);
+    EXPECT_EQ(find<PlotCanvas>("canvas")->picture().toImage(), picture);
 }
 
 }  // namespace

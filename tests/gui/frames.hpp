@@ -30,8 +30,7 @@ inline DecodedFrame hex_frame(std::string_view hex, std::string_view source = "M
 inline DecodedFrame foreign_frame() {
     const std::string text = "hello from somewhere else";
     const Bytes info(text.begin(), text.end());
-    return parse_talvori_frame(tools::ax25_ui_frame("CQ", "LU1ABC", info), "KISS-TCP",
-                               test_time());
+    return parse_talvori_frame(tools::ax25_ui_frame("CQ", "LU1ABC", info), "KISS-TCP", test_time());
 }
 
 }  // namespace talvori
