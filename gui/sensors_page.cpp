@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "gui/padded.hpp"
@@ -51,6 +52,25 @@ QLabel* add_table_label(QHBoxLayout* row, const QString& name, const QString& te
     return label;
 }
 
+// The table keeps its column widths: where the page is narrower than the table, the table
+// scrolls sideways on its own instead of widening the whole page.
+QScrollArea* sideways_scroller(QWidget* table, QWidget* parent) {
+    auto* scroller = new QScrollArea(parent);
+    scroller->setObjectName("sensors_table_scroll");
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setStyleSheet(QStringLiteral("#sensors_table_scroll { background: transparent; }") +
+                            scrollbar_style());
+    scroller->viewport()->setAutoFillBackground(false);
+    scroller->setWidget(table);
+    QScrollBar* bar = scroller->horizontalScrollBar();
+    bar->ensurePolished();
+    // Room for the table and, below it, for the scroll bar when it shows.
+    scroller->setFixedHeight(table->sizeHint().height() + bar->sizeHint().height());
+    return scroller;
+}
+
 QHBoxLayout* table_row_layout(QFrame* frame) {
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(0, 0, 0, 0);
@@ -85,9 +105,10 @@ SensorsPage::SensorsPage(WindowState& state, Dialogs& dialogs, QWidget* parent)
     lbl_sensors_table_header = new QLabel(inner);
     lbl_sensors_table_header->setObjectName("lbl_sensors_table_header");
     lbl_sensors_table_header->setFont(ui_font(12, true));
+    lbl_sensors_table_header->setWordWrap(true);
     set_style(lbl_sensors_table_header, "color: #94A3B8; background: transparent;");
     column->addLayout(padded(lbl_sensors_table_header, 6, 8, 6, 3));
-    column->addLayout(padded(build_table(), 4, 2, 4, 2));
+    column->addLayout(padded(sideways_scroller(build_table(), inner), 4, 2, 4, 2));
     column->addStretch(1);
 
     connect(btn_export_sens, &QPushButton::clicked, this, &SensorsPage::_export_sensors_csv);

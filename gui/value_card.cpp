@@ -17,6 +17,8 @@ QLabel* make_card_label(const QString& name, const QString& text, int px, bool b
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setFont(ui_font(px, bold));
+    // Long values wrap rather than widen their column: the columns stay equal.
+    label->setWordWrap(true);
     set_style(label,
               QStringLiteral("color: %1; background: transparent; border: none;").arg(colour));
     return label;
@@ -45,6 +47,8 @@ CardLabels make_value_card(QGridLayout* grid, int column, const CardLook& look, 
     stack->addWidget(labels.value);
     stack->addSpacing(look.sub_gap);
     stack->addWidget(labels.sub);
+    // A card taller than its texts, beside one whose value wraps, keeps them at the top.
+    stack->addStretch(1);
 
     auto* cell = new QVBoxLayout;
     cell->setContentsMargins(look.cell_margins);
