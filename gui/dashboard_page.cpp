@@ -21,10 +21,6 @@ constexpr int PLOT_HEIGHT = 230;
 
 const CardLook DASHBOARD_CARD{"#1E293B", QMargins(4, 3, 4, 3), QMargins(10, 6, 10, 6), 17, 1, 1};
 
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 }  // namespace
 
 DashboardPage::DashboardPage(WindowState& state, QWidget* parent)
@@ -137,17 +133,18 @@ void DashboardPage::relabel() {
 
 void DashboardPage::show_reception(const DecodedFrame& f) {
     reception_bar->setText(QStringLiteral("%1: %2 | %3: %4 | %5B | %6")
-                               .arg(t("reception_prefix"), qs(f.timestamp_utc), t("reception_src"),
-                                    qs(f.source_label), QString::number(f.total_length),
-                                    qs(f.framing_info)));
+                               .arg(t("reception_prefix"), QString::fromStdString(f.timestamp_utc),
+                                    t("reception_src"), QString::fromStdString(f.source_label),
+                                    QString::number(f.total_length),
+                                    QString::fromStdString(f.framing_info)));
     set_reception_colour(FILLED_COLOUR);
 }
 
 void DashboardPage::show_telemetry(const DecodedFrame& f, const BeaconTelemetry& tel) {
     const std::string& lang = state_.current_lang;
     const auto show = [](QLabel* value, QLabel* sub, const CardTexts& texts) {
-        value->setText(qs(texts.value));
-        sub->setText(qs(texts.sub));
+        value->setText(QString::fromStdString(texts.value));
+        sub->setText(QString::fromStdString(texts.sub));
     };
     show(card_bat_val, card_bat_sub, battery_card(tel));
     show(card_mode_val, card_mode_sub, mode_card(tel));
@@ -156,8 +153,8 @@ void DashboardPage::show_telemetry(const DecodedFrame& f, const BeaconTelemetry&
     telemetry_plot->add_point(plot_time_label(f), tel.battery_v, tel.rssi, tel.uptime_sec,
                               tel.uptime_hrs, tel.beacon_id);
     lbl_framing_status->setText(QStringLiteral("📡 Framing: %1  •  %2: %3B  •  Beacon: #%4")
-                                    .arg(qs(f.framing_info), t("reception_size"),
-                                         QString::number(f.total_length),
+                                    .arg(QString::fromStdString(f.framing_info),
+                                         t("reception_size"), QString::number(f.total_length),
                                          QString::number(tel.beacon_id)));
 }
 

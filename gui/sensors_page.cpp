@@ -28,10 +28,6 @@ constexpr int TABLE_TEXT_PX = 11;
 
 const CardLook SENSOR_CARD{"#162032", QMargins(4, 2, 4, 2), QMargins(10, 6, 10, 6), 16, 1, 1};
 
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 QFrame* make_frame(const QString& name, const char* rules, QWidget* parent) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(name);
@@ -223,18 +219,18 @@ void SensorsPage::relabel() {
 void SensorsPage::_update_sensor_view(const std::vector<SensorSample>& samples) {
     if (!samples.empty()) {
         const SensorCardTexts cards = sensor_card_texts(samples);
-        scard_sun_val->setText(qs(cards.sun_val));
-        scard_sun_sub->setText(qs(cards.sun_sub));
-        scard_earth_val->setText(qs(cards.earth_val));
+        scard_sun_val->setText(QString::fromStdString(cards.sun_val));
+        scard_sun_sub->setText(QString::fromStdString(cards.sun_sub));
+        scard_earth_val->setText(QString::fromStdString(cards.earth_val));
         scard_earth_sub->setText(state_.pick("Earth Vector Center", "Centro Vetor Terra"));
-        scard_illum_val->setText(qs(cards.illum_val));
+        scard_illum_val->setText(QString::fromStdString(cards.illum_val));
         scard_illum_sub->setText(state_.pick("ESS Illumination Channels", "Canais Iluminação ESS"));
     }
     for (std::size_t r = 0; r < sensor_rows.size(); ++r) {
         if (r < samples.size()) {
             const SensorCellTexts texts = sensor_cell_texts(samples[r]);
             for (std::size_t c = 0; c < SensorCell::count; ++c)
-                sensor_rows[r][c]->setText(qs(texts[c]));
+                sensor_rows[r][c]->setText(QString::fromStdString(texts[c]));
         } else {
             for (QLabel* cell : sensor_rows[r]) cell->setText(EMPTY_CELL);
         }

@@ -32,9 +32,6 @@ class SensorsPage final : public Page {
     void _reset_sensor_view();
     void _export_sensors_csv();
 
-    // The cells' texts as shown, row by row: what the export writes.
-    std::vector<SensorCellTexts> shown_rows() const;
-
     QLabel* lbl_sensors_header;
     QPushButton* btn_export_sens;
     QLabel* lbl_scard_sun_title;
@@ -59,6 +56,8 @@ class SensorsPage final : public Page {
     QWidget* build_table();
     CardLabels make_scard(QGridLayout* grid, int col, const char* name, const QString& title,
                           const QString& v_init, const QString& sub_init, const char* color);
+    // The cells' texts as shown, row by row: what the export writes.
+    std::vector<SensorCellTexts> shown_rows() const;
 
     Dialogs& dialogs_;
 };
