@@ -70,7 +70,7 @@ HeaderBar::HeaderBar(const WindowState& state, QWidget* parent) : QFrame(parent)
 }
 
 void HeaderBar::relabel(bool feed_on) {
-    pkt_counter_lbl->setText(state_.t("packets") + QString::number(state_.received_frames_count));
+    show_packet_count();
     if (feed_on) {
         set_caption(btn_quick_connect, state_.t("disconnect"));
     } else {
@@ -78,6 +78,10 @@ void HeaderBar::relabel(bool feed_on) {
         status_badge->setText(state_.t("status_disconnected"));
     }
     set_caption(btn_reset_all, state_.t("clear"));
+}
+
+void HeaderBar::show_packet_count() {
+    pkt_counter_lbl->setText(state_.t("packets") + QString::number(state_.received_frames_count));
 }
 
 }  // namespace talvori
