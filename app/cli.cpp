@@ -63,12 +63,14 @@ int run_kss(const std::string& path) {
         print("[-] Read error: " + file.error);
         return 1;
     }
-    const auto batch = decode_recording(base_name(path), file.bytes, "en", false);
+    // Written piece by piece: a long recording is never held as text.
+    const auto batch = stream_recording(base_name(path), file.bytes, "en", false,
+                                        [](std::string_view piece) { std::cout << piece; });
     if (!batch) {
         print("[-] No frame with Talvori-1 signature (TL1.0) was detected in file: " + base_name(path));
         return 1;
     }
-    print(batch->text);
+    print("");
     return 0;
 }
 

@@ -10,6 +10,18 @@ namespace talvori {
 std::optional<RecordingBatch> decode_recording(
     std::string_view base_name, ByteView content, std::string_view lang, bool propagate,
     const std::function<void(const DecodedFrame&)>& on_frame) {
+    std::string text;
+    auto batch = stream_recording(
+        base_name, content, lang, propagate, [&text](std::string_view piece) { text += piece; },
+        on_frame);
+    if (batch) batch->text = std::move(text);
+    return batch;
+}
+
+std::optional<RecordingBatch> stream_recording(
+    std::string_view base_name, ByteView content, std::string_view lang, bool propagate,
+    const std::function<void(std::string_view)>& on_text,
+    const std::function<void(const DecodedFrame&)>& on_frame) {
     const auto frames = extract_kss_frames(content);
     if (frames.empty()) return std::nullopt;
     const bool en = lang == "en";
@@ -21,7 +33,7 @@ std::optional<RecordingBatch> decode_recording(
     b.last_ts = frames.back().rx_time;
     b.first_frame_hex = to_hex(frames.front().frame);
 
-    std::string& t = b.text;
+    std::string t;
     t += fmt::format("📂 [{}]: {} ({} bytes)\n", en ? "LOADED .KSS FILE" : "ARQUIVO .KSS CARREGADO",
                      base_name, content.size());
     t += fmt::format("🎯 {} {}\n",
@@ -37,13 +49,15 @@ std::optional<RecordingBatch> decode_recording(
                      en ? "Propagate to Dashboard/Plots/Sensors:" : "Propagar para Dashboard/Gráficos/Sensores:",
                      propagate ? (en ? "YES" : "SIM") : (en ? "NO (Inspection only)" : "NÃO (Apenas inspeção aqui)"));
     t += std::string(70, '=');
+    on_text(t);
 
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const auto label = fmt::format("KSS:{}:#{}", base_name, i + 1);
         const DecodedFrame rec = parse_talvori_frame(frames[i].frame, label, frames[i].rx_time, lang);
         // Each frame header begins with a line feed, so an empty line stands before it.
-        t += fmt::format("\n\n--- [ FRAME #{}{}{} ] ---\n", i + 1, en ? " OF " : " DE ", b.frame_count);
-        t += rec.formatted_log;
+        on_text(fmt::format("\n\n--- [ FRAME #{}{}{} ] ---\n", i + 1, en ? " OF " : " DE ",
+                            b.frame_count));
+        on_text(rec.formatted_log);
         if (on_frame) on_frame(rec);
     }
     return b;

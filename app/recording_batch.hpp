@@ -24,4 +24,11 @@ std::optional<RecordingBatch> decode_recording(
     std::string_view base_name, ByteView content, std::string_view lang, bool propagate,
     const std::function<void(const DecodedFrame&)>& on_frame = {});
 
+// The same batch, its text handed out piece by piece as it is made (the pieces joined give
+// `text`), so a long recording never has to be held as text. The result's `text` is empty.
+std::optional<RecordingBatch> stream_recording(
+    std::string_view base_name, ByteView content, std::string_view lang, bool propagate,
+    const std::function<void(std::string_view)>& on_text,
+    const std::function<void(const DecodedFrame&)>& on_frame = {});
+
 }  // namespace talvori

@@ -30,6 +30,7 @@ std::optional<std::uint64_t> timestamp_count(ByteView chunk) {
 }
 
 const std::uint8_t* find_fend(const std::uint8_t* from, const std::uint8_t* end) {
+    if (from == end) return end;  // an empty span may have no storage at all
     const void* p = std::memchr(from, KISS_FEND, static_cast<std::size_t>(end - from));
     return p ? static_cast<const std::uint8_t*>(p) : end;
 }

@@ -69,7 +69,7 @@ HeaderBar::HeaderBar(const WindowState& state, QWidget* parent) : QFrame(parent)
 }
 
 void HeaderBar::relabel(bool feed_on) {
-    pkt_counter_lbl->setText(state_.t("packets") + QString::number(state_.received_frames_count));
+    show_packet_count();
     if (feed_on) {
         set_caption(btn_quick_connect, state_.t("disconnect"));
     } else {
@@ -89,6 +89,10 @@ void HeaderBar::show_badge(const QString& text, const char* colour, const char* 
 void HeaderBar::show_connect_button(const QString& caption, const char* colour, const char* hover) {
     set_caption(btn_quick_connect, caption);
     btn_quick_connect->setStyleSheet(button_style(colour, hover));
+}
+
+void HeaderBar::show_packet_count() {
+    pkt_counter_lbl->setText(state_.t("packets") + QString::number(state_.received_frames_count));
 }
 
 }  // namespace talvori

@@ -18,6 +18,8 @@ class HeaderBar final : public QFrame {
     // Texts in the current language. While the feed is on the button offers to disconnect and
     // the badge keeps whatever the connection last showed.
     void relabel(bool feed_on);
+    // The packet counter with the window's frame count.
+    void show_packet_count();
 
     // The connection badge: text in its colour on its background.
     void show_badge(const QString& text, const char* colour, const char* background);

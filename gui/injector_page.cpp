@@ -154,6 +154,7 @@ void InjectorPage::_inject_custom_frame() {
     }
 
     const bool propagate = chk_propagate->isChecked();
+    const auto burst = propagate ? intake_.burst() : nullptr;
     const std::string label_prefix = state_.current_lang == "en" ? "Injector:#" : "Injetor:#";
     QStringList results;
     int decoded = 0;
@@ -172,7 +173,7 @@ void InjectorPage::_inject_custom_frame() {
                                                         std::nullopt, state_.current_lang);
         ++decoded;
         results.append(QString::fromStdString(record.formatted_log));
-        if (propagate) intake_(record);
+        if (propagate) intake_.take(record);
     }
 
     const QString summary =
@@ -222,8 +223,11 @@ void InjectorPage::_process_kss_bytes(const QString& filepath) {
         return;
     }
     const bool propagate = chk_propagate->isChecked();
-    const std::optional<RecordingBatch> batch = decode_recording(
-        name, file.bytes, state_.current_lang, propagate, propagate ? intake_ : FrameIntake{});
+    std::shared_ptr<void> burst = propagate ? intake_.burst() : nullptr;
+    const std::optional<RecordingBatch> batch =
+        decode_recording(name, file.bytes, state_.current_lang, propagate,
+                         propagate ? intake_.take : std::function<void(const DecodedFrame&)>{});
+    burst.reset();  // the window shows the whole batch before any box opens
     if (!batch) {
         dialogs_.show_message(
             this, MessageKind::warning, state_.pick("No Frame", "Nenhum Frame"),

@@ -3,6 +3,7 @@
 // two built-in sample frames and recording files are decoded in batches into the result box,
 // and, while the propagate option is ticked, handed one by one to the window's frame intake.
 #include <functional>
+#include <memory>
 
 #include "decoder/frame_decoder.hpp"
 #include "gui/dialogs.hpp"
@@ -17,7 +18,11 @@ namespace talvori {
 class CheckBox;
 
 // Where propagated frames go: the same road as a frame from the link.
-using FrameIntake = std::function<void(const DecodedFrame&)>;
+struct FrameIntake {
+    std::function<void(const DecodedFrame&)> take;
+    // Held over a batch, so that the window draws what the batch changed once, at its end.
+    std::function<std::shared_ptr<void>()> burst;
+};
 
 // The reference recording, in the resource directory.
 inline constexpr const char* REFERENCE_RECORDING = "2026-09-06_qn5rva_portable_talvori-1.kss";

@@ -190,14 +190,13 @@ void SettingsPage::_on_language_change(const QString& choice) {
 bool SettingsPage::_save_config_quiet() {
     AppConfig& c = state_.config;
     const QString host = entry_host->text().trimmed();
-    const QString path = entry_log_file->text().trimmed();
     c["host"] = host.isEmpty() ? DEFAULT_HOST : host.toStdString();
     c["port"] =
         parse_decimal_integer(entry_port->text().trimmed().toStdString()).value_or(DEFAULT_PORT);
     c["language"] = state_.current_lang;
     c["auto_reconnect"] = auto_reconnect_switch->isChecked();
     c["auto_save"] = log_page_.auto_save_on();
-    c["log_file_path"] = path.isEmpty() ? state_.log_file_path : path.toStdString();
+    c["log_file_path"] = auto_log_path().toStdString();
     return save_app_config(c, state_.config_path);
 }
 
@@ -217,6 +216,11 @@ void SettingsPage::_browse_log_file() {
     if (path.isEmpty()) return;
     entry_log_file->setText(path);
     _save_config_quiet();
+}
+
+QString SettingsPage::auto_log_path() const {
+    const QString path = entry_log_file->text().trimmed();
+    return path.isEmpty() ? QString::fromStdString(state_.log_file_path) : path;
 }
 
 }  // namespace talvori

@@ -31,6 +31,8 @@ class SettingsPage final : public Page {
     bool _save_config_quiet();
     void _on_manual_save_config();
     void _browse_log_file();
+    // The automatic log file: the entry's path, or the window's default while it is blank.
+    QString auto_log_path() const;
 
     QLabel* lbl_set_lang_card;
     QLabel* lbl_set_lang_sub;

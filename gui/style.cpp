@@ -42,11 +42,26 @@ QFont ui_font(int px, bool bold) {
     return f;
 }
 
-QFont mono_font(int px) {
+QFont mono_font(int px, bool bold) {
+    QFont f = mono_font_pt(10);
+    f.setPixelSize(px);
+    f.setBold(bold);
+    return f;
+}
+
+QFont mono_font_pt(int points) {
     QFont f;
     f.setFamilies({"Consolas", "DejaVu Sans Mono"});
     f.setStyleHint(QFont::Monospace);
-    f.setPixelSize(px);
+    f.setPointSize(points);
+    return f;
+}
+
+QFont segoe_font_pt(int points, bool italic) {
+    QFont f;
+    f.setFamilies({"Segoe UI", "DejaVu Sans"});
+    f.setPointSize(points);
+    f.setItalic(italic);
     return f;
 }
 

@@ -21,7 +21,10 @@ void apply_dark_theme();
 // The theme's default family: DejaVu Sans Condensed, or DejaVu Sans where it is missing.
 QFont ui_font(int px, bool bold = false);
 // "Consolas", or the monospaced family that stands in for it.
-QFont mono_font(int px);
+QFont mono_font(int px, bool bold = false);
+// Point-sized fonts for texts painted on a canvas: "Consolas" and "Segoe UI" (or DejaVu Sans).
+QFont mono_font_pt(int points);
+QFont segoe_font_pt(int points, bool italic = false);
 
 // Sets rules on w alone (selected by its object name, so nothing cascades to its children).
 void set_style(QWidget* w, const QString& rules);

@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <iostream>
 
+#include "app/files.hpp"
+#include "decoder/frame_report.hpp"
 #include "gui/connection_control.hpp"
 #include "gui/dashboard_page.hpp"
 #include "gui/header_bar.hpp"
@@ -89,18 +91,21 @@ void TalvoriApp::_build_ui() {
     set_style(content_area, "background: #0F172A; border: none; border-radius: 0;");
     row->addWidget(content_area, 1);
 
-    auto* dashboard = new DashboardPage(*this, content_area);
-    auto* sensors = new SensorsPage(*this, content_area);
-    auto* log = new LogPage(*this, *dialogs_, content_area);
-    auto* injector = new InjectorPage(
-        *this, *dialogs_, [this](const DecodedFrame& parsed) { _handle_new_frame(parsed); },
-        content_area);
-    auto* settings = new SettingsPage(*this, *dialogs_, *log, content_area);
-    log_page_ = log;
-    connection_ = new ConnectionControl(*this, *header_, *settings, *log, *dialogs_, this);
-    connect(settings, &SettingsPage::language_changed, this,
+    dashboard_ = new DashboardPage(*this, content_area);
+    sensors_ = new SensorsPage(*this, *dialogs_, content_area);
+    log_ = new LogPage(*this, *dialogs_, content_area);
+    auto* injector =
+        new InjectorPage(*this, *dialogs_,
+                         {[this](const DecodedFrame& parsed) { _handle_new_frame(parsed); },
+                          [this] { return std::make_shared<FrameBurst>(*this); }},
+                         content_area);
+    settings_ = new SettingsPage(*this, *dialogs_, *log_, content_area);
+    connection_ = new ConnectionControl(*this, *header_, *settings_, *log_, *dialogs_, this);
+    connect(settings_, &SettingsPage::language_changed, this,
             [this](const QString& lang) { _apply_language(lang.toStdString()); });
-    for (Page* page : std::initializer_list<Page*>{dashboard, sensors, log, injector, settings}) {
+    connect(header_->btn_reset_all, &QPushButton::clicked, this, &TalvoriApp::_confirm_reset_all);
+    for (Page* page :
+         std::initializer_list<Page*>{dashboard_, sensors_, log_, injector, settings_}) {
         content_area->addWidget(page);
         _pages.emplace_back(page->objectName(), page);
     }
@@ -129,6 +134,8 @@ void TalvoriApp::_apply_language(const std::string& lang) {
 
 void TalvoriApp::_process_frame_queue() {
     try {
+        // A backlog of frames is drawn on the plot once.
+        const FrameBurst burst(*this);
         while (std::optional<ReceiverEvent> event = frame_queue->try_take()) _apply_event(*event);
     } catch (const std::exception& e) {
         std::cout << "Erro no processador da fila: " << e.what() << '\n' << std::flush;
@@ -144,13 +151,51 @@ void TalvoriApp::_apply_event(const ReceiverEvent& event) {
     } else if (event.kind == "disconnected") {
         connection_->on_disconnected();
     } else if (event.kind == "status") {
-        log_page_->_append_log(QString::fromStdString(std::get<std::string>(event.payload)) + '\n');
+        log_->_append_log(QString::fromStdString(std::get<std::string>(event.payload)) + '\n');
     } else if (event.kind == "frame") {
         _handle_new_frame(std::get<DecodedFrame>(event.payload));
     }
 }
 
-void TalvoriApp::_handle_new_frame(const DecodedFrame& /*parsed*/) { ++received_frames_count; }
+void TalvoriApp::_handle_new_frame(const DecodedFrame& parsed) {
+    ++received_frames_count;
+    header_->show_packet_count();
+    dashboard_->show_reception(parsed);
+
+    // The report again, in the language of the window rather than the one it was decoded in.
+    const std::string text = format_talvori_log(parsed, current_lang) + "\n\n";
+    log_->_append_log(QString::fromStdString(text));
+    if (log_->auto_save_on()) _save_to_auto_log(text);
+
+    if (!parsed.telemetry) return;
+    dashboard_->show_telemetry(parsed, *parsed.telemetry);
+    sensors_->_update_sensor_view(parsed.telemetry->samples);
+}
+
+void TalvoriApp::_save_to_auto_log(const std::string& text) const {
+    const std::string error = append_file_text(settings_->auto_log_path().toStdString(), text);
+    if (!error.empty()) std::cout << "Erro ao salvar log: " << error << '\n' << std::flush;
+}
+
+void TalvoriApp::_confirm_reset_all() {
+    if (dialogs_->ask_yes_no(this, t("confirm_reset_title"), t("confirm_reset_msg")))
+        _reset_all_session_data();
+}
+
+void TalvoriApp::_reset_all_session_data() {
+    received_frames_count = 0;
+    header_->show_packet_count();
+    dashboard_->reset_view();
+    sensors_->_reset_sensor_view();
+    // Emptied, then the header message in the current language.
+    log_->_set_initial_log_message();
+    log_->_append_log(log_clock_prefix() +
+                      pick("[*] All session data was reset by user.",
+                           "[*] Todos os dados da sessão foram reiniciados pelo usuário.") +
+                      "\n\n");
+}
+
+TalvoriApp::FrameBurst::FrameBurst(TalvoriApp& app) : plot_(*app.dashboard_->telemetry_plot) {}
 
 void TalvoriApp::_on_close() {
     stop_event->set();

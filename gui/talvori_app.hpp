@@ -10,6 +10,7 @@
 
 #include "decoder/frame_decoder.hpp"
 #include "gui/dialogs.hpp"
+#include "gui/telemetry_plot_view.hpp"
 #include "gui/window_state.hpp"
 
 class QStackedWidget;
@@ -17,9 +18,12 @@ class QStackedWidget;
 namespace talvori {
 
 class ConnectionControl;
+class DashboardPage;
 class HeaderBar;
 class LogPage;
 class Page;
+class SensorsPage;
+class SettingsPage;
 class Sidebar;
 
 class TalvoriApp final : public QMainWindow, public WindowState {
@@ -40,8 +44,26 @@ class TalvoriApp final : public QMainWindow, public WindowState {
     // A failing event is dropped with a line on standard output; the events behind it wait
     // for the next run.
     void _process_frame_queue();
-    // The window's one road for a decoded frame, from the link or from the injector.
+    // The window's one road for a decoded frame, from the link or from the injector: counter,
+    // reception bar, log box and automatic log file; with telemetry also the cards, the plot,
+    // the framing line and the sensor page.
     void _handle_new_frame(const DecodedFrame& parsed);
+    // Asks first; a yes resets everything the window shows of the frames taken in.
+    void _confirm_reset_all();
+    // Counter, dashboard, sensor page and log box back to their start; the connection, the
+    // injector, the settings and the automatic log file are left alone.
+    void _reset_all_session_data();
+
+    // While one lives, frames taken in add their plot points without drawing them; the last
+    // one to end draws the plot once, the same picture as point by point. A backlog of queued
+    // frames or a propagated recording then costs one drawing instead of one per frame.
+    class FrameBurst {
+      public:
+        explicit FrameBurst(TalvoriApp& app);
+
+      private:
+        TelemetryMultiPlotView::BurstScope plot_;
+    };
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -49,14 +71,19 @@ class TalvoriApp final : public QMainWindow, public WindowState {
   private:
     void _build_ui();
     void _apply_event(const ReceiverEvent& event);
+    // Appends a report to the automatic log file; a failure is only told on standard output.
+    void _save_to_auto_log(const std::string& text) const;
 
     std::unique_ptr<Dialogs> dialogs_;
     HeaderBar* header_ = nullptr;
-    LogPage* log_page_ = nullptr;
-    ConnectionControl* connection_ = nullptr;
     Sidebar* sidebar = nullptr;
     QStackedWidget* content_area = nullptr;
     std::vector<std::pair<QString, Page*>> _pages;  // page key -> page, in page order
+    DashboardPage* dashboard_ = nullptr;
+    SensorsPage* sensors_ = nullptr;
+    LogPage* log_ = nullptr;
+    SettingsPage* settings_ = nullptr;
+    ConnectionControl* connection_ = nullptr;
     QString _active_page = QStringLiteral("tab_dashboard");
     QTimer pump_timer_;
 };

@@ -12,6 +12,7 @@ constexpr std::size_t MIN_FRAME_SIZE = 4;  // FEND, command byte, one byte, FEND
 }  // namespace
 
 std::optional<Bytes> KissDeframer::push(std::uint8_t byte) {
+    overflowed_ = false;
     if (state_ == State::searching) {
         if (byte == KISS_FEND) {
             state_ = State::collecting;
@@ -30,6 +31,7 @@ std::optional<Bytes> KissDeframer::push(std::uint8_t byte) {
         // No closing FEND in sight: drop the frame and wait for the next FEND.
         held_ = Bytes{};
         state_ = State::searching;
+        overflowed_ = true;
     }
     return std::nullopt;
 }

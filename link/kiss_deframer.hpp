@@ -20,10 +20,13 @@ class KissDeframer {
     // Takes one byte. When it closes a frame of at least two bytes between its FENDs, returns
     // that frame as FEND + bytes + FEND; shorter ones (C0 C0, C0 xx C0) are dropped.
     std::optional<Bytes> push(std::uint8_t byte);
+    // Whether the last push dropped an unfinished frame that outgrew KISS_MAX_BUFFER.
+    bool overflowed() const { return overflowed_; }
 
   private:
     enum class State { searching, collecting };
     State state_ = State::searching;
+    bool overflowed_ = false;
     Bytes held_;  // the opening FEND and the bytes after it
 };
 

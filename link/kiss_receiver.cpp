@@ -17,6 +17,7 @@ struct KissTexts {
     LoopTexts loop;
     std::string connected;
     std::string closed;
+    std::string overflow;
 };
 
 KissTexts kiss_texts(std::string_view lang, const std::string& host, int port) {
@@ -25,13 +26,19 @@ KissTexts kiss_texts(std::string_view lang, const std::string& host, int port) {
                  fmt::format("[-] Connection refused at KISS TCP {}:{}.", host, port),
                  "[-] KISS TCP error: ", "[*] Reconnecting in 5 seconds..."},
                 fmt::format("[+] Connected to KISS TCP ({}:{})! Awaiting frames...", host, port),
-                "[-] KISS connection closed by server."};
+                "[-] KISS connection closed by server.",
+                fmt::format("[-] KISS frame passed {} bytes without a closing FEND: its bytes "
+                            "were dropped.",
+                            KISS_MAX_BUFFER)};
     }
     return {{fmt::format("[*] Conectando ao servidor KISS TCP em {}:{} ...", host, port),
              fmt::format("[-] Conexão recusada no KISS TCP em {}:{}.", host, port),
              "[-] Erro KISS TCP: ", "[*] Reconectando em 5 segundos..."},
             fmt::format("[+] Conectado ao KISS TCP ({}:{})! Aguardando frames...", host, port),
-            "[-] Conexão KISS encerrada pelo servidor."};
+            "[-] Conexão KISS encerrada pelo servidor.",
+            fmt::format("[-] Frame KISS passou de {} bytes sem FEND de fechamento: seus bytes "
+                        "foram descartados.",
+                        KISS_MAX_BUFFER)};
 }
 
 }  // namespace
@@ -64,6 +71,8 @@ void run_kiss_receiver(std::string host, int port, ReceiverCallback callback,
             for (const std::uint8_t byte : std::span(chunk).first(got.size)) {
                 if (auto frame = deframer.push(byte)) {
                     sink.frame(parse_talvori_frame(*frame, "KISS-TCP", std::nullopt, lang));
+                } else if (deframer.overflowed()) {
+                    sink.status(texts.overflow);
                 }
             }
         }

@@ -3,7 +3,7 @@
 # Usage: scripts/deps.sh run|test
 set -euo pipefail
 
-run_pkgs=(cmake g++ make pkg-config libfmt-dev nlohmann-json3-dev libcli11-dev
+run_pkgs=(cmake g++ make libfmt-dev nlohmann-json3-dev libcli11-dev
   qt6-base-dev fonts-noto-color-emoji fonts-dejavu-core fonts-dejavu-extra)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev direwolf
   clang-14 libclang-rt-14-dev)

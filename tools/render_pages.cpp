@@ -1,15 +1,17 @@
 // Renders every page of the monitor window offscreen to PNG files, for looking at the screens:
 // both languages, sidebar expanded and collapsed, at the window's first size and at its
-// minimum size. Then, in each language, the injector page after loading the reference
-// recording with the propagate option ticked, and the dashboard that it fed. The settings and
-// the automatic log file are kept in a throw-away directory.
+// minimum size. The settings are read from and written to a throw-away directory.
 //
-//   render_pages [OUT_DIR]   (default: page_renders)
+//   render_pages [OUT_DIR] [--pass]   (default: page_renders)
 //
-// Files: OUT_DIR/<lang>_<page>[_collapsed][_min].png, OUT_DIR/<lang>_<page>_reference.png
+// With --pass the injector page first loads the reference recording with its propagate option
+// ticked, so that the injector shows the batch and the dashboard, the plot and the sensor page
+// show the pass.
+//
+// Files: OUT_DIR/<lang>_<page>[_collapsed][_min].png
 #include <QApplication>
 #include <QDir>
-#include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -24,7 +26,7 @@ void settle() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
 
-// Nobody answers: file dialogs are cancelled, questions answered no, messages only printed.
+// Nobody answers: file dialogs are cancelled, questions answered no; messages are printed.
 class SilentDialogs final : public talvori::Dialogs {
   public:
     QString ask_save_path(QWidget*, const talvori::FileDialogRequest&) override { return {}; }
@@ -37,12 +39,13 @@ class SilentDialogs final : public talvori::Dialogs {
     void set_clipboard_text(const QString&) override {}
 };
 
-bool save(QWidget& window, const QDir& out, const QString& name) {
-    settle();
-    const QString file = out.filePath(name + ".png");
-    if (window.grab().save(file)) return true;
-    std::fprintf(stderr, "[-] cannot write %s\n", qPrintable(file));
-    return false;
+// The reference recording through the injector page, propagated to the frame intake.
+bool take_in_pass(talvori::TalvoriApp& window) {
+    window.resource_dir = TALVORI_SOURCE_DIR "/resources";
+    auto* injector = window.findChild<talvori::InjectorPage*>();
+    injector->chk_propagate->setChecked(true);
+    injector->_load_qn5rva_kss();
+    return window.received_frames_count > 0;
 }
 
 }  // namespace
@@ -50,19 +53,22 @@ bool save(QWidget& window, const QDir& out, const QString& name) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("page_renders"));
+    QStringList args = app.arguments().mid(1);
+    const bool pass = args.removeAll(QStringLiteral("--pass")) > 0;
+    const QDir out(args.isEmpty() ? QStringLiteral("page_renders") : args.first());
     QDir().mkpath(out.path());
     QTemporaryDir settings_dir;
-    QFile config(settings_dir.filePath("config.json"));
-    if (!config.open(QIODevice::WriteOnly)) return 1;
-    config.write(QStringLiteral(R"({"log_file_path": "%1"})")
-                     .arg(settings_dir.filePath("talvori1_telemetry.log"))
-                     .toUtf8());
-    config.close();
 
-    talvori::TalvoriApp window(std::make_unique<SilentDialogs>(), config.fileName().toStdString());
-    window.resource_dir = TALVORI_RESOURCE_DIR;
+    talvori::TalvoriApp window(std::make_unique<SilentDialogs>(),
+                               settings_dir.filePath("config.json").toStdString());
     window.show();
+    // The automatic log file stays in the throw-away directory.
+    window.findChild<QLineEdit*>(QStringLiteral("entry_log_file"))
+        ->setText(settings_dir.filePath("talvori1_telemetry.log"));
+    if (pass && !take_in_pass(window)) {
+        std::fprintf(stderr, "[-] cannot read the reference recording\n");
+        return 1;
+    }
     int written = 0;
     for (const char* lang : {"en", "pt"}) {
         window._apply_language(lang);
@@ -75,25 +81,16 @@ int main(int argc, char** argv) {
                                        (size == window.minimumSize() ? "_min" : "");
                 for (const talvori::NavItem& item : talvori::Sidebar::_nav_items) {
                     window._show_page(QString::fromUtf8(item.page_key));
-                    if (!save(window, out,
-                              QStringLiteral("%1_%2%3").arg(lang, item.page_key, suffix)))
+                    settle();
+                    const QString file = out.filePath(
+                        QStringLiteral("%1_%2%3.png").arg(lang, item.page_key, suffix));
+                    if (!window.grab().save(file)) {
+                        std::fprintf(stderr, "[-] cannot write %s\n", qPrintable(file));
                         return 1;
+                    }
                     ++written;
                 }
             }
-        }
-    }
-    if (window.findChild<talvori::Sidebar*>()->collapsed()) window._toggle_sidebar();
-    window.resize(940, 630);
-    auto* injector = window.findChild<talvori::InjectorPage*>();
-    injector->chk_propagate->setChecked(true);
-    for (const char* lang : {"en", "pt"}) {
-        window._apply_language(lang);
-        injector->_load_qn5rva_kss();
-        for (const char* page : {"tab_inject", "tab_dashboard"}) {
-            window._show_page(QString::fromLatin1(page));
-            if (!save(window, out, QStringLiteral("%1_%2_reference").arg(lang, page))) return 1;
-            ++written;
         }
     }
     std::printf("[+] %d pages rendered to %s\n", written, qPrintable(out.absolutePath()));

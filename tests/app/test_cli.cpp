@@ -148,6 +148,7 @@ TEST_F(KssFile, ReportsMissingFramesAndReadErrors) {
     EXPECT_EQ(missing.out, "[-] Read error: No such file or directory\n");
     const auto dir = cli({"--kss", path.parent_path().string()});
     EXPECT_EQ(dir.out, "[-] Read error: Is a directory\n");
+    EXPECT_EQ(dir.status, 1);
 }
 
 TEST(Cli, DecodesTheReferenceRecording) {

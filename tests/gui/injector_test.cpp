@@ -287,8 +287,10 @@ TEST_F(InjectorTest, ARecordingFillsBothBoxesAndReportsItsPassPeriod) {
         EXPECT_EQ(window->received_frames_count, c.propagate ? 2 : 0);
         const auto batch = decode_recording(c.name, c.content, c.lang, c.propagate);
         ASSERT_TRUE(batch.has_value());
-        const bool stamped = std::string(c.name) != "plain.kss";
-        if (stamped) EXPECT_EQ(result(), QString::fromStdString(batch->text));
+        // Frames without a recorded time carry the current one: only stamped reports repeat.
+        if (std::string(c.name) != "plain.kss") {
+            EXPECT_EQ(result(), QString::fromStdString(batch->text));
+        }
         EXPECT_TRUE(result().contains("\n\n--- [ FRAME #1 " +
                                       QString(c.lang == std::string("en") ? "OF" : "DE") +
                                       " 2 ] ---\n"));

@@ -24,12 +24,6 @@ const Bytes FRAME = hex(FULL_TEST_FRAME);
 const Bytes OTHER_FRAME = hex(REAL_LEOP_FRAME);
 const std::string HOST = "127.0.0.1";
 
-Bytes packet(char kind, const Bytes& data = {}, std::uint8_t radio_port = 0) {
-    const AgwpeHeaderBytes h =
-        _agwpe_header(radio_port, kind, "", "", static_cast<std::uint32_t>(data.size()));
-    return cat({Bytes(h.begin(), h.end()), data});
-}
-
 // What the client sends after every connect: login, port list, raw frames on, monitoring on.
 Bytes expected_handshake(std::string_view password = "WQX") {
     const auto header = [](std::uint8_t kind, std::uint8_t data_len) {
@@ -144,29 +138,30 @@ TEST_F(AgwpeReceiverTest, FramePacketsAreDecodedByKind) {
     };
     const std::vector<Case> cases = {
         {"raw frame without its radio port byte",
-         {packet('K', cat({{0}, FRAME}))},
+         {agwpe_packet('K', cat({{0}, FRAME}))},
          {frame_line("AGWPE-RAW:P0", FRAME)}},
         {"raw frame from radio port 2, lower-case kind",
-         {packet('k', cat({{2}, FRAME}), 2)},
+         {agwpe_packet('k', cat({{2}, FRAME}), 2)},
          {frame_line("AGWPE-RAW:P2", FRAME)}},
         {"raw packet of one byte passes that byte",
-         {packet('K', {5})},
+         {agwpe_packet('K', {5})},
          {frame_line("AGWPE-RAW:P5", Bytes{5})}},
-        {"raw packet without data", {packet('K')}, {frame_line("AGWPE-RAW:P0", {})}},
+        {"raw packet without data", {agwpe_packet('K')}, {frame_line("AGWPE-RAW:P0", {})}},
         {"monitored frames, both cases",
-         {packet('U', FRAME), packet('u', OTHER_FRAME)},
+         {agwpe_packet('U', FRAME), agwpe_packet('u', OTHER_FRAME)},
          {frame_line("AGWPE-Unproto", FRAME), frame_line("AGWPE-Unproto", OTHER_FRAME)}},
         {"monitor copies are skipped once raw frames arrive",
-         {packet('U', OTHER_FRAME), packet('K', cat({{0}, FRAME})), packet('U', FRAME),
-          packet('u', FRAME), packet('K', cat({{0}, OTHER_FRAME}))},
+         {agwpe_packet('U', OTHER_FRAME), agwpe_packet('K', cat({{0}, FRAME})),
+          agwpe_packet('U', FRAME), agwpe_packet('u', FRAME),
+          agwpe_packet('K', cat({{0}, OTHER_FRAME}))},
          {frame_line("AGWPE-Unproto", OTHER_FRAME), frame_line("AGWPE-RAW:P0", FRAME),
           frame_line("AGWPE-RAW:P0", OTHER_FRAME)}},
         {"other kinds are skipped without a message",
-         {packet('g', FRAME), packet('M', FRAME), packet('P', FRAME), packet('X', FRAME),
-          packet('y'), packet('K', cat({{0}, FRAME}))},
+         {agwpe_packet('g', FRAME), agwpe_packet('M', FRAME), agwpe_packet('P', FRAME),
+          agwpe_packet('X', FRAME), agwpe_packet('y'), agwpe_packet('K', cat({{0}, FRAME}))},
          {frame_line("AGWPE-RAW:P0", FRAME)}},
         {"two packets in one segment",
-         {cat({packet('K', cat({{0}, FRAME})), packet('K', cat({{1}, OTHER_FRAME}))})},
+         {cat({agwpe_packet('K', cat({{0}, FRAME})), agwpe_packet('K', cat({{1}, OTHER_FRAME}))})},
          {frame_line("AGWPE-RAW:P0", FRAME), frame_line("AGWPE-RAW:P1", OTHER_FRAME)}},
     };
     for (const Case& c : cases) {
@@ -177,18 +172,18 @@ TEST_F(AgwpeReceiverTest, FramePacketsAreDecodedByKind) {
 
 TEST_F(AgwpeReceiverTest, PortListIsShownAsOneTrimmedLine) {
     const std::string prefix = "status [AGWPE] Available radio ports: ";
-    EXPECT_THAT(session_with({packet('G', text_bytes("1;Port1 first soundcard mono;\r\n"))}),
+    EXPECT_THAT(session_with({agwpe_packet('G', text_bytes("1;Port1 first soundcard mono;\r\n"))}),
                 ElementsAre(prefix + "1;Port1 first soundcard mono;"));
     // The list ends at its NUL; each byte is a Latin-1 character.
-    EXPECT_THAT(session_with({packet('G', cat({text_bytes(" 1;R\xE1"
-                                                          "dio;Port2 INVALID;"),
-                                               {0},
-                                               text_bytes("junk")}))}),
+    EXPECT_THAT(session_with({agwpe_packet('G', cat({text_bytes(" 1;R\xE1"
+                                                                "dio;Port2 INVALID;"),
+                                                     {0},
+                                                     text_bytes("junk")}))}),
                 ElementsAre(prefix + "1;Rádio;Port2 INVALID;"));
 }
 
 TEST_F(AgwpeReceiverTest, HeaderInPiecesAcrossLongPausesIsAssembled) {
-    const Bytes whole = packet('K', cat({{0}, FRAME}));
+    const Bytes whole = agwpe_packet('K', cat({{0}, FRAME}));
     const std::vector<std::size_t> cuts = {0, 10, 40, whole.size()};
     FakePeer server(after_handshake([&](TcpSocket& conn) {
         for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
@@ -206,8 +201,9 @@ TEST_F(AgwpeReceiverTest, HeaderInPiecesAcrossLongPausesIsAssembled) {
 
 TEST_F(AgwpeReceiverTest, DataLengthLimit) {
     {
-        FakePeer server(after_handshake(
-            [](TcpSocket& conn) { conn.send_all(packet('K', Bytes(AGWPE_MAX_DATA_LEN, 7))); }));
+        FakePeer server(after_handshake([](TcpSocket& conn) {
+            conn.send_all(agwpe_packet('K', Bytes(AGWPE_MAX_DATA_LEN, 7)));
+        }));
         EventLog largest;
         run_agwpe_receiver(HOST, server.port(), largest.callback(), stop, false);
         const auto frames = largest.frames();
@@ -238,7 +234,7 @@ TEST_F(AgwpeReceiverTest, FailuresEndTheAttemptWithTheErrorMessage) {
 
     // A callback that fails on a frame ends the attempt like any other failure.
     FakePeer server(after_handshake([](TcpSocket& conn) {
-        conn.send_all(packet('K', cat({{0}, FRAME})));
+        conn.send_all(agwpe_packet('K', cat({{0}, FRAME})));
         wait_for_close(conn);
     }));
     EventLog events;

@@ -6,8 +6,7 @@
 #include <iostream>
 
 #include "fake_peer.hpp"
-#include "link/agwpe_receiver.hpp"
-#include "link/kiss_receiver.hpp"
+#include "link_clients.hpp"
 #include "link_test_helpers.hpp"
 
 namespace talvori::test {
@@ -15,40 +14,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-
-using RunClient = std::function<void(int port, ReceiverCallback, std::shared_ptr<StopSignal>,
-                                     bool auto_reconnect, std::string lang)>;
-
-struct LinkClient {
-    std::string proto;
-    RunClient run;
-    std::string connecting, connected;  // in English, {} for the port
-};
-
-void PrintTo(const LinkClient& client, std::ostream* os) {
-    *os << client.proto;
-}
-
-const LinkClient AGWPE = {
-    "AGWPE",
-    [](int port, ReceiverCallback callback, std::shared_ptr<StopSignal> stop, bool reconnect,
-       std::string lang) {
-        run_agwpe_receiver("127.0.0.1", port, callback, stop, reconnect, lang);
-    },
-    "[*] Connecting to SoundModem AGWPE at 127.0.0.1:{} ...",
-    "[+] Connected to SoundModem AGWPE (127.0.0.1:{})! Awaiting satellite...",
-};
-const LinkClient KISS = {
-    "KISS",
-    [](int port, ReceiverCallback callback, std::shared_ptr<StopSignal> stop, bool reconnect,
-       std::string lang) { run_kiss_receiver("127.0.0.1", port, callback, stop, reconnect, lang); },
-    "[*] Connecting to KISS TCP server at 127.0.0.1:{} ...",
-    "[+] Connected to KISS TCP (127.0.0.1:{})! Awaiting frames...",
-};
-
-std::string with_port(const std::string& text, int port) {
-    return fmt::format(fmt::runtime(text), port);
-}
 
 TEST(LinkClients, RefusedAttemptsInEachLanguage) {
     struct Case {

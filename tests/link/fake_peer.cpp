@@ -90,6 +90,15 @@ bool wait_for_close(TcpSocket& conn, std::chrono::milliseconds deadline) {
     return false;
 }
 
+bool try_send(TcpSocket& conn, ByteView data) {
+    try {
+        conn.send_all(data);
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
 void reset(TcpSocket& conn) {
     const linger abort_on_close{1, 0};
     ::setsockopt(conn.fd(), SOL_SOCKET, SO_LINGER, &abort_on_close, sizeof abort_on_close);

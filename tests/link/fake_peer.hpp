@@ -53,6 +53,8 @@ Bytes read_exactly(TcpSocket& conn, std::size_t n,
                    std::chrono::milliseconds deadline = std::chrono::seconds(10));
 // Waits for the peer to close its side, dropping what it sends; false after the deadline.
 bool wait_for_close(TcpSocket& conn, std::chrono::milliseconds deadline = std::chrono::seconds(10));
+// Sends all of data; false when the peer has gone away (a hostile script outlives its client).
+bool try_send(TcpSocket& conn, ByteView data);
 // Closes with a reset instead of an orderly end of stream.
 void reset(TcpSocket& conn);
 

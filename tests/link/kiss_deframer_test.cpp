@@ -69,11 +69,19 @@ TEST(KissDeframer, FrameThatOutgrowsTheBufferIsDropped) {
     KissDeframer deframer;
     EXPECT_THAT(deframe(deframer, cat({largest, frame})), ElementsAreArray({largest, frame}));
 
-    // One byte more is dropped with all it holds; the stream goes on at the next FEND.
+    // One byte more is dropped with all it holds, once per frame, and says so; the stream goes on
+    // at the next FEND.
     const Bytes too_large = cat({{0xC0}, Bytes(KISS_MAX_BUFFER, 0x41), {0xC0}});
-    EXPECT_THAT(deframe(deframer, cat({too_large, frame, too_large, too_large})),
-                ElementsAreArray({frame}));
+    std::vector<Bytes> frames;
+    int overflows = 0;
+    for (const std::uint8_t byte : cat({too_large, frame, too_large, too_large})) {
+        if (auto f = deframer.push(byte)) frames.push_back(std::move(*f));
+        overflows += deframer.overflowed();
+    }
+    EXPECT_THAT(frames, ElementsAreArray({frame}));
+    EXPECT_EQ(overflows, 3);
     EXPECT_THAT(deframe(deframer, frame), ElementsAreArray({frame}));
+    EXPECT_FALSE(deframer.overflowed());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "decoder/bytes.hpp"
 #include "decoder/hex.hpp"
 #include "event_log.hpp"
+#include "link/agwpe_packet.hpp"
 #include "link/stop_signal.hpp"
 
 namespace talvori::test {
@@ -29,6 +30,13 @@ inline Bytes cat(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
+}
+
+// One AGWPE packet as a server sends it: the header, then the data.
+inline Bytes agwpe_packet(char kind, const Bytes& data = {}, std::uint8_t radio_port = 0) {
+    const AgwpeHeaderBytes h =
+        _agwpe_header(radio_port, kind, "", "", static_cast<std::uint32_t>(data.size()));
+    return cat({Bytes(h.begin(), h.end()), data});
 }
 
 // Whether the thread of this process with that id is asleep (state S in its stat file),

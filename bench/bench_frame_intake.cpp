@@ -1,0 +1,128 @@
+// Frame intake speed: bursts of beacons through the window's one road for a decoded frame, with
+// the automatic log file on (in a throw-away directory) and the log box growing, and the two
+// per-frame file and log-box costs on their own.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <optional>
+
+#include "app/files.hpp"
+#include "app/recording_batch.hpp"
+#include "decoder/frame_report.hpp"
+#include "gui/log_page.hpp"
+#include "gui/talvori_app.hpp"
+
+namespace talvori {
+namespace {
+
+constexpr std::size_t BURST = 1000;
+
+// The reference recording's beacons, repeated to BURST frames.
+const std::vector<DecodedFrame>& burst_frames() {
+    static const std::vector<DecodedFrame> frames = [] {
+        const FileRead kss = read_file_bytes(TALVORI_SOURCE_DIR
+                                             "/resources/2026-09-06_qn5rva_portable_talvori-1.kss");
+        std::vector<DecodedFrame> pass;
+        decode_recording("pass.kss", kss.bytes, "en", true,
+                         [&](const DecodedFrame& f) { pass.push_back(f); });
+        std::vector<DecodedFrame> out;
+        while (!pass.empty() && out.size() < BURST) out.push_back(pass[out.size() % pass.size()]);
+        return out;
+    }();
+    return frames;
+}
+
+// A shown window whose settings and automatic log file lie in a throw-away directory.
+struct BenchWindow {
+    BenchWindow() {
+        QFile config(dir.filePath("config.json"));
+        config.open(QIODevice::WriteOnly);
+        config.write(QStringLiteral(R"({"auto_save": true, "log_file_path": "%1"})")
+                         .arg(auto_log())
+                         .toUtf8());
+        config.close();
+        window = std::make_unique<TalvoriApp>(nullptr, dir.filePath("config.json").toStdString());
+        window->show();
+        QApplication::processEvents();
+    }
+    QString auto_log() const { return dir.filePath("talvori1_telemetry.log"); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TalvoriApp> window;
+};
+
+// 1,000 frames from an empty window, the pending layout and painting included: with the plot
+// drawn once at the end of the burst (burst:1) or after every point (burst:0).
+void burst_of_1000_frames(benchmark::State& state) {
+    const bool held = state.range(0) != 0;
+    BenchWindow bench;
+    const auto& frames = burst_frames();
+    if (frames.size() != BURST) state.SkipWithError("reference recording missing");
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.window->_reset_all_session_data();
+        QFile::remove(bench.auto_log());
+        QApplication::processEvents();
+        state.ResumeTiming();
+        {
+            std::optional<TalvoriApp::FrameBurst> burst;
+            if (held) burst.emplace(*bench.window);
+            for (const DecodedFrame& f : frames) bench.window->_handle_new_frame(f);
+        }
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(burst_of_1000_frames)->ArgName("burst")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// One frame on its own, as the link delivers them during a pass, to a window that already
+// holds a full plot: the plot is drawn for it; with painted:1 the window repaints too.
+void single_frame(benchmark::State& state) {
+    BenchWindow bench;
+    const auto& frames = burst_frames();
+    {
+        TalvoriApp::FrameBurst burst(*bench.window);
+        for (const DecodedFrame& f : frames) bench.window->_handle_new_frame(f);
+    }
+    QApplication::processEvents();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        bench.window->_handle_new_frame(frames[i++ % frames.size()]);
+        if (state.range(0)) QApplication::processEvents();
+    }
+}
+BENCHMARK(single_frame)->ArgName("painted")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// One report appended to the automatic log file: open, append, close.
+void auto_log_append(benchmark::State& state) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("talvori1_telemetry.log").toStdString();
+    const std::string text = format_talvori_log(burst_frames().front(), "en") + "\n\n";
+    for (auto _ : state) benchmark::DoNotOptimize(append_file_text(path, text));
+}
+BENCHMARK(auto_log_append)->Unit(benchmark::kMicrosecond);
+
+// One report appended to a log box that already holds 1,000 of them.
+void log_box_append(benchmark::State& state) {
+    BenchWindow bench;
+    auto* log = bench.window->findChild<LogPage*>("tab_log");
+    const QString text = QString::fromStdString(format_talvori_log(burst_frames().front(), "en")) +
+                         QStringLiteral("\n\n");
+    for (std::size_t i = 0; i < BURST; ++i) log->_append_log(text);
+    for (auto _ : state) log->_append_log(text);
+}
+BENCHMARK(log_box_append)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace talvori
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
