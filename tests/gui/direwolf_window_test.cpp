@@ -2,6 +2,7 @@
 // beacons that Dire Wolf demodulates from 9600 bps G3RUH audio show in the window.
 #include "direwolf_modem.hpp"
 #include "feed_fixture.hpp"
+#include "gui/telemetry_plot_view.hpp"
 #include "tools/beacon_builder.hpp"
 
 namespace talvori {
@@ -43,6 +44,16 @@ TEST_F(FeedTest, BeaconsHeardByDireWolfReachTheWindow) {
     ASSERT_TRUE(wait_for([&] { return window->received_frames_count == 3; }, 20000))
         << window->received_frames_count << "\n"
         << modem.log();
+    EXPECT_EQ(shown_text("pkt_counter_lbl"), "Packets: 3");
+    // The dashboard shows the last beacon, the plot has a point for each.
+    EXPECT_EQ(shown_text("card_bat_val"), "7.433 V");
+    EXPECT_EQ(shown_text("card_mode_sub"), "Beacon #43 | TL1.0");
+    EXPECT_EQ(shown_text("card_uptime_sub"), "3.720 seconds");
+    std::vector<int> plotted;
+    for (const PlotPoint& p : window->findChild<TelemetryMultiPlotView*>()->points())
+        plotted.push_back(p.beacon_id);
+    EXPECT_EQ(plotted, (std::vector<int>{41, 42, 43}));
+    EXPECT_EQ(log_text().count("Origin: AGWPE-RAW:P0"), 3);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "decoder/sample_frames.hpp"
 #include "gui/check_box.hpp"
 #include "gui/injector_page.hpp"
+#include "gui/telemetry_plot_view.hpp"
 #include "tools/beacon_builder.hpp"
 #include "window_fixture.hpp"
 
@@ -134,7 +135,7 @@ TEST_F(InjectorTest, ABatchDecodesEveryFrameLineAndReportsEveryInvalidOne) {
     }
 }
 
-TEST_F(InjectorTest, InvalidLinesAreNotPropagated) {
+TEST_F(InjectorTest, PropagatedFramesReachTheDashboardInBatchOrder) {
     open_injector();
     page->chk_propagate->click();
     page->_set_inject_text(hex_text(beacon(1, 7100)) + "\nXY\n" + hex_text(beacon(2, 7200)) + "\n" +
@@ -143,6 +144,9 @@ TEST_F(InjectorTest, InvalidLinesAreNotPropagated) {
     EXPECT_TRUE(result().startsWith(
         "⚡ [DECODED BATCH]: 3 frame(s) processed. Propagate to Dashboard: YES\n\n"));
     EXPECT_EQ(window->received_frames_count, 3);
+    EXPECT_EQ(shown_text("pkt_counter_lbl"), "Packets: 3");
+    EXPECT_EQ(shown_text("card_bat_val"), "7.300 V");
+    EXPECT_EQ(window->findChild<TelemetryMultiPlotView*>()->points().size(), 3u);
 }
 
 TEST_F(InjectorTest, SampleAndClearButtonsAndTheEmptyBoxWarnings) {
@@ -249,6 +253,7 @@ TEST_F(InjectorTest, ARecordingFillsBothBoxesAndReportsItsPassPeriod) {
         const char* lang;
         bool propagate;
         QString info;
+        const char* last_plotted = "";  // clock time of the last plot point when propagated
     };
     const Case cases[] = {
         {"stamped.kss",
@@ -262,7 +267,8 @@ TEST_F(InjectorTest, ARecordingFillsBothBoxesAndReportsItsPassPeriod) {
          cat({timestamp(1757167402999), kiss_frame(0, first), kiss_frame(0, second)}), "pt", true,
          "2 frames Talvori-1 extraídos com sucesso do arquivo!\n\n⏱️ Período da passagem "
          "capturada:\nDe:  2025-09-06 14:03:22 UTC\nAté: 2025-09-06 14:03:22 UTC\n\nOs frames "
-         "foram propagados para o Dashboard, Gráficos e Sensores com seus horários reais."},
+         "foram propagados para o Dashboard, Gráficos e Sensores com seus horários reais.",
+         "14:03:22"},
         {"plain.kss", cat({kiss_frame(0, first), kiss_frame(0, second)}), "en", false,
          "2 Talvori-1 frames successfully extracted from file!\n\nData has been displayed below "
          "in the Injector tab (propagation option is unchecked)."},
@@ -271,7 +277,8 @@ TEST_F(InjectorTest, ARecordingFillsBothBoxesAndReportsItsPassPeriod) {
          "2 Talvori-1 frames successfully extracted from file!\n\n⏱️ Captured pass period:\n"
          "From: (no time stamp before the first time-stamp record)\nTo:   2025-09-06 14:05:00 "
          "UTC\n\nFrames have been propagated to Dashboard, Plots and Sensors with their real "
-         "timestamps."},
+         "timestamps.",
+         "14:05:00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,6 +292,13 @@ TEST_F(InjectorTest, ARecordingFillsBothBoxesAndReportsItsPassPeriod) {
                   c.lang == std::string("en") ? "Decoded Batch" : "Lote Decodificado");
         EXPECT_EQ(dialogs->messages[0].text, c.info);
         EXPECT_EQ(window->received_frames_count, c.propagate ? 2 : 0);
+        if (c.propagate) {
+            // The dashboard shows the last frame's recorded time.
+            const auto& points = window->findChild<TelemetryMultiPlotView*>()->points();
+            ASSERT_EQ(points.size(), 2u);
+            EXPECT_EQ(points.back().time, c.last_plotted);
+            EXPECT_TRUE(shown_text("reception_bar").contains(c.last_plotted));
+        }
         const auto batch = decode_recording(c.name, c.content, c.lang, c.propagate);
         ASSERT_TRUE(batch.has_value());
         // Frames without a recorded time carry the current one: only stamped reports repeat.
