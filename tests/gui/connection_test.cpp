@@ -224,6 +224,24 @@ TEST_F(FeedTest, ALateSuccessAfterTheDisconnectTakesTwoPressesToConnectAgain) {
     expect_button(true);
 }
 
+TEST_F(FeedTest, ClosingTheWindowStopsTheFeedWithoutWaitingForTheWorker) {
+    FakeAgwpeServer server(FRAME, 1s);
+    server.listen();
+    write_settings(server.port(), true);
+    open_window();
+    window->show();
+    press();
+    ASSERT_TRUE(wait_for([&] { return window->is_connected; }));
+
+    const auto closing = std::chrono::steady_clock::now();
+    window->close();
+    std::printf("[ MEASURED ] close took %.3f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count());
+    EXPECT_TRUE(window->stop_event->is_set());
+    // The worker notices at its next stop test, on its own.
+    EXPECT_TRUE(server.wait_until([](const auto& s) { return s.open.empty(); }, 3s));
+}
+
 TEST_F(FeedTest, AFailingEventIsDroppedWithALineOnStandardOutputAndTheRestFollow) {
     write_settings(8100, true);
     open_window();
