@@ -117,12 +117,3 @@ BENCHMARK(log_box_append)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace talvori
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -70,12 +70,3 @@ BENCHMARK(burst_of_1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace talvori
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
