@@ -202,7 +202,11 @@ TEST_F(HostileAgwpePeer, HeaderAnnouncing4GiBEndsTheAttemptAndTheClientReconnect
                                         "bytes"),
                             "disconnected", status_line(AGWPE.reconnecting),
                             status_line(with_port(AGWPE.connecting, port))));
-    EXPECT_EQ(trace.back(), "disconnected");
+    // The second attempt may meet the header and start its pause before the stop arrives: the
+    // trace then ends with the reconnecting line right after that attempt's "disconnected".
+    auto last = trace.end() - 1;
+    if (*last == status_line(AGWPE.reconnecting)) --last;
+    EXPECT_EQ(*last, "disconnected");
 }
 
 class HostileKissPeer : public ClientFixture {};
