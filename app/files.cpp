@@ -5,9 +5,31 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <utility>
 
 namespace talvori {
+namespace {
+
+std::system_error last_error(const char* what) {
+    return std::system_error(errno, std::generic_category(), what);
+}
+
+// Writes all of text to fd, retrying short writes.
+void write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw last_error("write");
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
 
 FileRead read_file_bytes(const std::string& path) {
     FileRead r;
@@ -51,6 +73,25 @@ std::string append_file_text(const std::string& path, std::string_view text) {
     }
     if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
     return error;
+}
+
+void write_file_atomically(const std::filesystem::path& path, std::string_view text, mode_t mode) {
+    const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
+    std::string tmp = (dir / (path.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0) throw last_error("mkstemp");
+    try {
+        if (::fchmod(fd, mode) != 0) throw last_error("fchmod");
+        write_all(fd, text);
+        if (::fsync(fd) != 0) throw last_error("fsync");
+        const int closing = std::exchange(fd, -1);
+        if (::close(closing) != 0) throw last_error("close");
+        if (::rename(tmp.c_str(), path.c_str()) != 0) throw last_error("rename");
+    } catch (...) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(tmp.c_str());
+        throw;
+    }
 }
 
 std::string base_name(const std::string& path) {

@@ -1,16 +1,10 @@
 #include "app/settings.hpp"
 
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <iostream>
 #include <stdexcept>
-#include <system_error>
-#include <utility>
 
 #include "app/files.hpp"
 
@@ -23,43 +17,6 @@ constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 
 void print_line(std::string_view prefix, std::string_view detail) {
     std::cout << prefix << detail << '\n' << std::flush;
-}
-
-std::system_error last_error(const char* what) {
-    return std::system_error(errno, std::generic_category(), what);
-}
-
-// Writes all of text to fd, retrying short writes.
-void write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw last_error("write");
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
-// The file holds the AGWPE login password: it is created owner-only and swapped in by rename so
-// that a reader never sees a partial file and a failed write leaves the old one intact.
-void write_atomically(const fs::path& path, std::string_view text) {
-    const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    std::string tmp = (dir / (path.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0) throw last_error("mkstemp");
-    try {
-        if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) throw last_error("fchmod");
-        write_all(fd, text);
-        if (::fsync(fd) != 0) throw last_error("fsync");
-        const int closing = std::exchange(fd, -1);
-        if (::close(closing) != 0) throw last_error("close");
-        if (::rename(tmp.c_str(), path.c_str()) != 0) throw last_error("rename");
-    } catch (...) {
-        if (fd >= 0) ::close(fd);
-        ::unlink(tmp.c_str());
-        throw;
-    }
 }
 
 }  // namespace
@@ -119,7 +76,8 @@ AppConfig load_app_config(const fs::path& path) {
 
 bool save_app_config(const AppConfig& config, const fs::path& path) {
     try {
-        write_atomically(path, config.dump(2, ' ', false));
+        // The file holds the AGWPE login password: it is created owner-only.
+        write_file_atomically(path, config.dump(2, ' ', false), S_IRUSR | S_IWUSR);
         return true;
     } catch (const std::exception& e) {
         print_line("[-] Erro ao salvar config.json: ", e.what());
