@@ -8,6 +8,7 @@
 #include "app/files.hpp"
 #include "app/interrupt.hpp"
 #include "app/recording_batch.hpp"
+#include "app/settings.hpp"
 #include "decoder/frame_decoder.hpp"
 #include "decoder/hex.hpp"
 #include "decoder/sample_frames.hpp"
@@ -22,10 +23,12 @@ struct Options {
     bool listen_agwpe = false;
     bool listen_kiss = false;
     std::string host = "127.0.0.1";
-    int port = 0;  // 0: the protocol's default port
+    std::string port_text;  // a decimal integer; absent or 0: the protocol's default port
     bool cli_test = false;
     bool gui = false;
     std::string kss;
+
+    int port() const { return port_text.empty() ? 0 : saturated_port(*parse_decimal_integer(port_text)); }
 
     bool terminal_action() const {
         return !hexframe.empty() || listen_agwpe || listen_kiss || cli_test || !kss.empty();
@@ -81,21 +84,36 @@ constexpr int DEFAULT_KISS_PORT = 8001;
 int run_listening(const Options& o) {
     end_quietly_on_interrupt();
     if (o.listen_agwpe) {
-        run_agwpe_receiver(o.host, o.port != 0 ? o.port : DEFAULT_AGWPE_PORT);
+        run_agwpe_receiver(o.host, o.port() != 0 ? o.port() : DEFAULT_AGWPE_PORT);
     } else {
-        run_kiss_receiver(o.host, o.port != 0 ? o.port : DEFAULT_KISS_PORT);
+        run_kiss_receiver(o.host, o.port() != 0 ? o.port() : DEFAULT_KISS_PORT);
     }
     return 0;
 }
 
+// The port is read as plain decimal ("017" is 17, "0x1F41" is refused). Its range is the
+// client's business: any integer, however large, reaches it and is reported there.
+const CLI::Validator DECIMAL_INTEGER(
+    [](const std::string& text) {
+        return parse_decimal_integer(text) ? std::string() : "not a decimal integer: " + text;
+    },
+    "INT");
+
+// A switch is on when given and takes no value: "--cli-test=false" is an error, not "off".
+CLI::Option* add_switch(CLI::App& app, const char* name, bool& value, const char* help) {
+    return app.add_flag(name, value, help)->disable_flag_override();
+}
+
 void add_options(CLI::App& app, Options& o) {
     app.add_option("hexframe", o.hexframe, "Frame em hexadecimal a decodificar via CLI.");
-    app.add_flag("--listen-agwpe", o.listen_agwpe, "Escuta via AGWPE/SoundModem (CLI, sem timeout)");
-    app.add_flag("--listen-kiss", o.listen_kiss, "Escuta via KISS TCP (CLI)");
+    add_switch(app, "--listen-agwpe", o.listen_agwpe, "Escuta via AGWPE/SoundModem (CLI, sem timeout)");
+    add_switch(app, "--listen-kiss", o.listen_kiss, "Escuta via KISS TCP (CLI)");
     app.add_option("--host", o.host, "Host do servidor (padrão: 127.0.0.1)");
-    app.add_option("--port", o.port, "Porta do servidor (8100 para AGWPE, 8001 para KISS)");
-    app.add_flag("--cli-test", o.cli_test, "Executa testes de verificação no terminal");
-    app.add_flag("--gui", o.gui, "Força a abertura da Interface Gráfica");
+    app.add_option("--port", o.port_text, "Porta do servidor (8100 para AGWPE, 8001 para KISS)")
+        ->check(DECIMAL_INTEGER)
+        ->type_name("INT");
+    add_switch(app, "--cli-test", o.cli_test, "Executa testes de verificação no terminal");
+    add_switch(app, "--gui", o.gui, "Força a abertura da Interface Gráfica");
     app.add_option("--kss", o.kss,
                    "Decodifica uma gravação .kss ou captura bruta e imprime o relatório do lote")
         ->type_name("FILE");

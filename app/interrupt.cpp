@@ -16,6 +16,10 @@ extern "C" void on_interrupt(int) {
 }  // namespace
 
 void end_quietly_on_interrupt() {
+    // A program started in the background by a shell script inherits SIGINT ignored: the
+    // interrupt key is meant for the script's foreground command then, not for us.
+    struct sigaction inherited {};
+    if (sigaction(SIGINT, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_handler = on_interrupt;
     sigemptyset(&action.sa_mask);

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 #include <iostream>
 #include <stdexcept>
 
@@ -21,22 +23,8 @@ void print_line(std::string_view prefix, std::string_view detail) {
 
 }  // namespace
 
-fs::path get_app_dir() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return fs::current_path();
-    return exe.parent_path();
-}
-
-fs::path get_resource_dir() {
-    const fs::path app_dir = get_app_dir();
-    const fs::path installed = app_dir.parent_path() / "share" / "talvori1_decoder";
-    std::error_code ec;
-    return fs::is_directory(installed, ec) ? installed : app_dir;
-}
-
 fs::path get_config_path() {
-    return get_app_dir() / "config.json";
+    return get_config_dir() / "config.json";
 }
 
 AppConfig default_app_config() {
@@ -46,7 +34,7 @@ AppConfig default_app_config() {
     c["language"] = "en";
     c["auto_reconnect"] = true;
     c["auto_save"] = true;
-    c["log_file_path"] = (get_app_dir() / "talvori1_telemetry.log").string();
+    c["log_file_path"] = (get_data_dir() / "talvori1_telemetry.log").string();
     c["agwpe_password"] = "WQX";
     return c;
 }
@@ -118,8 +106,18 @@ std::optional<long long> parse_decimal_integer(std::string_view text) {
     }
     long long v = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    if (end != text.data() + text.size()) return std::nullopt;
+    if (ec == std::errc::result_out_of_range) {
+        return text.starts_with('-') ? std::numeric_limits<long long>::min()
+                                     : std::numeric_limits<long long>::max();
+    }
+    if (ec != std::errc{}) return std::nullopt;
     return v;
+}
+
+int saturated_port(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
 }
 
 }  // namespace talvori

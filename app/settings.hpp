@@ -1,11 +1,14 @@
 #pragma once
-// The window's settings file "config.json" in the application directory: seven known keys with
-// defaults, unknown keys kept in place, written back whole on every save.
+// The window's settings file "config.json" in the application directory (see app_dirs.hpp for an
+// installed program): seven known keys with defaults, unknown keys kept in place, written back
+// whole on every save.
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "app/app_dirs.hpp"
 
 namespace talvori {
 
@@ -13,12 +16,7 @@ namespace talvori {
 // keys that only the file holds, in the file's order.
 using AppConfig = nlohmann::ordered_json;
 
-// Directory of the running executable.
-std::filesystem::path get_app_dir();
-// Where the program's own files (icon, reference recording) lie: the installed data directory
-// "../share/talvori1_decoder" beside the executable's directory when there is one, else the
-// application directory.
-std::filesystem::path get_resource_dir();
+// "config.json" in the configuration directory (the application directory when writable).
 std::filesystem::path get_config_path();
 
 AppConfig default_app_config();
@@ -40,8 +38,13 @@ std::string config_text(const nlohmann::ordered_json& value);
 // How a setting drives a switch: false, null, 0, "", [] and {} are off; everything else is on.
 bool config_truth(const nlohmann::ordered_json& value);
 
-// A decimal integer with an optional sign; nullopt for anything else (blanks included: callers
-// trim first).
+// A decimal integer with an optional sign, leading zeros allowed ("017" is 17); nullopt for
+// anything else (blanks included: callers trim first). An integer too large for long long gives
+// the nearest bound: it is still an integer, and reaches the client as out of range.
 std::optional<long long> parse_decimal_integer(std::string_view text);
+
+// A port read as an integer, for the link client: a value too large for its int never wraps
+// round into a valid port, it stays out of range, where the client reports it.
+int saturated_port(long long value);
 
 }  // namespace talvori

@@ -2,8 +2,6 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <algorithm>
-#include <limits>
 
 #include "gui/header_bar.hpp"
 #include "gui/log_page.hpp"
@@ -15,13 +13,6 @@ namespace {
 
 constexpr const char* DEFAULT_HOST = "127.0.0.1";
 constexpr int DEFAULT_PORT = 8100;
-
-// A number too large for the client's port type must still reach it out of range, where it is
-// reported, and never wrap round into a valid port.
-int saturated_port(long long value) {
-    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
-                                                  std::numeric_limits<int>::max()));
-}
 
 }  // namespace
 

@@ -139,7 +139,7 @@ std::optional<AgwpePacket> _agwpe_recv_packet(TcpSocket& sock, const StopSignal*
     while (parser.missing() > 0) {
         if (is_stopped(stop_event)) return std::nullopt;
         const std::size_t want = std::min(parser.missing(), chunk.size());
-        const Received got = sock.receive(std::span(chunk).first(want));
+        const Received got = sock.receive(std::span(chunk).first(want), stop_event);
         switch (got.kind) {
             case Received::Kind::data:
                 parser.feed(std::span(chunk).first(got.size));

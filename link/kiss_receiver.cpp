@@ -56,7 +56,7 @@ void run_kiss_receiver(std::string host, int port, ReceiverCallback callback,
         KissDeframer deframer;  // an unfinished frame is lost with the connection
         std::array<std::uint8_t, RECEIVE_CHUNK> chunk;
         while (!is_stopped(settings.stop)) {
-            const Received got = sock.receive(chunk);
+            const Received got = sock.receive(chunk, settings.stop);
             switch (got.kind) {
                 case Received::Kind::timeout:
                     continue;

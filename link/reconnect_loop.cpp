@@ -23,7 +23,7 @@ void run_attempt(const LoopSettings& settings, const LoopTexts& texts, const Eve
         }
     };
     try {
-        TcpSocket sock = TcpSocket::connect_to(settings.host, settings.port);
+        TcpSocket sock = TcpSocket::connect_to(settings.host, settings.port, settings.stop);
         session(sock);
     } catch (const ConnectionRefused&) {
         notify([&] { sink.status(texts.refused); });
@@ -35,13 +35,10 @@ void run_attempt(const LoopSettings& settings, const LoopTexts& texts, const Eve
 }
 
 void wait_before_reconnect(const StopSignal* stop) {
-    for (int slice = 0; slice < RECONNECT_SLICES; ++slice) {
-        if (is_stopped(stop)) return;
-        if (stop != nullptr) {
-            stop->wait_for(RECONNECT_SLICE);
-        } else {
-            std::this_thread::sleep_for(RECONNECT_SLICE);
-        }
+    if (stop != nullptr) {
+        stop->wait_for(RECONNECT_PAUSE);
+    } else {
+        std::this_thread::sleep_for(RECONNECT_PAUSE);
     }
 }
 

@@ -11,11 +11,10 @@
 
 namespace talvori {
 
-// The receive time-out, and so the longest a connected client takes to notice a stop.
+// How long one receive waits for data before the client looks round (a stop wakes it at once).
 inline constexpr std::chrono::milliseconds RECEIVE_TIMEOUT{1000};
-// The pause before the next attempt, waited in slices so that a stop ends it early.
-inline constexpr std::chrono::milliseconds RECONNECT_SLICE{500};
-inline constexpr int RECONNECT_SLICES = 10;
+// The pause before the next attempt; a stop ends it at once.
+inline constexpr std::chrono::milliseconds RECONNECT_PAUSE{5000};
 
 // The client's own texts, in the language of the run, host and port already filled in.
 struct LoopTexts {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -220,7 +221,9 @@ TEST(SettingsValues, DecimalInteger) {
         {"+-5", std::nullopt},
         {"+", std::nullopt},
         {"9.0", std::nullopt},
-        {"99999999999999999999", std::nullopt},
+        {"99999999999999999999", std::numeric_limits<long long>::max()},
+        {"-99999999999999999999", std::numeric_limits<long long>::min()},
+        {"99999999999999999999x", std::nullopt},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(parse_decimal_integer(text), expected) << text;

@@ -72,7 +72,17 @@ TEST(Cli, InvalidHexEndsWithStatusOne) {
 
 TEST(Cli, ParseErrorsGiveUsageOnStderrAndStatusTwo) {
     for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--bogus"}, {"AA", "BB"}, {"--port", "abc", "--listen-kiss"}}) {
+             {"--bogus"},
+             {"AA", "BB"},
+             {"--port", "abc", "--listen-kiss"},
+             {"--port", "0x1F41", "--listen-kiss"},
+             {"--port", "1e3", "--listen-kiss"},
+             {"--port", "80.0", "--listen-kiss"},
+             {"--port= 8001", "--listen-kiss"},
+             {"--cli-test=false"},
+             {"--cli-test=0"},
+             {"--listen-kiss=no"},
+             {"--gui=off", "--cli-test"}}) {
         const auto r = cli(args);
         EXPECT_EQ(r.status, 2) << args[0];
         EXPECT_TRUE(r.out.empty());

@@ -1,4 +1,5 @@
-// What the AGWPE and KISS clients have in common: refused attempts and stopping while connected.
+// What the AGWPE and KISS clients have in common: refused attempts, and stopping while connected
+// or connecting.
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ TEST(LinkClients, RefusedAttemptsInEachLanguage) {
 class StopWhileConnected : public ClientFixture,
                            public ::testing::WithParamInterface<LinkClient> {};
 
-TEST_P(StopWhileConnected, EndsWithinAboutASecondWithoutMessage) {
+TEST_P(StopWhileConnected, EndsAtOnceWithoutMessage) {
     const LinkClient& client = GetParam();
     FakePeer server([](TcpSocket& conn) { EXPECT_TRUE(wait_for_close(conn)); });
     start([&, port = server.port(), callback = log.callback()] {
@@ -83,6 +84,38 @@ TEST_P(StopWhileConnected, EndsWithinAboutASecondWithoutMessage) {
     RecordProperty("stop_latency_connected_s", fmt::format("{:.4f}", latency));
     std::cout << fmt::format("[ measured ] {} stop while connected: {:.4f} s\n", client.proto,
                              latency);
+}
+
+// A host that never answers the connect: the stop ends the wait at once, without an error line.
+TEST_P(StopWhileConnected, StopsAConnectThatNeverAnswers) {
+    const LinkClient& client = GetParam();
+    SilentPort silent;
+    start([&, port = silent.port(), callback = log.callback()] {
+        client.run(port, callback, stop, true, "en");
+    });
+    ASSERT_TRUE(log.wait_for_kind("status"));
+    ASSERT_TRUE(client_blocked());  // in the connect
+    const auto asked = Clock::now();
+    stop->set();
+    ASSERT_TRUE(finished());
+    const double latency = seconds_between(asked, log.events().back().at);
+    EXPECT_THAT(log.trace(), ElementsAre(status_line(with_port(client.connecting, silent.port())),
+                                         "disconnected"));
+    RecordProperty("stop_latency_connecting_s", fmt::format("{:.4f}", latency));
+    std::cout << fmt::format("[ measured ] {} stop while connecting: {:.4f} s\n", client.proto,
+                             latency);
+}
+
+TEST(TcpSocket, AConnectThatNeverAnswersTimesOut) {
+    SilentPort silent;
+    try {
+        TcpSocket::connect_to("127.0.0.1", silent.port(), nullptr, std::chrono::milliseconds(200));
+        ADD_FAILURE() << "connected";
+    } catch (const ConnectionRefused&) {
+        ADD_FAILURE() << "refused";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Connection timed out");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(LinkClients, StopWhileConnected, ::testing::Values(AGWPE, KISS),

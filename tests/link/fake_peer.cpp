@@ -65,6 +65,13 @@ RefusingPort::RefusingPort() {
     port_ = bind_loopback(bound_);
 }
 
+SilentPort::SilentPort() {
+    port_ = bind_loopback(listener_);
+    // A backlog of 0 holds one connection that nobody accepts; later SYNs are dropped.
+    if (::listen(listener_.fd(), 0) != 0) throw std::runtime_error("cannot listen");
+    queued_ = TcpSocket::connect_to("127.0.0.1", port_);
+}
+
 Bytes read_exactly(TcpSocket& conn, std::size_t n, std::chrono::milliseconds deadline) {
     const auto end = Clock::now() + deadline;
     conn.set_receive_timeout(std::chrono::milliseconds(100));

@@ -48,6 +48,19 @@ class RefusingPort {
     int port_ = 0;
 };
 
+// A port of 127.0.0.1 whose listen queue is full: a connect to it neither succeeds nor fails, as
+// with a host that never answers.
+class SilentPort {
+  public:
+    SilentPort();
+    int port() const { return port_; }
+
+  private:
+    TcpSocket listener_;
+    TcpSocket queued_;  // fills the queue
+    int port_ = 0;
+};
+
 // Reads exactly n bytes within the deadline; fewer when the peer closes or the deadline passes.
 Bytes read_exactly(TcpSocket& conn, std::size_t n,
                    std::chrono::milliseconds deadline = std::chrono::seconds(10));

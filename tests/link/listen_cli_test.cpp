@@ -64,5 +64,40 @@ TEST(ListenCommandLine, PrintsEachReportAtOnceAndEndsQuietlyOnInterrupt) {
     }
 }
 
+// The port is plain decimal; any integer reaches the client, which judges its range.
+TEST(ListenCommandLine, ReadsThePortAsDecimal) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"017", "127.0.0.1:17 ...\n"},
+        {"08001", "127.0.0.1:8001 ...\n"},
+        {"+9", "127.0.0.1:9 ...\n"},
+        {"70000", "127.0.0.1:70000 ...\n[-] KISS TCP error: port must be 0-65535\n"},
+        {"99999999999999999999",
+         "127.0.0.1:2147483647 ...\n[-] KISS TCP error: port must be 0-65535\n"},
+    };
+    for (const auto& [port, expected] : cases) {
+        SCOPED_TRACE(port);
+        ChildProcess cli({TALVORI_EXE, "--listen-kiss", "--port=" + port});
+        ASSERT_TRUE(cli.wait_for_output(expected)) << cli.out() << cli.err();
+        cli.send_signal(SIGINT);
+        ASSERT_TRUE(cli.wait_exit().has_value());
+    }
+}
+
+// Started in the background by a script, the listener inherits SIGINT ignored and keeps it:
+// the interrupt key belongs to the script's foreground command.
+TEST(ListenCommandLine, KeepsAnInheritedIgnoredInterrupt) {
+    ChildProcess cli({"/bin/sh", "-c", "trap '' INT; exec \"$0\" --listen-kiss --port 9",
+                      TALVORI_EXE});
+    ASSERT_TRUE(cli.wait_for_output("[*] Connecting to KISS TCP server")) << cli.err();
+    // Pending standard signals are delivered lowest number first: were SIGINT handled, the
+    // program would end with 130 before SIGTERM could end it.
+    cli.send_signal(SIGINT);
+    cli.send_signal(SIGTERM);
+    const std::optional<int> status = cli.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    ASSERT_TRUE(WIFSIGNALED(*status)) << *status;
+    EXPECT_EQ(WTERMSIG(*status), SIGTERM);
+}
+
 }  // namespace
 }  // namespace talvori::test
