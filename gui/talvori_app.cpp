@@ -136,7 +136,8 @@ void TalvoriApp::_process_frame_queue() {
     try {
         // A backlog of frames is drawn on the plot once.
         const FrameBurst burst(*this);
-        while (std::optional<ReceiverEvent> event = frame_queue->try_take()) _apply_event(*event);
+        while (std::optional<QueuedEvent> queued_event = frame_queue->try_take())
+            if (connection_->is_current(queued_event->worker)) _apply_event(queued_event->event);
     } catch (const std::exception& e) {
         std::cout << "Erro no processador da fila: " << e.what() << '\n' << std::flush;
     } catch (...) {
