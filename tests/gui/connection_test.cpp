@@ -257,6 +257,32 @@ TEST_F(FeedTest, AQuickReconnectShowsOnlyTheNewConnection) {
     EXPECT_EQ(log_text().count("Connected successfully to AGWPE"), 2);
 }
 
+// A peer faster than the window: while the pump applies an event, the next one arrives. A run
+// takes only what was queued when it started; what arrives meanwhile waits for the next run.
+TEST_F(FeedTest, APumpRunTakesOnlyTheEventsQueuedWhenItStarts) {
+    write_settings(8100, true);
+    open_window();
+    ASSERT_NO_FATAL_FAILURE(start_ended_worker());
+    int arrived = 0;
+    const auto peer =
+        QObject::connect(find<QPlainTextEdit>("log_text"), &QPlainTextEdit::textChanged, [&] {
+            if (arrived == 100) return;
+            ++arrived;
+            put({"status", std::string("[*] arrived while applying")});
+        });
+    put({"status", std::string("[*] queued")});
+    put({"status", std::string("[*] queued")});
+    window->_process_frame_queue();
+    QObject::disconnect(peer);
+    EXPECT_EQ(log_text().count("[*] queued"), 2);
+    EXPECT_EQ(log_text().count("[*] arrived"), 0);
+    ASSERT_GE(arrived, 2);
+    EXPECT_EQ(window->frame_queue->size(), static_cast<std::size_t>(arrived));
+
+    ASSERT_TRUE(wait_for([&] { return window->frame_queue->empty(); }));
+    EXPECT_EQ(log_text().count("[*] arrived"), arrived);
+}
+
 TEST_F(FeedTest, ClosingTheWindowStopsTheFeedWithoutWaitingForTheWorker) {
     FakeAgwpeServer server(FRAME, 1s);
     server.listen();
