@@ -30,7 +30,15 @@ ConnectionControl::ConnectionControl(WindowState& state, HeaderBar& header, Sett
 }
 
 bool ConnectionControl::feed_on() const {
-    return state_.is_connected || (state_.worker_thread && !state_.stop_event->is_set());
+    return state_.is_connected || worker_not_stopped();
+}
+
+bool ConnectionControl::is_current(WorkerId worker) const {
+    return worker_not_stopped() && state_.worker_thread->id() == worker;
+}
+
+bool ConnectionControl::worker_not_stopped() const {
+    return state_.worker_thread && !state_.stop_event->is_set();
 }
 
 void ConnectionControl::_toggle_connection() {
@@ -88,12 +96,7 @@ void ConnectionControl::on_connected(const ConnectedInfo* info) {
 }
 
 void ConnectionControl::on_disconnected() {
-    if (!state_.stop_event->is_set()) {
-        show_badge(Badge::reconnecting);
-        return;
-    }
-    show_badge(Badge::disconnected);
-    show_button(false);
+    show_badge(Badge::reconnecting);
 }
 
 void ConnectionControl::show_badge(Badge look, const QString& connected_text) {

@@ -22,6 +22,9 @@ class ConnectionControl final : public QObject {
     // stop since: also while it first tries to connect, between refused attempts and after it
     // ended on its own. A press on the button then always stops it.
     bool feed_on() const;
+    // Whether events of this worker still count: it is the one last started and it has not
+    // been told to stop. The late events of a stopped or replaced worker change nothing.
+    bool is_current(WorkerId worker) const;
 
     void _toggle_connection();
     // Reads the address from the settings page and starts a worker; an entry that is not a
@@ -29,11 +32,15 @@ class ConnectionControl final : public QObject {
     void _connect();
     void _disconnect();
 
-    // The link's "connected" and "disconnected" events, applied on the window thread.
+    // The current worker's "connected" and "disconnected" events, applied on the window
+    // thread. A current worker has not been told to stop, so its "disconnected" means that it
+    // lost the connection and tries again, or ended on its own with auto-reconnect off.
     void on_connected(const ConnectedInfo* info);
     void on_disconnected();
 
   private:
+    bool worker_not_stopped() const;
+
     enum class Badge { disconnected, connecting, reconnecting, connected };
     void show_badge(Badge look, const QString& connected_text = {});
     void show_button(bool offers_disconnect);

@@ -136,7 +136,12 @@ void TalvoriApp::_process_frame_queue() {
     try {
         // A backlog of frames is drawn on the plot once.
         const FrameBurst burst(*this);
-        while (std::optional<ReceiverEvent> event = frame_queue->try_take()) _apply_event(*event);
+        // Only what is queued now: a peer faster than the window must not keep it in one run.
+        for (std::size_t queued = frame_queue->size(); queued > 0; --queued) {
+            const std::optional<QueuedEvent> queued_event = frame_queue->try_take();
+            if (!queued_event) break;
+            if (connection_->is_current(queued_event->worker)) _apply_event(queued_event->event);
+        }
     } catch (const std::exception& e) {
         std::cout << "Erro no processador da fila: " << e.what() << '\n' << std::flush;
     } catch (...) {

@@ -40,8 +40,9 @@ class TalvoriApp final : public QMainWindow, public WindowState {
     // Relabels the whole window: header and navigation first, then every page in page order.
     void _apply_language(const std::string& lang);
     void _on_close();
-    // Drains the link's event queue on the window thread, then runs again a period later.
-    // A failing event is dropped with a line on standard output; the events behind it wait
+    // Takes the events queued when it starts, on the window thread, and applies those of the
+    // current worker; then runs again a period later. Events queued meanwhile wait for the next
+    // run. A failing event is dropped with a line on standard output; the events behind it wait
     // for the next run.
     void _process_frame_queue();
     // The window's one road for a decoded frame, from the link or from the injector: counter,

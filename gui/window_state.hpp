@@ -28,7 +28,8 @@ struct WindowState {
     bool is_connected = false;
 
     // The only two objects that the link worker shares with the window. Every worker gets a
-    // stop signal of its own: stop_event is the one of the worker last started.
+    // stop signal of its own: stop_event is the one of the worker last started. The window
+    // applies only the events of that worker, and only until it is told to stop.
     std::shared_ptr<StopSignal> stop_event = std::make_shared<StopSignal>();
     std::shared_ptr<EventQueue> frame_queue = std::make_shared<EventQueue>();
     std::optional<FeedWorker> worker_thread;  // the worker last started

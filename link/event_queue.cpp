@@ -2,17 +2,22 @@
 
 namespace talvori {
 
-void EventQueue::put(ReceiverEvent event) {
+void EventQueue::put(QueuedEvent event) {
     std::lock_guard lock(mutex_);
     events_.push_back(std::move(event));
 }
 
-std::optional<ReceiverEvent> EventQueue::try_take() {
+std::optional<QueuedEvent> EventQueue::try_take() {
     std::lock_guard lock(mutex_);
     if (events_.empty()) return std::nullopt;
-    ReceiverEvent event = std::move(events_.front());
+    QueuedEvent event = std::move(events_.front());
     events_.pop_front();
     return event;
+}
+
+std::size_t EventQueue::size() const {
+    std::lock_guard lock(mutex_);
+    return events_.size();
 }
 
 bool EventQueue::empty() const {

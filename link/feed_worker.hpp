@@ -24,16 +24,20 @@ class FeedWorker {
   public:
     // Starts the thread. The worker shares only the stop signal and the queue with the caller;
     // a signal of its own per worker means that a worker told to stop can never be revived by
-    // a later start.
+    // a later start. Every event it queues carries its id.
     static FeedWorker start(FeedSettings settings, std::shared_ptr<StopSignal> stop,
                             std::shared_ptr<EventQueue> queue);
+
+    WorkerId id() const { return id_; }
 
     // Whether the client has returned and the thread is done with the queue.
     bool finished() const { return done_->load(); }
 
   private:
-    explicit FeedWorker(std::shared_ptr<std::atomic<bool>> done) : done_(std::move(done)) {}
+    FeedWorker(WorkerId id, std::shared_ptr<std::atomic<bool>> done)
+        : id_(id), done_(std::move(done)) {}
 
+    WorkerId id_;
     std::shared_ptr<std::atomic<bool>> done_;
 };
 

@@ -191,37 +191,96 @@ TEST_F(FeedTest, ADropWithoutReconnectionEndsTheWorkerAndThePressThenDisconnects
     EXPECT_TRUE(wait_for([&] { return server.state().accepted == 2; }));
 }
 
-// A connect that succeeds after the user's disconnect is applied as it comes.
-TEST_F(FeedTest, ALateSuccessAfterTheDisconnectTakesTwoPressesToConnectAgain) {
+// A worker told to stop may still report: a connect that succeeds after the stop, a frame taken
+// just before it, its closing "disconnected". None of it reaches the screen, and the next press
+// connects.
+TEST_F(FeedTest, LateEventsOfAStoppedWorkerChangeNothing) {
     RefusingPort nobody;
     write_settings(nobody.port(), false);
     open_window();
     press();
     press();
     ASSERT_TRUE(worker_ends());
+    const QString log_before = log_text();
 
-    // What the worker reports when its connect succeeds after the stop; a connected event
-    // without its payload stands for the default address.
-    window->frame_queue->put({"connected", std::monostate{}});
-    ASSERT_TRUE(wait_for([&] { return badge_shows(CONNECTED, "en", "127.0.0.1:8100"); }));
-    expect_button(true);
-    EXPECT_TRUE(window->is_connected);
-    EXPECT_TRUE(
-        last_log_line().endsWith("] [+] Connected successfully to AGWPE (127.0.0.1:8100)!"));
-
-    window->frame_queue->put({"disconnected", std::monostate{}});
-    ASSERT_TRUE(wait_for([&] { return badge_shows(DISCONNECTED); }));
-    expect_button(false);
-    EXPECT_TRUE(window->is_connected);
-
-    press();  // still connected as far as the window knows: this disconnects
+    put({"connected", ConnectedInfo{"127.0.0.1", nobody.port(), "AGWPE"}});
+    put({"status", std::string("[+] Connected to SoundModem AGWPE")});
+    put({"frame", parse_talvori_frame(FRAME, "AGWPE-RAW:P1")});
+    put({"disconnected", std::monostate{}});
+    ASSERT_TRUE(wait_for([&] { return window->frame_queue->empty(); }));
     expect_badge(DISCONNECTED);
-    EXPECT_EQ(log_text().count("Disconnected by user."), 2);
-    EXPECT_TRUE(window->worker_thread->finished()) << "no worker started";
+    expect_button(false);
+    EXPECT_FALSE(window->is_connected);
+    EXPECT_EQ(log_text(), log_before);
+    EXPECT_EQ(window->received_frames_count, 0);
 
-    press();
+    press();  // the feed is off: one press connects
     expect_badge(CONNECTING);
     expect_button(true);
+}
+
+// Connect right after Disconnect: the stopped worker waits in its receive for the next frame and
+// notices its stop up to a second after the new worker has connected. What it reports then must
+// not touch the looks of the new connection.
+TEST_F(FeedTest, AQuickReconnectShowsOnlyTheNewConnection) {
+    FakeAgwpeServer server(FRAME, 1s);
+    server.listen();
+    write_settings(server.port(), true);
+    open_window();
+    const QString at = address(server.port());
+    press();
+    ASSERT_TRUE(wait_for([&] { return badge_shows(CONNECTED, "en", at); }));
+    const FeedWorker stopped = *window->worker_thread;
+
+    press();
+    press();  // within microseconds of the Disconnect
+    expect_badge(CONNECTING);
+    const qsizetype disconnected_at = line_at(log_text(), "Disconnected by user.");
+    // The new connection is applied, the stopped worker has ended and the pump has taken
+    // everything that it reported.
+    ASSERT_TRUE(wait_for([&] {
+        return window->is_connected && stopped.finished() && window->frame_queue->empty();
+    }));
+    expect_badge(CONNECTED, "en", at);
+    expect_button(true);
+    EXPECT_EQ(server.state().accepted, 2);
+
+    // A frame of the new connection later, nothing has changed.
+    const int frames = window->received_frames_count;
+    ASSERT_TRUE(wait_for([&] { return window->received_frames_count > frames; }));
+    expect_badge(CONNECTED, "en", at);
+    expect_button(true);
+    EXPECT_TRUE(server.wait_until([](const auto& s) { return s.open == std::set<int>{2}; }));
+    const QStringList after_disconnect = log_text().split('\n').mid(disconnected_at + 1);
+    EXPECT_EQ(after_disconnect.filter("AGWPE-RAW:P1").size(), 0) << "a frame of the old worker";
+    EXPECT_EQ(after_disconnect.filter("Reconnecting").size(), 0);
+    EXPECT_EQ(log_text().count("Connected successfully to AGWPE"), 2);
+}
+
+// A peer faster than the window: while the pump applies an event, the next one arrives. A run
+// takes only what was queued when it started; what arrives meanwhile waits for the next run.
+TEST_F(FeedTest, APumpRunTakesOnlyTheEventsQueuedWhenItStarts) {
+    write_settings(8100, true);
+    open_window();
+    ASSERT_NO_FATAL_FAILURE(start_ended_worker());
+    int arrived = 0;
+    const auto peer =
+        QObject::connect(find<QPlainTextEdit>("log_text"), &QPlainTextEdit::textChanged, [&] {
+            if (arrived == 100) return;
+            ++arrived;
+            put({"status", std::string("[*] arrived while applying")});
+        });
+    put({"status", std::string("[*] queued")});
+    put({"status", std::string("[*] queued")});
+    window->_process_frame_queue();
+    QObject::disconnect(peer);
+    EXPECT_EQ(log_text().count("[*] queued"), 2);
+    EXPECT_EQ(log_text().count("[*] arrived"), 0);
+    ASSERT_GE(arrived, 2);
+    EXPECT_EQ(window->frame_queue->size(), static_cast<std::size_t>(arrived));
+
+    ASSERT_TRUE(wait_for([&] { return window->frame_queue->empty(); }));
+    EXPECT_EQ(log_text().count("[*] arrived"), arrived);
 }
 
 TEST_F(FeedTest, ClosingTheWindowStopsTheFeedWithoutWaitingForTheWorker) {
@@ -245,10 +304,11 @@ TEST_F(FeedTest, ClosingTheWindowStopsTheFeedWithoutWaitingForTheWorker) {
 TEST_F(FeedTest, AFailingEventIsDroppedWithALineOnStandardOutputAndTheRestFollow) {
     write_settings(8100, true);
     open_window();
+    ASSERT_NO_FATAL_FAILURE(start_ended_worker());
     ::testing::internal::CaptureStdout();
-    window->frame_queue->put({"frame", std::string("not a decoded frame")});
-    window->frame_queue->put({"status", std::string("[*] after the failure")});
-    window->frame_queue->put({"unknown kind", std::string("ignored")});
+    put({"frame", std::string("not a decoded frame")});
+    put({"status", std::string("[*] after the failure")});
+    put({"unknown kind", std::string("ignored")});
     const bool applied = wait_for([&] { return last_log_line() == "[*] after the failure"; });
     const std::string out = ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(applied);
@@ -322,7 +382,7 @@ TEST_F(FeedTest, QuickTogglesLeaveOneWorkerFeeding) {
                 std::this_thread::sleep_for(1ms);
                 continue;
             }
-            const auto* text = std::get_if<std::string>(&event->payload);
+            const auto* text = std::get_if<std::string>(&event->event.payload);
             if (text && text->starts_with("[AGWPE] Available radio ports")) return true;
         }
         return false;
@@ -355,7 +415,7 @@ TEST_F(FeedTest, QuickTogglesLeaveOneWorkerFeeding) {
             std::this_thread::sleep_for(5ms);
             continue;
         }
-        if (const auto* frame = std::get_if<DecodedFrame>(&event->payload)) {
+        if (const auto* frame = std::get_if<DecodedFrame>(&event->event.payload)) {
             EXPECT_EQ(frame->source_label, "AGWPE-RAW:P" + std::to_string(last));
             ++frames;
         }

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <functional>
 
+#include "fake_peer.hpp"
 #include "window_fixture.hpp"
 
 namespace talvori {
@@ -85,6 +86,21 @@ class FeedTest : public WindowTest {
         return wait_for([&] { return window->worker_thread && window->worker_thread->finished(); },
                         deadline_ms) &&
                wait_for([&] { return window->frame_queue->empty(); });
+    }
+
+    // Starts a worker that is refused once and ends on its own (auto-reconnect off), and lets
+    // the pump apply what it reported. It stays the current worker until the next press, so
+    // the events that put() queues in its name are applied.
+    void start_ended_worker() {
+        const test::RefusingPort nobody;
+        find<QLineEdit>("entry_port")->setText(QString::number(nobody.port()));
+        find<QAbstractButton>("auto_reconnect_switch")->setChecked(false);
+        press();
+        ASSERT_TRUE(worker_ends());
+    }
+    // Queues an event in the name of the worker last started.
+    void put(ReceiverEvent event) const {
+        window->frame_queue->put({window->worker_thread->id(), std::move(event)});
     }
 };
 

@@ -18,18 +18,19 @@ TEST(EventQueue, EveryEventArrivesOnceAndEachProducersEventsInTheirOrder) {
     for (int p = 0; p < PRODUCERS; ++p) {
         producers.emplace_back([&queue, p] {
             for (int i = 0; i < EVENTS; ++i)
-                queue.put({"status", std::to_string(p) + ":" + std::to_string(i)});
+                queue.put({static_cast<WorkerId>(p), {"status", std::to_string(i)}});
         });
     }
     // The consumer never waits for an event: it takes what is there and tries again.
     std::vector<int> next(PRODUCERS, 0);
     int taken = 0;
     while (taken < PRODUCERS * EVENTS) {
-        const std::optional<ReceiverEvent> event = queue.try_take();
-        if (!event) continue;
-        const std::string& text = std::get<std::string>(event->payload);
-        const int p = std::stoi(text.substr(0, text.find(':')));
-        ASSERT_EQ(text, std::to_string(p) + ":" + std::to_string(next[p])) << "out of order";
+        const std::optional<QueuedEvent> queued = queue.try_take();
+        if (!queued) continue;
+        const auto p = static_cast<std::size_t>(queued->worker);
+        ASSERT_LT(p, next.size());
+        ASSERT_EQ(std::get<std::string>(queued->event.payload), std::to_string(next[p]))
+            << "out of order";
         ++next[p];
         ++taken;
     }
