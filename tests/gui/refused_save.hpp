@@ -32,7 +32,8 @@ inline void expect_refused_saves_keep_the_old_file(ScriptedDialogs& dialogs,
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].kind, MessageKind::error);
         EXPECT_EQ(dialogs.messages[0].title, "Error");
-        EXPECT_TRUE(dialogs.messages[0].text.contains(QString::fromStdString(test::refusal_error(how))))
+        EXPECT_TRUE(
+            dialogs.messages[0].text.contains(QString::fromStdString(test::refusal_error(how))))
             << dialogs.messages[0].text.toStdString();
         EXPECT_EQ(disk.read("saved.txt"), old_file);
         EXPECT_EQ(disk.names(), names);
