@@ -1,7 +1,6 @@
 #include "gui/log_page.hpp"
 
 #include <QDateTime>
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -13,6 +12,7 @@
 #include "gui/flow_layout.hpp"
 #include "gui/style.hpp"
 #include "gui/switch_button.hpp"
+#include "gui/user_file.hpp"
 
 namespace talvori {
 namespace {
@@ -117,23 +117,31 @@ void LogPage::_set_initial_log_message() {
 }
 
 void LogPage::_append_log(const QString& text) {
-    QTextCursor end(log_text->document());
+    QTextDocument* doc = log_text->document();
+    // The document stays modified only by the user's own edits; appends keep the flag as it was.
+    const bool edited = doc->isModified();
+    QTextCursor end(doc);
     end.movePosition(QTextCursor::End);
     end.insertText(text);
+    doc->setModified(edited);
+    appended_ += text.toStdString();
     QScrollBar* bar = log_text->verticalScrollBar();
     bar->setValue(bar->maximum());
 }
 
 void LogPage::_clear_log_window() {
     log_text->clear();
+    log_text->document()->setModified(false);
+    appended_.clear();
 }
 
-QString LogPage::box_text() const {
-    return log_text->toPlainText() + '\n';
+std::string LogPage::box_text() const {
+    if (log_text->document()->isModified()) return (log_text->toPlainText() + '\n').toStdString();
+    return appended_ + '\n';
 }
 
 void LogPage::_copy_log_clipboard() {
-    dialogs_.set_clipboard_text(box_text());
+    dialogs_.set_clipboard_text(QString::fromStdString(box_text()));
     dialogs_.show_message(this, MessageKind::info, QStringLiteral("Talvori-1"),
                           state_.pick("All log content copied to Clipboard!",
                                       "Todo o conteúdo do log foi copiado para a Área de "
@@ -150,15 +158,7 @@ void LogPage::_save_log_file() {
                QStringLiteral("talvori1_log_%1.txt").arg(stamp)});
     if (path.isEmpty()) return;
 
-    QFile file(path);
-    const QByteArray bytes = box_text().toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes) != bytes.size() || !file.flush()) {
-        dialogs_.show_message(this, MessageKind::error, QStringLiteral("Error"),
-                              file.errorString());
-        return;
-    }
-    file.close();
+    if (!save_user_file(dialogs_, this, path, box_text())) return;
     dialogs_.show_message(
         this, MessageKind::info, QStringLiteral("Talvori-1"),
         state_.pick("Log saved successfully to:\n", "Log salvo com sucesso em:\n") + path);

@@ -1,6 +1,8 @@
 #pragma once
 // The log center: one large text box that gathers frame reports, link status lines and notices,
 // with a tool bar that saves, copies and empties it and the automatic log file's switch.
+#include <string>
+
 #include "gui/dialogs.hpp"
 #include "gui/page.hpp"
 
@@ -42,10 +44,16 @@ class LogPage final : public Page {
     QPlainTextEdit* log_text;
 
   private:
-    // The box's text with the line end that closes its last line.
-    QString box_text() const;
+    // What save and copy give, with the line end that closes the last line: the text appended
+    // since the box was last emptied, exactly as it was appended; once the user has edited the
+    // box, its text as the box reads it back.
+    std::string box_text() const;
 
     Dialogs& dialogs_;
+    // Everything appended since the box was last emptied. The box cannot give it back as it was
+    // appended: it reads a no-break space (the shifted "P" of an AX.25 address) back as a blank
+    // and a lone CR or a CR LF as a line feed.
+    std::string appended_;
 };
 
 }  // namespace talvori

@@ -1,7 +1,6 @@
 #include "gui/sensors_page.hpp"
 
 #include <QDateTime>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +11,7 @@
 
 #include "gui/padded.hpp"
 #include "gui/style.hpp"
+#include "gui/user_file.hpp"
 #include "gui/value_card.hpp"
 
 namespace talvori {
@@ -266,17 +266,7 @@ void SensorsPage::_export_sensors_csv() {
                QStringLiteral("talvori1_sensores_%1.csv").arg(stamp)});
     if (path.isEmpty()) return;
 
-    const std::string csv = sensors_csv(shown_rows());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(csv.data(), static_cast<qint64>(csv.size())) !=
-            static_cast<qint64>(csv.size()) ||
-        !file.flush()) {
-        dialogs_.show_message(this, MessageKind::error, QStringLiteral("Error"),
-                              file.errorString());
-        return;
-    }
-    file.close();
+    if (!save_user_file(dialogs_, this, path, sensors_csv(shown_rows()))) return;
     dialogs_.show_message(this, MessageKind::info, QStringLiteral("Talvori-1"),
                           state_.pick("Sensor data exported successfully to:\n",
                                       "Dados dos sensores exportados com sucesso:\n") +

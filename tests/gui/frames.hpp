@@ -33,4 +33,12 @@ inline DecodedFrame foreign_frame() {
     return parse_talvori_frame(tools::ax25_ui_frame("CQ", "LU1ABC", info), "KISS-TCP", test_time());
 }
 
+// A foreign frame whose report the log box reads back changed: its text dump holds a no-break
+// space (the shifted "P" of the source callsign), a lone CR and a CR LF.
+inline DecodedFrame awkward_text_frame() {
+    const std::string text = "line one\rline two\r\nline three";
+    const Bytes info(text.begin(), text.end());
+    return parse_talvori_frame(tools::ax25_ui_frame("CQ", "PY2QP", info), "KISS-TCP", test_time());
+}
+
 }  // namespace talvori

@@ -3,7 +3,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 
+#include "frames.hpp"
+#include "refused_save.hpp"
 #include "window_fixture.hpp"
 
 namespace talvori {
@@ -11,18 +14,28 @@ namespace {
 
 const QString STATUS_LINE = QStringLiteral("[12:00:00] [*] Connecting to 127.0.0.1:8100 ...\n");
 
+// The window with its automatic log file in the test's directory.
 class LogCenter : public WindowTest {
   protected:
     void SetUp() override {
         WindowTest::SetUp();
+        write_config(QStringLiteral(R"({"log_file_path": "%1"})").arg(auto_log()).toUtf8());
         open_window();
         page = find<LogPage>("tab_log");
         box = find<QPlainTextEdit>("log_text");
     }
 
+    QString auto_log() const { return dir.filePath("talvori1_telemetry.log"); }
+
     QByteArray file_bytes(const QString& path) const {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // The box emptied by its button, then holding text alone.
+    void show_only(const QString& text) {
+        find<QPushButton>("btn_clear_log")->click();
+        page->_append_log(text);
     }
 
     LogPage* page = nullptr;
@@ -93,7 +106,7 @@ TEST_F(LogCenter, CopyPutsTheBoxAndItsClosingLineFeedOnTheClipboard) {
     const std::pair<QString, QString> cases[] = {{"", "\n"},
                                                  {"line 1\nline 2", "line 1\nline 2\n"}};
     for (const auto& [text, expected] : cases) {
-        box->setPlainText(text);
+        show_only(text);
         find<QPushButton>("btn_copy_log")->click();
         EXPECT_EQ(dialogs->clipboard, expected);
     }
@@ -125,7 +138,7 @@ TEST_F(LogCenter, SaveWritesTheBoxAndItsClosingLineFeed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs->messages.clear();
-        box->setPlainText(c.box_text);
+        show_only(c.box_text);
         if (!c.answer.isEmpty()) dialogs->paths.push_back(c.answer);
         find<QPushButton>("btn_save_log")->click();
         EXPECT_EQ(file_bytes(path), c.file);
@@ -149,8 +162,39 @@ TEST_F(LogCenter, SaveWritesTheBoxAndItsClosingLineFeed) {
         << request.initial_name.toStdString();
 }
 
+TEST_F(LogCenter, SaveAndCopyGiveTheTextExactlyAsAppended) {
+    // The report of this frame holds a no-break space, a lone CR and a CR LF, which the box
+    // itself reads back as a blank and two line feeds.
+    find<QPushButton>("btn_clear_log")->click();
+    window->_handle_new_frame(awkward_text_frame());
+    const QByteArray logged = file_bytes(auto_log());
+    ASSERT_TRUE(logged.contains("\xC2\xA0"));
+    ASSERT_TRUE(logged.contains("two\r\nline"));
+    ASSERT_TRUE(logged.contains("one\rline"));
+
+    const QString path = dir.filePath("saved.txt");
+    dialogs->paths.push_back(path);
+    find<QPushButton>("btn_save_log")->click();
+    EXPECT_EQ(file_bytes(path), logged + '\n');
+    find<QPushButton>("btn_copy_log")->click();
+    EXPECT_EQ(dialogs->clipboard, QString::fromUtf8(logged + '\n'));
+}
+
+TEST_F(LogCenter, TextTypedIntoTheBoxIsCopiedUntilTheBoxIsCleared) {
+    show_only("report\n");
+    box->moveCursor(QTextCursor::End);
+    QTest::keyClicks(box, "my note");
+    page->_append_log("\nstatus\n");
+    find<QPushButton>("btn_copy_log")->click();
+    EXPECT_EQ(dialogs->clipboard, "report\nmy note\nstatus\n\n");
+
+    show_only("fresh\n");
+    find<QPushButton>("btn_copy_log")->click();
+    EXPECT_EQ(dialogs->clipboard, "fresh\n\n");
+}
+
 TEST_F(LogCenter, SaveFailureShowsTheErrorAndKeepsTheBox) {
-    box->setPlainText("keep me");
+    show_only("keep me");
     dialogs->paths.push_back(dir.path());  // a directory cannot be written as a file
     find<QPushButton>("btn_save_log")->click();
     ASSERT_EQ(dialogs->messages.size(), 1u);
@@ -158,6 +202,11 @@ TEST_F(LogCenter, SaveFailureShowsTheErrorAndKeepsTheBox) {
     EXPECT_EQ(dialogs->messages[0].title, "Error");
     EXPECT_FALSE(dialogs->messages[0].text.isEmpty());
     EXPECT_EQ(box->toPlainText(), "keep me");
+}
+
+TEST_F(LogCenter, RefusedSaveKeepsTheOldFile) {
+    show_only("the new log\n");
+    expect_refused_saves_keep_the_old_file(*dialogs, find<QPushButton>("btn_save_log"));
 }
 
 TEST_F(LogCenter, SaveInPortugueseAsksAndAnswersInPortuguese) {

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "frames.hpp"
+#include "refused_save.hpp"
 #include "window_fixture.hpp"
 
 namespace talvori {
@@ -115,6 +116,11 @@ TEST_F(SensorPage, ExportCancelledOrFailingLeavesThePage) {
     EXPECT_EQ(dialogs->messages[0].title, "Error");
     EXPECT_FALSE(dialogs->messages[0].text.isEmpty());
     EXPECT_EQ(cards(), shown);
+}
+
+TEST_F(SensorPage, RefusedExportKeepsTheOldFile) {
+    window->_handle_new_frame(hex_frame(FULL_TEST_FRAME));
+    expect_refused_saves_keep_the_old_file(*dialogs, find<QPushButton>("btn_export_sens"));
 }
 
 TEST_F(SensorPage, ExportInPortugueseAsksAndAnswersInPortuguese) {
