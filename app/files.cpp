@@ -29,17 +29,42 @@ void write_all(int fd, std::string_view text) {
     }
 }
 
+// Why a file of this kind is refused by a read of regular files only; empty when it is not.
+std::string refusal(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+    return S_ISREG(st.st_mode) ? std::string() : "not a regular file";
+}
+
 }  // namespace
 
-FileRead read_file_bytes(const std::string& path) {
+FileRead read_file_bytes(const std::string& path, const ReadOptions& options) {
     FileRead r;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (options.regular_only) {
+        if (::stat(path.c_str(), &st) != 0) {
+            r.error = std::strerror(errno);
+            return r;
+        }
+        if (r.error = refusal(st); !r.error.empty()) return r;
+    }
+    // Without O_NONBLOCK, opening a FIFO waits for a writer; it changes nothing for a regular
+    // file, which is all that a read of regular files goes on to read.
+    const int fd =
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (options.regular_only ? O_NONBLOCK : 0));
     if (fd < 0) {
         r.error = std::strerror(errno);
         return r;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) r.bytes.reserve(static_cast<std::size_t>(st.st_size));
+    const bool looked = ::fstat(fd, &st) == 0;
+    const bool regular = looked && S_ISREG(st.st_mode);
+    // The path may name something else since the first look.
+    if (options.regular_only && !regular) {
+        r.error = looked ? refusal(st) : std::strerror(errno);
+        ::close(fd);
+        return r;
+    }
+    const std::uint64_t size = regular ? static_cast<std::uint64_t>(st.st_size) : 0;
+    r.bytes.reserve(size);
     std::uint8_t buf[1 << 16];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -52,6 +77,12 @@ FileRead read_file_bytes(const std::string& path) {
             return r;
         }
         r.bytes.insert(r.bytes.end(), buf, buf + n);
+        if (options.keep_going && !options.keep_going(r.bytes.size(), size)) {
+            r.error = std::strerror(ECANCELED);
+            ::close(fd);
+            r.bytes = {};
+            return r;
+        }
     }
     ::close(fd);
     r.ok = true;

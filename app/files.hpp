@@ -3,7 +3,9 @@
 // replace a file whole or not at all.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +19,17 @@ struct FileRead {
     std::string error;  // the platform's description when !ok
 };
 
-FileRead read_file_bytes(const std::string& path);
+// What a read may refuse and how it is followed.
+struct ReadOptions {
+    // Refuse FIFOs, devices and sockets ("not a regular file"; a directory stays "Is a
+    // directory"), without ever waiting on them: a FIFO without a writer never blocks the open.
+    bool regular_only = false;
+    // Called after every chunk with the bytes read so far and the file's size (0 for a file
+    // that is not regular); returning false ends the read, which then fails.
+    std::function<bool(std::uint64_t done, std::uint64_t size)> keep_going;
+};
+
+FileRead read_file_bytes(const std::string& path, const ReadOptions& options = {});
 
 // Appends text to the file at path, creating it when missing; opened and closed in this call.
 // Empty on success, else the platform's description of the failure.

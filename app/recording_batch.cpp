@@ -13,7 +13,10 @@ std::optional<RecordingBatch> decode_recording(
     std::string text;
     auto batch = stream_recording(
         base_name, content, lang, propagate, [&text](std::string_view piece) { text += piece; },
-        on_frame);
+        [&on_frame](const DecodedFrame& record, std::size_t, std::size_t) {
+            if (on_frame) on_frame(record);
+            return true;
+        });
     if (batch) batch->text = std::move(text);
     return batch;
 }
@@ -21,7 +24,7 @@ std::optional<RecordingBatch> decode_recording(
 std::optional<RecordingBatch> stream_recording(
     std::string_view base_name, ByteView content, std::string_view lang, bool propagate,
     const std::function<void(std::string_view)>& on_text,
-    const std::function<void(const DecodedFrame&)>& on_frame) {
+    const FrameHandler& on_frame) {
     const auto frames = extract_kss_frames(content);
     if (frames.empty()) return std::nullopt;
     const bool en = lang == "en";
@@ -58,7 +61,8 @@ std::optional<RecordingBatch> stream_recording(
         on_text(fmt::format("\n\n--- [ FRAME #{}{}{} ] ---\n", i + 1, en ? " OF " : " DE ",
                             b.frame_count));
         on_text(rec.formatted_log);
-        if (on_frame) on_frame(rec);
+        ++b.decoded;
+        if (on_frame && !on_frame(rec, i + 1, b.frame_count)) break;
     }
     return b;
 }

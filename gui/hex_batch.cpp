@@ -34,15 +34,20 @@ QString trim_white_space(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
-QStringList frame_lines(const QString& text) {
-    QStringList lines;
-    qsizetype start = 0;
+std::vector<FrameLine> frame_lines(const QString& text) {
+    std::vector<FrameLine> lines;
+    qsizetype start = 0, number = 1;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         if (i < text.size() && !is_line_end(text[i])) continue;
-        const QString line = trim_white_space(text.mid(start, i - start));
-        if (!line.isEmpty() && !line.startsWith(u'#')) lines.append(line);
-        // CR LF is one line end; the empty piece between them would be dropped anyway.
+        const QString raw = text.mid(start, i - start);
+        const QString line = trim_white_space(raw);
+        // White space is never a surrogate pair: what trimming took is one column a character.
+        const qsizetype leading = line.isEmpty() ? 0 : raw.indexOf(line);
+        if (!line.isEmpty() && !line.startsWith(u'#')) lines.push_back({line, number, leading + 1});
+        // CR LF is one line end.
+        if (i + 1 < text.size() && text[i] == u'\r' && text[i + 1] == u'\n') ++i;
         start = i + 1;
+        ++number;
     }
     return lines;
 }

@@ -1,14 +1,17 @@
 #include "gui/injector_page.hpp"
 
 #include <QFile>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <filesystem>
 
 #include "app/files.hpp"
 #include "app/recording_batch.hpp"
+#include "app/recording_load.hpp"
 #include "decoder/hex.hpp"
 #include "decoder/sample_frames.hpp"
 #include "gui/check_box.hpp"
@@ -19,6 +22,9 @@
 
 namespace talvori {
 namespace {
+
+// How often the page looks at a running load: often enough for a smooth progress bar.
+constexpr int LOAD_POLL_MS = 40;
 
 QString qs(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -102,6 +108,26 @@ InjectorPage::InjectorPage(WindowState& state, Dialogs& dialogs, FrameIntake int
         buttons->addWidget(b, {});
     add_with_margins(column, bar, 7, 4, 4);
 
+    load_row = new QWidget(this);
+    load_row->setObjectName("inject_load_row");
+    auto* load_layout = new QHBoxLayout(load_row);
+    load_layout->setContentsMargins(0, 0, 0, 0);
+    load_layout->setSpacing(6);
+    inject_progress = new QProgressBar(load_row);
+    inject_progress->setObjectName("inject_progress");
+    inject_progress->setFont(ui_font(11, false));
+    inject_progress->setFixedHeight(BUTTON_HEIGHT);
+    inject_progress->setAlignment(Qt::AlignCenter);
+    inject_progress->setStyleSheet(QStringLiteral(
+        "#inject_progress { background: #1E293B; color: #E2E8F0; border: 1px solid #334155;"
+        " border-radius: 6px; } #inject_progress::chunk { background: #0369A1;"
+        " border-radius: 5px; }"));
+    btn_cancel_load = make_button("btn_cancel_load", "#B91C1C", "#991B1B", 110, true, load_row);
+    load_layout->addWidget(inject_progress, 1);
+    load_layout->addWidget(btn_cancel_load);
+    load_row->hide();
+    add_with_margins(column, load_row, 10, 2, 2);
+
     lbl_inject_res_header = make_caption("lbl_inject_res_header", 11, true, "#38BDF8", this);
     add_with_margins(column, lbl_inject_res_header, 10, 6, 2);
 
@@ -116,7 +142,16 @@ InjectorPage::InjectorPage(WindowState& state, Dialogs& dialogs, FrameIntake int
     connect(btn_load_test, &QPushButton::clicked, this,
             [this] { _set_inject_text(qs(FULL_TEST_FRAME)); });
     connect(btn_clear_inject, &QPushButton::clicked, this, [this] { _set_inject_text({}); });
+    connect(btn_cancel_load, &QPushButton::clicked, this, [this] {
+        btn_cancel_load->setEnabled(false);
+        load_->cancel();
+    });
+    poll_timer_.setSingleShot(true);
+    connect(&poll_timer_, &QTimer::timeout, this, &InjectorPage::_poll_load);
 }
+
+// A load still running stops before the page goes.
+InjectorPage::~InjectorPage() = default;
 
 void InjectorPage::relabel() {
     lbl_inject_desc->setText(t("inject_desc"));
@@ -127,6 +162,7 @@ void InjectorPage::relabel() {
     set_caption(btn_load_test, t("inject_test_btn"));
     set_caption(btn_clear_inject, t("inject_clear_btn"));
     lbl_inject_res_header->setText(t("inject_result_header"));
+    set_caption(btn_cancel_load, state_.pick("Cancel", "Cancelar"));
 }
 
 void InjectorPage::_set_inject_text(const QString& hex_str) {
@@ -137,16 +173,16 @@ void InjectorPage::_inject_custom_frame() {
     const QString warning_title = state_.pick("Warning", "Aviso");
     // The raw text keeps every character as typed: line and paragraph separators stay line
     // ends, and a no-break space stays what it is.
-    const QString text = trim_white_space(inject_entry->document()->toRawText());
-    if (text.isEmpty()) {
+    const QString text = inject_entry->document()->toRawText();
+    if (trim_white_space(text).isEmpty()) {
         dialogs_.show_message(
             this, MessageKind::warning, warning_title,
             state_.pick("Please paste a hexadecimal frame to decode.",
                         "Por favor, cole um frame hexadecimal para decodificar."));
         return;
     }
-    const QStringList lines = frame_lines(text);
-    if (lines.isEmpty()) {
+    const std::vector<FrameLine> lines = frame_lines(text);
+    if (lines.empty()) {
         dialogs_.show_message(
             this, MessageKind::warning, warning_title,
             state_.pick("No hexadecimal data found.", "Nenhum dado hexadecimal encontrado."));
@@ -158,11 +194,13 @@ void InjectorPage::_inject_custom_frame() {
     const std::string label_prefix = state_.current_lang == "en" ? "Injector:#" : "Injetor:#";
     QStringList results;
     int decoded = 0;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         const QString n = QString::number(i + 1);
-        QString line = lines[i];
-        line.remove(u' ').remove(u'\r');
-        const HexResult hex = read_hex(line.toStdString());
+        const FrameLine& line = lines[i];
+        // Blanks are the reader's to skip, so that errors name the column as typed.
+        const HexResult hex = read_hex(
+            line.text.toStdString(),
+            {static_cast<std::size_t>(line.line), static_cast<std::size_t>(line.first_column)});
         if (!hex.bytes) {
             results.append(state_.pick("[-] Line #", "[-] Linha #") + n +
                            state_.pick(": Invalid hex (", ": Hex inválido (") +
@@ -213,41 +251,117 @@ void InjectorPage::_load_qn5rva_kss() {
 }
 
 void InjectorPage::_process_kss_bytes(const QString& filepath) {
+    if (load_) return;
     const std::string path = QFile::encodeName(filepath).toStdString();
-    const std::string name = base_name(path);
-    const FileRead file = read_file_bytes(path);
-    if (!file.ok) {
-        dialogs_.show_message(this, MessageKind::error,
-                              state_.pick("Read Error", "Erro de Leitura"),
-                              QString::fromStdString(file.error));
-        return;
-    }
-    const bool propagate = chk_propagate->isChecked();
-    std::shared_ptr<void> burst = propagate ? intake_.burst() : nullptr;
-    const std::optional<RecordingBatch> batch =
-        decode_recording(name, file.bytes, state_.current_lang, propagate,
-                         propagate ? intake_.take : std::function<void(const DecodedFrame&)>{});
-    burst.reset();  // the window shows the whole batch before any box opens
-    if (!batch) {
-        dialogs_.show_message(
-            this, MessageKind::warning, state_.pick("No Frame", "Nenhum Frame"),
-            state_.pick("No frame with Talvori-1 signature (TL1.0) was detected in file:",
-                        "Nenhum frame com assinatura Talvori-1 (TL1.0) foi detectado no arquivo:") +
-                '\n' + QString::fromStdString(name));
-        return;
-    }
+    // The propagate option and the language hold for the whole load.
+    load_ = std::make_unique<RecordingLoad>(
+        RecordingRequest{path, base_name(path), state_.current_lang, chk_propagate->isChecked()});
+    for (QPushButton* b : {btn_decode, btn_load_kss, btn_qn5rva}) b->setEnabled(false);
+    btn_cancel_load->setEnabled(true);
+    inject_progress->setRange(0, 0);  // busy until the size is known
+    inject_progress->setFormat({});
+    load_row->show();
+    poll_timer_.start(LOAD_POLL_MS);
+}
 
-    inject_result->setPlainText(QString::fromStdString(batch->text));
-    const QString count = QString::number(batch->frame_count);
-    _set_inject_text(state_.pick("# Loaded file:", "# Arquivo carregado:") + ' ' +
-                     QString::fromStdString(name) + " (" + count + " frames)\n" +
-                     QString::fromStdString(batch->first_frame_hex));
+void InjectorPage::_poll_load() {
+    // Looked at first: once the worker has ended, every record it made is already queued.
+    const bool ended = load_->finished();
+    const std::vector<DecodedFrame> records = load_->take_records();
+    if (!records.empty()) {
+        const auto burst = intake_.burst();
+        for (const DecodedFrame& record : records) intake_.take(record);
+    }
+    const RecordingProgress p = load_->progress();
+    if (p.frame_count > 0) {
+        inject_progress->setRange(0, static_cast<int>(p.frame_count));
+        inject_progress->setValue(static_cast<int>(p.decoded));
+        inject_progress->setFormat(
+            state_.pick("Decoding frame %v of %m", "Decodificando frame %v de %m"));
+    } else if (p.size > 0) {
+        inject_progress->setRange(0, 1000);
+        inject_progress->setValue(static_cast<int>(p.bytes_read * 1000 / p.size));
+        inject_progress->setFormat(state_.pick("Reading the file: %p%", "Lendo o arquivo: %p%"));
+    }
+    if (ended) {
+        _finish_load();
+    } else {
+        // A full queue is taken again as soon as the window has handled its other events.
+        poll_timer_.start(records.size() == RECORD_QUEUE_LIMIT ? 0 : LOAD_POLL_MS);
+    }
+}
+
+std::unique_ptr<RecordingLoad> InjectorPage::_end_load() {
+    poll_timer_.stop();
+    load_row->hide();
+    for (QPushButton* b : {btn_decode, btn_load_kss, btn_qn5rva}) b->setEnabled(true);
+    return std::move(load_);
+}
+
+void InjectorPage::stop_load() {
+    _end_load();
+}
+
+void InjectorPage::_finish_load() {
+    const std::unique_ptr<RecordingLoad> load = _end_load();
+    const RecordingOutcome& outcome = load->outcome();
+    const QString name = QString::fromStdString(load->request().base_name);
+    switch (outcome.end) {
+        case RecordingOutcome::End::read_error:
+            dialogs_.show_message(this, MessageKind::error,
+                                  state_.pick("Read Error", "Erro de Leitura"),
+                                  QString::fromStdString(outcome.error));
+            return;
+        case RecordingOutcome::End::no_frame:
+            dialogs_.show_message(
+                this, MessageKind::warning, state_.pick("No Frame", "Nenhum Frame"),
+                state_.pick("No frame with Talvori-1 signature (TL1.0) was detected in file:",
+                            "Nenhum frame com assinatura Talvori-1 (TL1.0) foi detectado no "
+                            "arquivo:") +
+                    '\n' + name);
+            return;
+        case RecordingOutcome::End::cancelled: {
+            // First, where the box opens: what was decoded before the cancel follows.
+            const std::size_t decoded = outcome.batch ? outcome.batch->decoded : 0;
+            QString text = QStringLiteral("⛔ [%1]: %2 (%3 %4)")
+                               .arg(state_.pick("LOAD CANCELLED", "CARREGAMENTO CANCELADO"), name)
+                               .arg(decoded)
+                               .arg(state_.pick("frame(s) decoded", "frame(s) decodificado(s)"));
+            if (outcome.batch) text += "\n\n" + _shown_batch_text(*outcome.batch);
+            inject_result->setPlainText(text);
+            return;
+        }
+        case RecordingOutcome::End::done:
+            _report_recording(name, load->request().propagate, *outcome.batch);
+            return;
+    }
+}
+
+QString InjectorPage::_shown_batch_text(const RecordingBatch& batch) const {
+    QString text = QString::fromStdString(batch.text);
+    if (batch.decoded > SHOWN_REPORTS) {
+        text += QStringLiteral("\n\n➕ %1 %2")
+                    .arg(batch.decoded - SHOWN_REPORTS)
+                    .arg(state_.pick("more frame(s) decoded; the reports above are those of the "
+                                     "first 2000.",
+                                     "frame(s) decodificado(s) a mais; os relatórios acima são os "
+                                     "dos primeiros 2000."));
+    }
+    return text;
+}
+
+void InjectorPage::_report_recording(const QString& name, bool propagate,
+                                     const RecordingBatch& batch) {
+    inject_result->setPlainText(_shown_batch_text(batch));
+    const QString count = QString::number(batch.frame_count);
+    _set_inject_text(state_.pick("# Loaded file:", "# Arquivo carregado:") + ' ' + name + " (" +
+                     count + " frames)\n" + QString::fromStdString(batch.first_frame_hex));
 
     QString info = count +
                    state_.pick(" Talvori-1 frames successfully extracted from file!",
                                " frames Talvori-1 extraídos com sucesso do arquivo!") +
                    "\n\n";
-    if (batch->has_timestamps) {
+    if (batch.has_timestamps) {
         // Stamps stay in force until the next one, so only frames before the first stamp lack
         // one: the last frame always has it, the first may not.
         const auto stamp = [&](const std::optional<RxTime>& ts) {
@@ -257,8 +371,8 @@ void InjectorPage::_process_kss_bytes(const QString& filepath) {
         };
         info +=
             state_.pick("⏱️ Captured pass period:", "⏱️ Período da passagem capturada:") +
-            '\n' + state_.pick("From: ", "De:  ") + stamp(batch->first_ts) + '\n' +
-            state_.pick("To:   ", "Até: ") + stamp(batch->last_ts) + "\n\n";
+            '\n' + state_.pick("From: ", "De:  ") + stamp(batch.first_ts) + '\n' +
+            state_.pick("To:   ", "Até: ") + stamp(batch.last_ts) + "\n\n";
     }
     info += propagate ? state_.pick(
                             "Frames have been propagated to Dashboard, Plots and Sensors with "

@@ -94,7 +94,7 @@ void TalvoriApp::_build_ui() {
     dashboard_ = new DashboardPage(*this, content_area);
     sensors_ = new SensorsPage(*this, *dialogs_, content_area);
     log_ = new LogPage(*this, *dialogs_, content_area);
-    auto* injector =
+    injector_ =
         new InjectorPage(*this, *dialogs_,
                          {[this](const DecodedFrame& parsed) { _handle_new_frame(parsed); },
                           [this] { return std::make_shared<FrameBurst>(*this); }},
@@ -105,7 +105,7 @@ void TalvoriApp::_build_ui() {
             [this](const QString& lang) { _apply_language(lang.toStdString()); });
     connect(header_->btn_reset_all, &QPushButton::clicked, this, &TalvoriApp::_confirm_reset_all);
     for (Page* page :
-         std::initializer_list<Page*>{dashboard_, sensors_, log_, injector, settings_}) {
+         std::initializer_list<Page*>{dashboard_, sensors_, log_, injector_, settings_}) {
         content_area->addWidget(page);
         _pages.emplace_back(page->objectName(), page);
     }
@@ -205,6 +205,7 @@ TalvoriApp::FrameBurst::FrameBurst(TalvoriApp& app) : plot_(*app.dashboard_->tel
 void TalvoriApp::_on_close() {
     stop_event->set();
     pump_timer_.stop();
+    injector_->stop_load();
 }
 
 void TalvoriApp::closeEvent(QCloseEvent* event) {

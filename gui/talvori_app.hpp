@@ -20,6 +20,7 @@ namespace talvori {
 class ConnectionControl;
 class DashboardPage;
 class HeaderBar;
+class InjectorPage;
 class LogPage;
 class Page;
 class SensorsPage;
@@ -83,6 +84,7 @@ class TalvoriApp final : public QMainWindow, public WindowState {
     DashboardPage* dashboard_ = nullptr;
     SensorsPage* sensors_ = nullptr;
     LogPage* log_ = nullptr;
+    InjectorPage* injector_ = nullptr;
     SettingsPage* settings_ = nullptr;
     ConnectionControl* connection_ = nullptr;
     QString _active_page = QStringLiteral("tab_dashboard");

@@ -2,16 +2,21 @@
 // both languages, sidebar expanded and collapsed, at the window's first size and at its
 // minimum size. The settings are read from and written to a throw-away directory.
 //
-//   render_pages [OUT_DIR] [--pass]   (default: page_renders)
+//   render_pages [OUT_DIR] [--pass] [--loading]   (default: page_renders)
 //
 // With --pass the injector page first loads the reference recording with its propagate option
 // ticked, so that the injector shows the batch and the dashboard, the plot and the sensor page
-// show the pass.
+// show the pass. With --loading the injector page is also rendered while it loads a long
+// recording (the reference recording repeated), and after that load is cancelled.
 //
-// Files: OUT_DIR/<lang>_<page>[_collapsed][_min].png
+// Files: OUT_DIR/<lang>_<page>[_collapsed][_min].png, OUT_DIR/<lang>_tab_inject_loading.png,
+// OUT_DIR/pt_tab_inject_cancelled.png
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -19,6 +24,7 @@
 #include "gui/injector_page.hpp"
 #include "gui/sidebar.hpp"
 #include "gui/talvori_app.hpp"
+#include "tools/silent_dialogs.hpp"
 
 namespace {
 
@@ -26,18 +32,11 @@ void settle() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
 
-// Nobody answers: file dialogs are cancelled, questions answered no; messages are printed.
-class SilentDialogs final : public talvori::Dialogs {
-  public:
-    QString ask_save_path(QWidget*, const talvori::FileDialogRequest&) override { return {}; }
-    QString ask_open_path(QWidget*, const talvori::FileDialogRequest&) override { return {}; }
-    void show_message(QWidget*, talvori::MessageKind, const QString& title,
-                      const QString& text) override {
-        std::printf("[*] %s: %s\n", qPrintable(title), qPrintable(text));
-    }
-    bool ask_yes_no(QWidget*, const QString&, const QString&) override { return false; }
-    void set_clipboard_text(const QString&) override {}
-};
+// Runs the event loop until pred holds; the injector's poll timer wakes it while a load runs.
+template <typename Pred>
+void wait_until(Pred pred) {
+    while (!pred()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 // The reference recording through the injector page, propagated to the frame intake.
 bool take_in_pass(talvori::TalvoriApp& window) {
@@ -45,7 +44,42 @@ bool take_in_pass(talvori::TalvoriApp& window) {
     auto* injector = window.findChild<talvori::InjectorPage*>();
     injector->chk_propagate->setChecked(true);
     injector->_load_qn5rva_kss();
+    wait_until([&] { return !injector->loading(); });
     return window.received_frames_count > 0;
+}
+
+bool save(QWidget& window, const QString& file) {
+    if (window.grab().save(file)) return true;
+    std::fprintf(stderr, "[-] cannot write %s\n", qPrintable(file));
+    return false;
+}
+
+// The injector page during a load of the reference recording repeated, in both languages, and
+// once the load is cancelled.
+bool render_loading(talvori::TalvoriApp& window, const QDir& out, const QString& work_dir) {
+    QFile reference(TALVORI_SOURCE_DIR "/resources/2026-09-06_qn5rva_portable_talvori-1.kss");
+    QFile recording(QDir(work_dir).filePath("long_pass.kss"));
+    if (!reference.open(QIODevice::ReadOnly) || !recording.open(QIODevice::WriteOnly)) return false;
+    const QByteArray pass = reference.readAll();
+    for (int i = 0; i < 2000; ++i) recording.write(pass);
+    recording.close();
+
+    auto* injector = window.findChild<talvori::InjectorPage*>();
+    window.resize(940, 630);
+    window._show_page(QStringLiteral("tab_inject"));
+    injector->_process_kss_bytes(recording.fileName());
+    for (const char* lang : {"en", "pt"}) {
+        window._apply_language(lang);
+        const QString decoding = lang == std::string("en") ? "Decoding" : "Decodificando";
+        wait_until([&] { return injector->inject_progress->format().startsWith(decoding); });
+        settle();
+        if (!save(window, out.filePath(QStringLiteral("%1_tab_inject_loading.png").arg(lang))))
+            return false;
+    }
+    injector->btn_cancel_load->click();
+    wait_until([&] { return !injector->loading(); });
+    settle();
+    return save(window, out.filePath(QStringLiteral("pt_tab_inject_cancelled.png")));
 }
 
 }  // namespace
@@ -55,11 +89,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool pass = args.removeAll(QStringLiteral("--pass")) > 0;
+    const bool loading = args.removeAll(QStringLiteral("--loading")) > 0;
     const QDir out(args.isEmpty() ? QStringLiteral("page_renders") : args.first());
     QDir().mkpath(out.path());
     QTemporaryDir settings_dir;
 
-    talvori::TalvoriApp window(std::make_unique<SilentDialogs>(),
+    talvori::TalvoriApp window(std::make_unique<talvori::tools::SilentDialogs>(),
                                settings_dir.filePath("config.json").toStdString());
     window.show();
     // The automatic log file stays in the throw-away directory.
@@ -84,14 +119,15 @@ int main(int argc, char** argv) {
                     settle();
                     const QString file = out.filePath(
                         QStringLiteral("%1_%2%3.png").arg(lang, item.page_key, suffix));
-                    if (!window.grab().save(file)) {
-                        std::fprintf(stderr, "[-] cannot write %s\n", qPrintable(file));
-                        return 1;
-                    }
+                    if (!save(window, file)) return 1;
                     ++written;
                 }
             }
         }
+    }
+    if (loading) {
+        if (!render_loading(window, out, settings_dir.path())) return 1;
+        written += 3;
     }
     std::printf("[+] %d pages rendered to %s\n", written, qPrintable(out.absolutePath()));
     return 0;

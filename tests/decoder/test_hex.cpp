@@ -19,19 +19,32 @@ TEST(ReadHex, AcceptsPairsInEitherCaseWithBlanksAnywhere) {
     }
 }
 
+// Places count characters as typed, blanks included; the character is named as it is.
 TEST(ReadHex, RejectsWithAPlacedDescription) {
     struct Case {
         const char* text;
+        HexPlace place;
         const char* error;
     };
     for (const auto& c : {
-             Case{"abc", "odd number of hex digits: 'c' at position 3 has no partner"},
-             Case{"C0 0G", "non-hexadecimal character 'G' at position 5"},
-             Case{"ZZ", "non-hexadecimal character 'Z' at position 1"},
-             Case{"C\t0", "white space (byte 0x09) inside a pair at position 2"},
-             Case{"C\r0", "white space (byte 0x0D) inside a pair at position 2"},
+             Case{"abc", {}, "odd number of hex digits: 'c' at position 3 has no partner"},
+             Case{"C0 0G", {}, "non-hexadecimal character 'G' at position 5"},
+             Case{"ZZ", {}, "non-hexadecimal character 'Z' at position 1"},
+             Case{"C\t0", {}, "white space (byte 0x09) inside a pair at position 2"},
+             Case{"C\r0", {}, "white space (byte 0x0D) inside a pair at position 2"},
+             Case{"C0 \n00 é", {}, "non-hexadecimal character 'é' at position 8"},
+             Case{"0€", {}, "non-hexadecimal character '€' at position 2"},
+             Case{"C0\u00A000", {}, "non-hexadecimal character U+00A0 at position 3"},
+             Case{"C0\u200B", {}, "non-hexadecimal character U+200B at position 3"},
+             Case{"\xC3", {}, "non-hexadecimal character byte 0xC3 at position 1"},
+             Case{"C0\xE9\x41", {}, "non-hexadecimal character byte 0xE9 at position 3"},
+             Case{"C0 00 ZZ", {4, 1}, "non-hexadecimal character 'Z' at line 4, column 7"},
+             Case{"C0 0",
+                  {2, 3},
+                  "odd number of hex digits: '0' at line 2, column 6 has no "
+                  "partner"},
          }) {
-        const HexResult r = read_hex(c.text);
+        const HexResult r = read_hex(c.text, c.place);
         EXPECT_FALSE(r.bytes) << c.text;
         EXPECT_EQ(r.error, c.error);
     }

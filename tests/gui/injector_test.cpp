@@ -1,10 +1,19 @@
 // The injector page: hex batches, the sample frames and recordings, through scripted dialogs.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "app/recording_batch.hpp"
+#include "app/recording_load.hpp"
 #include "decoder/hex.hpp"
 #include "decoder/kiss.hpp"
 #include "decoder/recording.hpp"
@@ -52,6 +61,10 @@ class InjectorTest : public WindowTest {
     }
     QString result() const { return page->inject_result->toPlainText(); }
     QString input() const { return page->inject_entry->toPlainText(); }
+    // Runs the window's event loop until the page's recording load has ended.
+    bool load_ends(int deadline_ms = 20000) const {
+        return QTest::qWaitFor([this] { return !page->loading(); }, deadline_ms);
+    }
     QString write_file(const char* name, const Bytes& content) const {
         QFile file(dir.filePath(name));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -107,15 +120,16 @@ TEST_F(InjectorTest, ABatchDecodesEveryFrameLineAndReportsEveryInvalidOne) {
         {"en",
          "⚡ [DECODED BATCH]: 3 frame(s) processed. Propagate to Dashboard: NO\n\n",
          "Origin: Injector:#",
-         {"[-] Line #2: Invalid hex (non-hexadecimal character 'Z' at position 1)",
-          "[-] Line #4: Invalid hex (white space (byte 0x09) inside a pair at position 4)",
-          "[-] Line #5: Invalid hex (odd number of hex digits: 'C' at position 3 has no partner)"}},
+         {"[-] Line #2: Invalid hex (non-hexadecimal character 'Z' at line 4, column 1)",
+          "[-] Line #4: Invalid hex (white space (byte 0x09) inside a pair at line 7, column 5)",
+          "[-] Line #5: Invalid hex (odd number of hex digits: 'C' at line 8, column 3 has no "
+          "partner)"}},
         {"pt",
          "⚡ [LOTE DECODIFICADO]: 3 frame(s) processado(s). Propagar para Dashboard: NÃO\n\n",
          "Origem: Injetor:#",
-         {"[-] Linha #2: Hex inválido (non-hexadecimal character 'Z' at position 1)",
-          "[-] Linha #4: Hex inválido (white space (byte 0x09) inside a pair at position 4)",
-          "[-] Linha #5: Hex inválido (odd number of hex digits: 'C' at position 3 has no "
+         {"[-] Linha #2: Hex inválido (non-hexadecimal character 'Z' at line 4, column 1)",
+          "[-] Linha #4: Hex inválido (white space (byte 0x09) inside a pair at line 7, column 5)",
+          "[-] Linha #5: Hex inválido (odd number of hex digits: 'C' at line 8, column 3 has no "
           "partner)"}},
     };
     for (const Case& c : cases) {
@@ -217,6 +231,7 @@ TEST_F(InjectorTest, RecordingsThatGiveNothingLeaveThePageAsItWas) {
         SCOPED_TRACE(c.title.toStdString());
         dialogs->messages.clear();
         c.act();
+        ASSERT_TRUE(load_ends());
         if (c.title.isEmpty()) {
             EXPECT_TRUE(dialogs->messages.empty());
         } else {
@@ -285,6 +300,7 @@ TEST_F(InjectorTest, ARecordingFillsBothBoxesAndReportsItsPassPeriod) {
         open_injector(c.lang == std::string("en") ? "{}" : R"({"language": "pt"})");
         if (c.propagate) page->chk_propagate->click();
         page->_process_kss_bytes(write_file(c.name, c.content));
+        ASSERT_TRUE(load_ends());
 
         ASSERT_EQ(dialogs->messages.size(), 1u);
         EXPECT_EQ(dialogs->messages[0].kind, MessageKind::info);
@@ -326,6 +342,7 @@ TEST_F(InjectorTest, TheReferenceRecordingReplaysAPassOfTheSatellite) {
     window->resource_dir = TALVORI_SOURCE_DIR "/resources";
     page->chk_propagate->click();
     page->btn_qn5rva->click();
+    ASSERT_TRUE(load_ends());
     ASSERT_EQ(dialogs->messages.size(), 1u);
     const QString info = dialogs->messages[0].text;
     EXPECT_TRUE(info.contains("Talvori-1 frames successfully extracted from file!"))
@@ -335,6 +352,152 @@ TEST_F(InjectorTest, TheReferenceRecordingReplaysAPassOfTheSatellite) {
         result().startsWith("📂 [LOADED .KSS FILE]: 2026-09-06_qn5rva_portable_talvori-1.kss ("));
     EXPECT_GE(window->received_frames_count, 30);
     EXPECT_LE(window->received_frames_count, 60);
+}
+
+// Error places name the character as typed and count the box's own lines and columns, comment
+// and empty lines included.
+TEST_F(InjectorTest, InvalidHexNamesTheLineAndColumnAsTyped) {
+    struct Case {
+        QString box, error;
+    };
+    const Case cases[] = {
+        {"C0 00 ZZ", "non-hexadecimal character 'Z' at line 1, column 7"},
+        {"# comment\n\n  C0 é0", "non-hexadecimal character 'é' at line 3, column 6"},
+        {"# C0 00\r\n\u3000\tC0 0Z", "non-hexadecimal character 'Z' at line 2, column 7"},
+        {"c 0 0\t0", "white space (byte 0x09) inside a pair at line 1, column 6"},
+        {"C0\u00A000", "non-hexadecimal character U+00A0 at line 1, column 3"},
+        {"\n\n C0 0", "odd number of hex digits: '0' at line 3, column 5 has no partner"},
+    };
+    open_injector();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box.toStdString());
+        page->_set_inject_text(c.box);
+        page->btn_decode->click();
+        EXPECT_EQ(result().split('\n').last(), "[-] Line #1: Invalid hex (" + c.error + ")");
+    }
+}
+
+// Opens the FIFO for writing once the deadline has passed, so that a reader blocked in its open
+// goes on and the test fails instead of hanging.
+class FifoWatchdog {
+  public:
+    explicit FifoWatchdog(std::string path)
+        : thread_([this, path = std::move(path)] {
+              std::unique_lock lock(mutex_);
+              if (done_changed_.wait_for(lock, std::chrono::seconds(10), [this] { return done_; }))
+                  return;
+              const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+              if (fd >= 0) ::close(fd);
+          }) {}
+    ~FifoWatchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        done_changed_.notify_all();
+        thread_.join();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable done_changed_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+TEST_F(InjectorTest, OnlyRegularFilesAreRead) {
+    open_injector();
+    const std::string fifo = dir.filePath("modem.fifo").toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        dialogs->messages.clear();
+        {
+            const FifoWatchdog watchdog(fifo);
+            page->_process_kss_bytes(QString::fromStdString(path));
+            ASSERT_TRUE(load_ends(10000));
+        }
+        ASSERT_EQ(dialogs->messages.size(), 1u);
+        EXPECT_EQ(dialogs->messages[0].kind, MessageKind::error);
+        EXPECT_EQ(dialogs->messages[0].title, "Read Error");
+        EXPECT_EQ(dialogs->messages[0].text, "not a regular file");
+        EXPECT_EQ(result(), "");
+        EXPECT_EQ(input(), qs(REAL_LEOP_FRAME));
+    }
+}
+
+// count beacons, all stamped with one recorded time so that their reports never change.
+Bytes stamped_beacons(std::size_t count) {
+    Bytes content = timestamp(1757167402999);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Bytes frame = kiss_frame(
+            0, beacon(static_cast<std::uint8_t>(i), static_cast<std::uint16_t>(7000 + i)));
+        content.insert(content.end(), frame.begin(), frame.end());
+    }
+    return content;
+}
+
+// The box shows the reports of the first 2,000 frames as the whole batch text has them, then
+// one line for the rest; every frame still reaches the dashboard, in order.
+TEST_F(InjectorTest, ALongRecordingShowsTheFirstReportsAndCountsTheRest) {
+    const std::size_t frames = SHOWN_REPORTS + 3;
+    const Bytes content = stamped_beacons(frames);
+    struct Case {
+        const char* lang;
+        bool propagate;
+        QString more;
+    };
+    const Case cases[] = {
+        {"en", true, "➕ 3 more frame(s) decoded; the reports above are those of the first 2000."},
+        {"pt", false,
+         "➕ 3 frame(s) decodificado(s) a mais; os relatórios acima são os dos primeiros 2000."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        open_injector(c.lang == std::string("en") ? "{}" : R"({"language": "pt"})");
+        if (c.propagate) page->chk_propagate->click();
+        page->_process_kss_bytes(write_file("long.kss", content));
+        EXPECT_FALSE(page->load_row->isHidden());
+        ASSERT_TRUE(load_ends());
+
+        const std::string whole = decode_recording("long.kss", content, c.lang, c.propagate)->text;
+        const std::string cut = c.lang == std::string("en") ? "\n\n--- [ FRAME #2001 OF 2003"
+                                                            : "\n\n--- [ FRAME #2001 DE 2003";
+        ASSERT_NE(whole.find(cut), std::string::npos);
+        EXPECT_EQ(result(), qs(whole.substr(0, whole.find(cut))) + "\n\n" + c.more);
+        if (c.propagate) {
+            EXPECT_EQ(window->received_frames_count, static_cast<int>(frames));
+            EXPECT_EQ(shown_text("card_bat_val"), "9.002 V") << "the last frame is shown";
+        }
+        EXPECT_TRUE(page->load_row->isHidden());
+        EXPECT_TRUE(page->btn_decode->isEnabled());
+    }
+}
+
+TEST_F(InjectorTest, CancelAndCloseEndALoad) {
+    const Bytes content = stamped_beacons(20000);
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "close" : "cancel");
+        open_injector();
+        window->show();
+        page->chk_propagate->click();
+        page->_process_kss_bytes(write_file("big.kss", content));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return window->received_frames_count > 0; }, 20000));
+        EXPECT_FALSE(page->load_row->isHidden());
+        EXPECT_FALSE(page->btn_decode->isEnabled());
+        if (close) {
+            window->close();
+            EXPECT_FALSE(page->loading()) << "stopped and joined";
+        } else {
+            page->btn_cancel_load->click();
+            ASSERT_TRUE(load_ends());
+            EXPECT_TRUE(result().startsWith("⛔ [LOAD CANCELLED]: big.kss (")) << result().toStdString();
+            EXPECT_TRUE(result().contains(" frame(s) decoded)\n\n📂 [LOADED .KSS FILE]: big.kss ("));
+        }
+        EXPECT_LT(window->received_frames_count, 20000);
+        EXPECT_TRUE(dialogs->messages.empty());
+        EXPECT_EQ(input(), qs(REAL_LEOP_FRAME));
+    }
 }
 
 }  // namespace
