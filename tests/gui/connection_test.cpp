@@ -40,7 +40,7 @@ TEST_F(FeedTest, APortEntryThatIsNotANumberStartsNothing) {
     open_window();
     const QString log_before = log_text();
     for (const char* entry :
-         {"abc", "", "   ", "81OO", "8100.0", "0x1FA4", "99999999999999999999"}) {
+         {"abc", "", "   ", "81OO", "8100.0", "0x1FA4", "99999999999999999999x"}) {
         SCOPED_TRACE(entry);
         dialogs->messages.clear();
         find<QLineEdit>("entry_port")->setText(entry);
@@ -55,6 +55,24 @@ TEST_F(FeedTest, APortEntryThatIsNotANumberStartsNothing) {
         EXPECT_EQ(log_text(), log_before);
     }
     EXPECT_EQ(saved_config(), written) << "nothing saved";
+}
+
+// Any integer is a port to the window, however large: the client judges the range and says so.
+TEST_F(FeedTest, AnIntegerOutsideThePortRangeReachesTheClient) {
+    write_settings(8100, false);
+    open_window();
+    for (const char* entry : {"70000", "-1", "99999999999999999999"}) {
+        SCOPED_TRACE(entry);
+        dialogs->messages.clear();
+        find<QLineEdit>("entry_port")->setText(entry);
+        press();
+        EXPECT_TRUE(dialogs->messages.empty());
+        ASSERT_TRUE(wait_for([&] {
+            return last_log_line().endsWith("[-] AGWPE connection error: port must be 0-65535");
+        }));
+        press();  // the worker ended on its own: this press stops the feed
+        ASSERT_TRUE(wait_for([&] { return badge_shows(DISCONNECTED); }));
+    }
 }
 
 // The server is down at first, comes up, drops the connection and takes it again.
