@@ -188,7 +188,8 @@ void TelemetryMultiPlotView::update_language(std::string_view new_lang) {
 
 void TelemetryMultiPlotView::render_plot() {
     _drawing_held = false;
-    _layout = layout_plot(data_points, selection(), lang, canvas->width(), canvas->height());
+    _layout = layout_plot(data_points, selection(), lang, canvas->width(), canvas->height(),
+                          axis_label_width);
     canvas->set_picture(paint_plot_picture(_layout, canvas->devicePixelRatioF()));
     if (_layout.content != PlotContent::plot) {
         // An empty canvas or a notice: no overlay, and the statistics keep their text.
