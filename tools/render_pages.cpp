@@ -1,6 +1,6 @@
 // Renders every page of the monitor window offscreen to PNG files, for looking at the screens:
-// both languages, sidebar expanded and collapsed, at the window's first size and at its
-// minimum size. The settings are read from and written to a throw-away directory.
+// both languages, sidebar expanded and collapsed, at the window's first size, at its minimum
+// size and on a large screen. The settings are read from and written to a throw-away directory.
 //
 //   render_pages [OUT_DIR] [--pass]   (default: page_renders)
 //
@@ -8,12 +8,13 @@
 // ticked, so that the injector shows the batch and the dashboard, the plot and the sensor page
 // show the pass.
 //
-// Files: OUT_DIR/<lang>_<page>[_collapsed][_min].png
+// Files: OUT_DIR/<lang>_<page>[_collapsed][_min|_large].png
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <utility>
 
 #include "gui/check_box.hpp"
 #include "gui/injector_page.hpp"
@@ -22,8 +23,11 @@
 
 namespace {
 
-void settle() {
+// Layouts follow a resize through posted events; the plot draws itself again a moment later.
+void settle(const talvori::TalvoriApp& window) {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    const auto* plot = window.findChild<talvori::TelemetryMultiPlotView*>();
+    while (plot->resize_pending()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // Nobody answers: file dialogs are cancelled, questions answered no; messages are printed.
@@ -75,13 +79,15 @@ int main(int argc, char** argv) {
         for (const bool collapsed : {false, true}) {
             if (window.findChild<talvori::Sidebar*>()->collapsed() != collapsed)
                 window._toggle_sidebar();
-            for (const QSize size : {QSize(940, 630), window.minimumSize()}) {
+            const std::pair<QSize, const char*> sizes[] = {{QSize(940, 630), ""},
+                                                           {window.minimumSize(), "_min"},
+                                                           {QSize(1920, 1080), "_large"}};
+            for (const auto& [size, size_suffix] : sizes) {
                 window.resize(size);
-                const QString suffix = QString(collapsed ? "_collapsed" : "") +
-                                       (size == window.minimumSize() ? "_min" : "");
+                const QString suffix = QString(collapsed ? "_collapsed" : "") + size_suffix;
                 for (const talvori::NavItem& item : talvori::Sidebar::_nav_items) {
                     window._show_page(QString::fromUtf8(item.page_key));
-                    settle();
+                    settle(window);
                     const QString file = out.filePath(
                         QStringLiteral("%1_%2%3.png").arg(lang, item.page_key, suffix));
                     if (!window.grab().save(file)) {
