@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 
 #include "gui/plot_area.hpp"
+#include "gui/plot_painter.hpp"
 #include "tests/gui/plot_harness.hpp"
 
 namespace talvori {
@@ -25,8 +26,8 @@ void plot_geometry(benchmark::State& state) {
     PlotHarness harness(QSize(880, 230));
     plot_harness::add_pass(*harness.view, 400);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            layout_plot(harness.view->points(), {true, true, true}, "en", 880, 230));
+        benchmark::DoNotOptimize(layout_plot(harness.view->points(), {true, true, true}, "en", 880,
+                                             230, axis_label_width));
     }
 }
 BENCHMARK(plot_geometry)->Unit(benchmark::kMillisecond);

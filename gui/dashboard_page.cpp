@@ -57,12 +57,13 @@ DashboardPage::DashboardPage(WindowState& state, QWidget* parent)
 
     telemetry_plot = new TelemetryMultiPlotView(inner, PLOT_HEIGHT);
     telemetry_plot->setObjectName("telemetry_plot");
-    // As tall as its canvas asks; the page scrolls instead.
-    telemetry_plot->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    column->addLayout(padded(telemetry_plot, 4, 6, 4, 6));
+    // The plot takes the height that the page has left. Its canvas keeps PLOT_HEIGHT at the
+    // least: the plot's height follows its width (its top bar wraps), a layout never gives such
+    // an item less than its preferred height, and the page scrolls instead.
+    telemetry_plot->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    column->addLayout(padded(telemetry_plot, 4, 6, 4, 6), 1);
 
     column->addLayout(padded(build_framing_box(), 4, 0, 4, 6));
-    column->addStretch(1);
 }
 
 CardLabels DashboardPage::make_card(QGridLayout* grid, int column, const char* name,

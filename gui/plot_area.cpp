@@ -92,7 +92,7 @@ void draw_series(QPainter& painter, const PlotLayout& layout, const PlotSeries& 
     dots.reserve(static_cast<qsizetype>(layout.point_count));
     for (std::size_t i = 0; i < layout.point_count; ++i) {
         const HoverTarget& target = layout.drawn_points[series.first + i];
-        dots.append(QPointF((target.x - PLOT_LEFT) * scale, (target.y - PLOT_TOP) * scale));
+        dots.append(QPointF((target.x - layout.left) * scale, (target.y - PLOT_TOP) * scale));
     }
     // Separate segments: one long stroked path costs the rasterizer far more. The dots cover
     // the joints.

@@ -1,5 +1,6 @@
 #include "gui/plot_painter.hpp"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QString>
 
@@ -45,6 +46,11 @@ void draw_text(QPainter& painter, const PlotText& text) {
 
 }  // namespace
 
+double axis_label_width(std::string_view text) {
+    return QFontMetricsF(mono_font_pt(LABEL_POINTS))
+        .horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
 QPixmap paint_plot_picture(const PlotLayout& layout, qreal dpr) {
     QPixmap picture(qRound(layout.width * dpr), qRound(layout.height * dpr));
     picture.setDevicePixelRatio(dpr);
@@ -61,9 +67,9 @@ QPixmap paint_plot_picture(const PlotLayout& layout, qreal dpr) {
         return picture;
     }
 
-    painter.drawImage(QPointF(PLOT_LEFT, PLOT_TOP), render_plot_area(layout, dpr));
+    painter.drawImage(QPointF(layout.left, PLOT_TOP), render_plot_area(layout, dpr));
     painter.setPen(colour(BORDER_COLOUR));
-    painter.drawRect(QRectF(PLOT_LEFT, PLOT_TOP, layout.pw, layout.ph));
+    painter.drawRect(QRectF(layout.left, PLOT_TOP, layout.pw, layout.ph));
     painter.setFont(mono_font_pt(LABEL_POINTS));
     for (const PlotText& label : layout.axis_labels) draw_text(painter, label);
     for (const PlotText& label : layout.time_labels) draw_text(painter, label);

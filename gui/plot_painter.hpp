@@ -11,6 +11,9 @@ namespace talvori {
 
 inline constexpr QRgb CANVAS_BACKGROUND = 0x0B0F19;
 
+// Width of an axis label in the font the picture draws it in.
+double axis_label_width(std::string_view text);
+
 // One full drawing of the canvas: frame or plot image, border, axis and time labels. dpr is
 // the device pixel ratio of the screen that shows it.
 QPixmap paint_plot_picture(const PlotLayout& layout, qreal dpr);

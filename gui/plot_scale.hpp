@@ -3,6 +3,7 @@
 // and time labels, in canvas pixels (origin top-left, y down). Computed apart from any painting
 // so that the painter only follows it and every number can be checked.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,13 +14,14 @@
 
 namespace talvori {
 
-// Margins around the plot area inside the canvas.
+// Margins around the plot area inside the canvas. The left margin widens past PLOT_LEFT only
+// when the widest axis label needs more.
 inline constexpr int PLOT_LEFT = 58;
 inline constexpr int PLOT_TOP = 14;
 inline constexpr int PLOT_RIGHT_MARGIN = 28;
 inline constexpr int PLOT_BOTTOM_MARGIN = 24;
-// Right edge of the axis labels, 6 pixels left of the plot area.
-inline constexpr int AXIS_LABEL_RIGHT = PLOT_LEFT - 6;
+// The axis labels end this far left of the plot area.
+inline constexpr int AXIS_LABEL_GAP = 6;
 // A canvas narrower or lower than this stays empty.
 inline constexpr int MIN_CANVAS_SIDE = 40;
 // The plot area is never smaller than this in either direction.
@@ -82,7 +84,8 @@ struct PlotLayout {
     int width = 0;  // canvas size
     int height = 0;
     std::optional<PlotText> message;
-    // Plot area, top-left corner at (PLOT_LEFT, PLOT_TOP).
+    // Plot area, top-left corner at (left, PLOT_TOP).
+    int left = PLOT_LEFT;
     int pw = 0;
     int ph = 0;
     std::size_t point_count = 0;
@@ -92,8 +95,12 @@ struct PlotLayout {
     std::vector<HoverTarget> drawn_points;
 };
 
+// Width in canvas pixels of an axis label as the painter will draw it.
+using TextWidth = std::function<double(std::string_view)>;
+
 PlotLayout layout_plot(std::span<const PlotPoint> points, const PlotSelection& selection,
-                       std::string_view lang, int width, int height);
+                       std::string_view lang, int width, int height,
+                       const TextWidth& axis_label_width);
 
 // Canvas y of grid level k, 0 at the bottom of the plot area.
 double level_y(int k, int ph);

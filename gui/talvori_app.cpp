@@ -126,6 +126,7 @@ void TalvoriApp::_toggle_sidebar() {
 
 void TalvoriApp::_apply_language(const std::string& lang) {
     current_lang = lang;
+    qt_translations_.follow(lang);
     setWindowTitle(t("app_title"));
     header_->relabel(connection_->feed_on());
     sidebar->relabel();

@@ -10,6 +10,7 @@
 
 #include "decoder/frame_decoder.hpp"
 #include "gui/dialogs.hpp"
+#include "gui/qt_translations.hpp"
 #include "gui/telemetry_plot_view.hpp"
 #include "gui/window_state.hpp"
 
@@ -38,7 +39,8 @@ class TalvoriApp final : public QMainWindow, public WindowState {
 
     void _show_page(const QString& page_key);
     void _toggle_sidebar();
-    // Relabels the whole window: header and navigation first, then every page in page order.
+    // Relabels the whole window: the toolkit's own texts, header and navigation first, then
+    // every page in page order.
     void _apply_language(const std::string& lang);
     void _on_close();
     // Takes the events queued when it starts, on the window thread, and applies those of the
@@ -77,6 +79,7 @@ class TalvoriApp final : public QMainWindow, public WindowState {
     void _save_to_auto_log(const std::string& text) const;
 
     std::unique_ptr<Dialogs> dialogs_;
+    QtTranslations qt_translations_;
     HeaderBar* header_ = nullptr;
     Sidebar* sidebar = nullptr;
     QStackedWidget* content_area = nullptr;

@@ -8,10 +8,11 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
+#include "gui/flow_layout.hpp"
 #include "gui/plot_canvas.hpp"
-#include "gui/style.hpp"
 #include "gui/plot_painter.hpp"
 #include "gui/plot_texts.hpp"
+#include "gui/style.hpp"
 
 namespace talvori {
 namespace {
@@ -72,28 +73,37 @@ TelemetryMultiPlotView::TelemetryMultiPlotView(QWidget* parent, int height) : QF
 }
 
 QWidget* TelemetryMultiPlotView::build_top_bar() {
+    // Title and count on the left, the selection on the right; in a narrow window the selection
+    // goes to a line of its own.
     auto* bar = new QWidget(this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(10, 6, 10, 2);
-    row->setSpacing(0);
+    auto* flow = new FlowLayout(bar, 2);
+    flow->setContentsMargins(10, 6, 10, 2);
 
-    t_lbl = make_label(ui_font(12, true), "#F8FAFC", "t_lbl", bar);
-    pts_lbl = make_label(ui_font(11), "#64748B", "pts_lbl", bar);
+    auto* heading = new QWidget(bar);
+    auto* heading_row = new QHBoxLayout(heading);
+    heading_row->setContentsMargins(0, 0, 0, 0);
+    heading_row->setSpacing(0);
+    t_lbl = make_label(ui_font(12, true), "#F8FAFC", "t_lbl", heading);
+    pts_lbl = make_label(ui_font(11), "#64748B", "pts_lbl", heading);
     pts_lbl->setContentsMargins(8, 0, 8, 0);
-    row->addWidget(t_lbl);
-    row->addWidget(pts_lbl);
-    row->addStretch(1);
+    heading_row->addWidget(t_lbl);
+    heading_row->addWidget(pts_lbl);
+    flow->addWidget(heading, {});
 
+    auto* selection_box = new QWidget(bar);
+    auto* selection_row = new QHBoxLayout(selection_box);
+    selection_row->setContentsMargins(0, 0, 0, 0);
+    selection_row->setSpacing(0);
     chk_bat = build_check_box(PLOT_METRICS[0], show_bat, "chk_bat");
     chk_rssi = build_check_box(PLOT_METRICS[1], show_rssi, "chk_rssi");
     chk_uptime = build_check_box(PLOT_METRICS[2], show_uptime, "chk_uptime");
     for (QCheckBox* box : {chk_bat, chk_rssi, chk_uptime}) {
-        row->addSpacing(5);
-        row->addWidget(box);
-        row->addSpacing(5);
+        selection_row->addSpacing(5);
+        selection_row->addWidget(box);
+        selection_row->addSpacing(5);
     }
 
-    btn_clear_plot = new QPushButton(bar);
+    btn_clear_plot = new QPushButton(selection_box);
     btn_clear_plot->setObjectName(QStringLiteral("btn_clear_plot"));
     btn_clear_plot->setFixedSize(55, 20);
     btn_clear_plot->setFont(ui_font(10));
@@ -102,8 +112,9 @@ QWidget* TelemetryMultiPlotView::build_top_bar() {
         "QPushButton { background: #1E293B; color: #E2E8F0; border: none; border-radius: 6px; }"
         "QPushButton:hover { background: #334155; }"));
     connect(btn_clear_plot, &QPushButton::clicked, this, &TelemetryMultiPlotView::clear_data);
-    row->addSpacing(8);
-    row->addWidget(btn_clear_plot);
+    selection_row->addSpacing(8);
+    selection_row->addWidget(btn_clear_plot);
+    flow->addWidget(selection_box, Qt::AlignRight);
     return bar;
 }
 
@@ -135,13 +146,13 @@ QWidget* TelemetryMultiPlotView::build_legend_bar() {
     legend_bar->setObjectName(QStringLiteral("legend_bar"));
     legend_bar->setStyleSheet(
         QStringLiteral("QFrame#legend_bar { background: #111827; border-radius: 6px; }"));
-    auto* row = new QHBoxLayout(legend_bar);
+    // The statistics go under the tag where the two do not fit side by side.
+    auto* row = new FlowLayout(legend_bar, 2);
     row->setContentsMargins(10, 3, 12, 3);
     lbl_legend_tag = make_label(ui_font(11, true), "#94A3B8", "lbl_legend_tag", legend_bar);
     lbl_stats = make_label(mono_font(11, true), "#E2E8F0", "lbl_stats", legend_bar);
-    row->addWidget(lbl_legend_tag);
-    row->addStretch(1);
-    row->addWidget(lbl_stats);
+    row->addWidget(lbl_legend_tag, {});
+    row->addWidget(lbl_stats, Qt::AlignRight);
     return legend_bar;
 }
 
@@ -188,7 +199,8 @@ void TelemetryMultiPlotView::update_language(std::string_view new_lang) {
 
 void TelemetryMultiPlotView::render_plot() {
     _drawing_held = false;
-    _layout = layout_plot(data_points, selection(), lang, canvas->width(), canvas->height());
+    _layout = layout_plot(data_points, selection(), lang, canvas->width(), canvas->height(),
+                          axis_label_width);
     canvas->set_picture(paint_plot_picture(_layout, canvas->devicePixelRatioF()));
     if (_layout.content != PlotContent::plot) {
         // An empty canvas or a notice: no overlay, and the statistics keep their text.

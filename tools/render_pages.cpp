@@ -1,6 +1,6 @@
 // Renders every page of the monitor window offscreen to PNG files, for looking at the screens:
-// both languages, sidebar expanded and collapsed, at the window's first size and at its
-// minimum size. The settings are read from and written to a throw-away directory.
+// both languages, sidebar expanded and collapsed, at the window's first size, at its minimum
+// size and on a large screen. The settings are read from and written to a throw-away directory.
 //
 //   render_pages [OUT_DIR] [--pass] [--loading]   (default: page_renders)
 //
@@ -9,7 +9,7 @@
 // show the pass. With --loading the injector page is also rendered while it loads a long
 // recording (the reference recording repeated), and after that load is cancelled.
 //
-// Files: OUT_DIR/<lang>_<page>[_collapsed][_min].png, OUT_DIR/<lang>_tab_inject_loading.png,
+// Files: OUT_DIR/<lang>_<page>[_collapsed][_min|_large].png, OUT_DIR/<lang>_tab_inject_loading.png,
 // OUT_DIR/pt_tab_inject_cancelled.png
 #include <QApplication>
 #include <QDir>
@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <utility>
 
 #include "gui/check_box.hpp"
 #include "gui/injector_page.hpp"
@@ -28,8 +29,11 @@
 
 namespace {
 
-void settle() {
+// Layouts follow a resize through posted events; the plot draws itself again a moment later.
+void settle(const talvori::TalvoriApp& window) {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    const auto* plot = window.findChild<talvori::TelemetryMultiPlotView*>();
+    while (plot->resize_pending()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // Runs the event loop until pred holds; the injector's poll timer wakes it while a load runs.
@@ -72,13 +76,13 @@ bool render_loading(talvori::TalvoriApp& window, const QDir& out, const QString&
         window._apply_language(lang);
         const QString decoding = lang == std::string("en") ? "Decoding" : "Decodificando";
         wait_until([&] { return injector->inject_progress->format().startsWith(decoding); });
-        settle();
+        settle(window);
         if (!save(window, out.filePath(QStringLiteral("%1_tab_inject_loading.png").arg(lang))))
             return false;
     }
     injector->btn_cancel_load->click();
     wait_until([&] { return !injector->loading(); });
-    settle();
+    settle(window);
     return save(window, out.filePath(QStringLiteral("pt_tab_inject_cancelled.png")));
 }
 
@@ -110,13 +114,15 @@ int main(int argc, char** argv) {
         for (const bool collapsed : {false, true}) {
             if (window.findChild<talvori::Sidebar*>()->collapsed() != collapsed)
                 window._toggle_sidebar();
-            for (const QSize size : {QSize(940, 630), window.minimumSize()}) {
+            const std::pair<QSize, const char*> sizes[] = {{QSize(940, 630), ""},
+                                                           {window.minimumSize(), "_min"},
+                                                           {QSize(1920, 1080), "_large"}};
+            for (const auto& [size, size_suffix] : sizes) {
                 window.resize(size);
-                const QString suffix = QString(collapsed ? "_collapsed" : "") +
-                                       (size == window.minimumSize() ? "_min" : "");
+                const QString suffix = QString(collapsed ? "_collapsed" : "") + size_suffix;
                 for (const talvori::NavItem& item : talvori::Sidebar::_nav_items) {
                     window._show_page(QString::fromUtf8(item.page_key));
-                    settle();
+                    settle(window);
                     const QString file = out.filePath(
                         QStringLiteral("%1_%2%3.png").arg(lang, item.page_key, suffix));
                     if (!save(window, file)) return 1;

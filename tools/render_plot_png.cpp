@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
                          Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(harness.canvas, &move);
     }
-    QCoreApplication::processEvents();  // lets the layout follow the new texts
+    // Lets the layouts follow the new texts, from the labels up to the plot.
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     if (!harness.view->grab().save(QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;

@@ -25,8 +25,11 @@ struct PlotHarness {
 
     // Resizes the plot so that its canvas gets size, and waits for the deferred drawing.
     bool resize_canvas(QSize size) {
-        view->resize(view->size() + size - canvas->size());
-        host.resize(view->size());
+        // The plot's top bar wraps when the plot narrows: a second step makes up for its height.
+        for (int step = 0; step < 2 && canvas->size() != size; ++step) {
+            view->resize(view->size() + size - canvas->size());
+            host.resize(view->size());
+        }
         return settle();
     }
 

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 
 #include "gui/plot_painter.hpp"
+#include "gui/style.hpp"
 #include "tests/gui/plot_harness.hpp"
 
 namespace talvori {
@@ -83,11 +87,55 @@ TEST_F(PlotViewTest, AxisOfTheFirstActiveMetricFromBottomToTop) {
         const auto& labels = view.plot_layout().axis_labels;
         const std::uint32_t colour = PLOT_METRICS[c.rssi.empty() ? 0 : 1].colour;
         for (std::size_t k = 0; k < labels.size(); ++k) {
-            EXPECT_EQ(labels[k].x, 52) << c.name;
+            EXPECT_EQ(labels[k].x, view.plot_layout().left - 6) << c.name;
             EXPECT_DOUBLE_EQ(labels[k].y, LEVEL_Y[k]) << c.name;
             EXPECT_EQ(labels[k].align, TextAlign::right) << c.name;
             EXPECT_EQ(labels[k].colour, colour) << c.name;
         }
+    }
+}
+
+struct MarginCase {
+    const char* name;
+    std::vector<int> rssi;  // with the battery unticked when given
+    std::string top_label;
+    int left;  // 0: wider than 58, as the widest label needs
+};
+
+TEST_F(PlotViewTest, LeftMarginWidensOnlyForAxisLabelsThatDoNotFit) {
+    const QFontMetricsF metrics(mono_font_pt(8));  // the font the labels are painted in
+    const auto label_width = [&](const PlotText& label) {
+        return metrics.horizontalAdvance(QString::fromStdString(label.text));
+    };
+    const MarginCase cases[] = {
+        {"battery labels fit", {}, "3.765 V", 58},
+        // Frames without RSSI beside strong ones.
+        {"RSSI from 0 to 110", {0, 110}, "126.5 dBm", 0},
+    };
+    for (const MarginCase& c : cases) {
+        view.clear_data();
+        tick("chk_bat", c.rssi.empty());
+        add(3.70, c.rssi.empty() ? 0 : c.rssi[0]);
+        add(3.75, c.rssi.empty() ? 0 : c.rssi[1]);
+        const PlotLayout& layout = view.plot_layout();
+        EXPECT_EQ(axis_texts().back(), c.top_label) << c.name;
+        double widest = 0;
+        for (const PlotText& label : layout.axis_labels) {
+            EXPECT_EQ(label.x, layout.left - 6) << c.name;
+            EXPECT_GE(label.x - label_width(label), 0) << c.name << ": " << label.text << " is cut";
+            widest = std::max(widest, label_width(label));
+        }
+        if (c.left > 0) {
+            EXPECT_EQ(layout.left, c.left) << c.name;
+        } else {
+            EXPECT_EQ(layout.left, std::ceil(widest) + 6) << c.name << ": no wider than needed";
+        }
+        // The oldest dot on the plot area's left edge, the newest on its right edge, which
+        // keeps its margin; the time labels follow.
+        EXPECT_DOUBLE_EQ(view.drawn_points().front().x, layout.left) << c.name;
+        EXPECT_DOUBLE_EQ(view.drawn_points().back().x, 880 - 28) << c.name;
+        EXPECT_EQ(layout.pw, 880 - 28 - layout.left) << c.name;
+        EXPECT_DOUBLE_EQ(layout.time_labels.front().x, layout.left) << c.name;
     }
 }
 

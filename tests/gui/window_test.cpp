@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -120,6 +121,28 @@ TEST_F(WindowLanguage, MenuChoiceRelabelsEverythingAndSavesWhatThePageShows) {
     QTest::keyClick(find<QComboBox>("opt_language"), Qt::Key_Up);
     expect_window_in("en");
     EXPECT_EQ(saved_config()["language"], "en");
+}
+
+TEST_F(WindowLanguage, ToolkitTextsOfQuestionsAndFileDialogsFollowTheLanguage) {
+    // A question's buttons and a file dialog's labels, as the toolkit looks them up.
+    const auto toolkit_texts = [] {
+        return QStringList{QCoreApplication::translate("QPlatformTheme", "&Yes"),
+                           QCoreApplication::translate("QPlatformTheme", "Cancel"),
+                           QCoreApplication::translate("QFileDialog", "Look in:"),
+                           QCoreApplication::translate("QFileDialog", "File &name:")};
+    };
+    const QStringList english = toolkit_texts();
+    const QStringList portuguese{"&Sim", "Cancelar", "Procurar em:", "&Nome do arquivo:"};
+
+    write_config(R"({"language": "pt"})");
+    open_window();
+    EXPECT_EQ(toolkit_texts(), portuguese);
+    QTest::keyClick(find<QComboBox>("opt_language"), Qt::Key_Up);
+    EXPECT_EQ(toolkit_texts(), english);
+    QTest::keyClick(find<QComboBox>("opt_language"), Qt::Key_Down);
+    EXPECT_EQ(toolkit_texts(), portuguese);
+    window.reset();
+    EXPECT_EQ(toolkit_texts(), english);
 }
 
 TEST_F(WindowLanguage, CollapsedSidebarKeepsIconsOnlyThroughALanguageChange) {
