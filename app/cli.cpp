@@ -136,7 +136,7 @@ int run_cli(int argc, char** argv, const WindowRunner& open_window) {
     }
 
     if (!o.terminal_action() || o.gui) {
-        if (open_window) return open_window(argc, argv);
+        if (const std::optional<int> status = open_window(argc, argv)) return *status;
         print("[-] Interface gráfica indisponível (Qt 6 Widgets não encontrado). "
               "Executando em modo terminal (CLI).");
     }

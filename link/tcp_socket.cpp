@@ -51,13 +51,16 @@ void make_blocking(int fd) {
 }  // namespace
 
 TcpSocket::TcpSocket(TcpSocket&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), receive_timeout_(other.receive_timeout_) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      receive_timeout_(other.receive_timeout_),
+      reset_seen_(std::exchange(other.reset_seen_, false)) {}
 
 TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept {
     if (this != &other) {
         close();
         fd_ = std::exchange(other.fd_, -1);
         receive_timeout_ = other.receive_timeout_;
+        reset_seen_ = std::exchange(other.reset_seen_, false);
     }
     return *this;
 }
@@ -85,6 +88,12 @@ TcpSocket TcpSocket::connect_to(const std::string& host, int port, const StopSig
             if (::getsockopt(sock.fd_, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
         }
     }
+    // A reset is only possible once connected: a peer that accepted and reset at once. The
+    // connection is made; its first receive reports the reset, as it would have found it.
+    if (err == ECONNRESET) {
+        sock.reset_seen_ = true;
+        err = 0;
+    }
     if (err == ECONNREFUSED) throw ConnectionRefused(std::strerror(err));
     if (err != 0) throw_errno(err);
     // Sends block as before; receives wait in poll().
@@ -93,6 +102,7 @@ TcpSocket TcpSocket::connect_to(const std::string& host, int port, const StopSig
 }
 
 Received TcpSocket::receive(std::span<std::uint8_t> into, const StopSignal* stop) {
+    if (std::exchange(reset_seen_, false)) return {Received::Kind::error};
     if (!wait_ready(fd_, POLLIN, stop, receive_timeout_)) return {Received::Kind::timeout};
     const ssize_t n = ::recv(fd_, into.data(), into.size(), 0);
     if (n > 0) return {Received::Kind::data, static_cast<std::size_t>(n)};

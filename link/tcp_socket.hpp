@@ -57,6 +57,7 @@ class TcpSocket {
   private:
     int fd_ = -1;
     std::chrono::milliseconds receive_timeout_{-1};
+    bool reset_seen_ = false;  // reset by the peer before the connect was seen to complete
 };
 
 }  // namespace talvori

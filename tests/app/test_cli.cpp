@@ -104,17 +104,24 @@ TEST(Cli, HelpShowsThePortugueseOptions) {
     }
 }
 
-#ifndef TALVORI_HAVE_GUI
-TEST(Cli, WithoutTheWindowPrintsTheNotice) {
-    const auto none = cli({});
+// A copy of the program without its window module beside it (as a build without the window):
+// the notice, then the terminal mode that was asked for.
+TEST(Cli, WithoutTheWindowModulePrintsTheNotice) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("talvori_cli_alone_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path alone = dir / "talvori1_decoder";
+    std::filesystem::copy_file(TALVORI_EXE, alone, std::filesystem::copy_options::overwrite_existing);
+    const auto none = run_process(alone.string(), {});
     EXPECT_EQ(none.status, 0);
-    EXPECT_TRUE(none.out.starts_with("[-] ")) << none.out;
-    EXPECT_EQ(count(none.out, "\n"), 1u);
-    const auto gui_test = cli({"--gui", "--cli-test"});
+    EXPECT_EQ(none.out,
+              "[-] Interface gráfica indisponível (Qt 6 Widgets não encontrado). Executando em modo "
+              "terminal (CLI).\n");
+    const auto gui_test = run_process(alone.string(), {"--gui", "--cli-test"});
     EXPECT_TRUE(gui_test.out.starts_with(none.out));
     EXPECT_EQ(count(gui_test.out, "[*] Executando"), 2u);
+    std::filesystem::remove_all(dir);
 }
-#endif
 
 class KssFile : public ::testing::Test {
 protected:
