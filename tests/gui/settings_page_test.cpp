@@ -20,12 +20,16 @@ class SettingsPageTest : public WindowTest {
     }
 
     // The two keys the page never touches are still in the file, in their places.
-    void expect_kept_keys(const AppConfig& saved) const {
-        EXPECT_EQ(saved["agwpe_password"], "s3cret");
-        EXPECT_EQ(saved.items().begin().key(), "host");
-        EXPECT_EQ((--saved.end()).key(), "theme");
-        EXPECT_EQ(saved["theme"]["accent"], "blue");
+    void expect_kept_keys() const {
+        const QByteArray text = saved_text();
+        EXPECT_TRUE(text.startsWith("{\n  \"host\": ")) << text.toStdString();
+        EXPECT_TRUE(text.contains("\n  \"agwpe_password\": \"s3cret\",\n")) << text.toStdString();
+        EXPECT_TRUE(text.endsWith("\n  \"theme\": {\n    \"accent\": \"blue\"\n  }\n}"))
+            << text.toStdString();
     }
+
+    // The automatic log file of settings without one.
+    static QString default_log_path() { return qs(config_text(Settings{}.log_file_path)); }
 
     QLineEdit *host = nullptr, *port = nullptr, *path = nullptr;
 };
@@ -49,7 +53,7 @@ TEST_F(SettingsPageTest, EntriesShowTheSettingsAsText) {
         EXPECT_EQ(find<QLineEdit>("entry_host")->text(), c.host);
         EXPECT_EQ(find<QLineEdit>("entry_port")->text(), c.port);
         EXPECT_EQ(find<QAbstractButton>("auto_reconnect_switch")->isChecked(), c.reconnect);
-        EXPECT_EQ(find<QLineEdit>("entry_log_file")->text(), qs(window->log_file_path));
+        EXPECT_EQ(find<QLineEdit>("entry_log_file")->text(), default_log_path());
     }
 }
 
@@ -58,7 +62,7 @@ TEST_F(SettingsPageTest, SaveButtonStoresWhatTheEntriesHoldAndConfirms) {
         const char *host, *port, *path;
         const char* saved_host;
         long long saved_port;
-        std::string saved_path;  // empty: the window's fallback path
+        QString saved_path;  // empty: the fallback path of settings without one
     };
     const Case cases[] = {
         {" 10.0.0.5 ", " 9000 ", " /tmp/a.log ", "10.0.0.5", 9000, "/tmp/a.log"},
@@ -74,12 +78,12 @@ TEST_F(SettingsPageTest, SaveButtonStoresWhatTheEntriesHoldAndConfirms) {
         path->setText(c.path);
         find<QPushButton>("btn_save_settings")->click();
 
-        const AppConfig saved = saved_config();
-        EXPECT_EQ(saved["host"], c.saved_host);
-        EXPECT_EQ(saved["port"], c.saved_port);
-        EXPECT_EQ(saved["log_file_path"],
-                  c.saved_path.empty() ? window->log_file_path : c.saved_path);
-        expect_kept_keys(saved);
+        const Settings saved = saved_settings();
+        EXPECT_EQ(saved.host, Setting<std::string>(c.saved_host));
+        EXPECT_EQ(saved.port, Setting<long long>(c.saved_port));
+        EXPECT_EQ(qs(config_text(saved.log_file_path)),
+                  c.saved_path.isEmpty() ? default_log_path() : c.saved_path);
+        expect_kept_keys();
         // The entries keep what the operator typed.
         EXPECT_EQ(host->text(), c.host);
         EXPECT_EQ(port->text(), c.port);
@@ -90,7 +94,7 @@ TEST_F(SettingsPageTest, SaveButtonStoresWhatTheEntriesHoldAndConfirms) {
 }
 
 TEST_F(SettingsPageTest, FailedSaveShowsNoBox) {
-    window->config_path = dir.filePath("missing/config.json").toStdString();
+    open_window(dir.filePath("missing/config.json"));
     ::testing::internal::CaptureStdout();
     find<QPushButton>("btn_save_settings")->click();
     EXPECT_TRUE(
@@ -99,17 +103,17 @@ TEST_F(SettingsPageTest, FailedSaveShowsNoBox) {
 }
 
 TEST_F(SettingsPageTest, BrowseReplacesThePathAndSavesAtOnce) {
-    const std::string start_path = window->log_file_path;
     const QString chosen = dir.filePath("pass.log");
     dialogs->paths.push_back(chosen);
     find<QPushButton>("btn_browse_log")->click();
 
     EXPECT_EQ(path->text(), chosen);
-    const AppConfig saved = saved_config();
-    EXPECT_EQ(saved["log_file_path"], chosen.toStdString());
-    expect_kept_keys(saved);
-    EXPECT_EQ(window->log_file_path, start_path);
+    EXPECT_EQ(saved_settings().log_file_path, Setting<std::string>(chosen.toStdString()));
+    expect_kept_keys();
     EXPECT_TRUE(dialogs->messages.empty());
+    // The fallback for a blank entry stays the path of the start.
+    path->clear();
+    EXPECT_EQ(find<SettingsPage>("tab_settings")->auto_log_path(), default_log_path());
 
     const FileDialogRequest& request = dialogs->file_requests.back();
     EXPECT_EQ(request.title, "Choose where to save automatic log");
@@ -130,10 +134,11 @@ TEST_F(SettingsPageTest, CancelledBrowseChangesNothing) {
 
 TEST_F(SettingsPageTest, HandEditedLanguageSwitchesToEitherChoice) {
     for (const auto& [choice, lang] : {std::pair{"Português", "pt"}, std::pair{"English", "en"}}) {
-        window->current_lang = "fr";
+        write_config(R"({"language": "fr"})");
+        open_window();
         find<SettingsPage>("tab_settings")->_on_language_change(QString::fromUtf8(choice));
-        EXPECT_EQ(window->current_lang, lang);
-        EXPECT_EQ(saved_config()["language"], lang);
+        EXPECT_EQ(window->language().current_lang, lang);
+        EXPECT_EQ(saved_settings().language, Setting<std::string>(lang));
     }
 }
 
