@@ -73,7 +73,7 @@ class SettingsPage final : public Page {
     void language_changed(const QString& lang);
 
   private:
-    Language& window_language_;
+    Language& window_language_;  // the language_ of the page, which its menu changes
     Settings settings_;
     const std::filesystem::path config_path_;
     const QString log_file_path_;  // the fallback automatic log file, fixed at start

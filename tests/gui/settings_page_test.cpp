@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <optional>
+#include <string>
 
 #include "window_fixture.hpp"
 
@@ -91,6 +93,40 @@ TEST_F(SettingsPageTest, SaveButtonStoresWhatTheEntriesHoldAndConfirms) {
         EXPECT_EQ(dialogs->messages[0].title, "Talvori-1");
         EXPECT_EQ(dialogs->messages[0].text, "Settings saved successfully!");
     }
+}
+
+// What a connection takes: the entries as they stand, unsaved, and the password of the file, whose
+// value of another type the page's saves keep as it is.
+TEST_F(SettingsPageTest, ConnectionSettingsAreTheEntriesAndTheStoredPassword) {
+    write_config(R"({"agwpe_password": 1234})");
+    open_window();
+    auto* page = find<SettingsPage>("tab_settings");
+    struct Case {
+        const char *host, *port;
+        std::string expected_host;
+        std::optional<long long> expected_port;
+    };
+    const Case cases[] = {
+        {" sm.local ", " 9000 ", "sm.local", 9000},
+        {"", "abc", "127.0.0.1", std::nullopt},
+        {"host", "70000", "host", 70000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        find<QLineEdit>("entry_host")->setText(c.host);
+        find<QLineEdit>("entry_port")->setText(c.port);
+        const ConnectionSettings link = page->connection_settings();
+        EXPECT_EQ(link.host, c.expected_host);
+        EXPECT_EQ(link.port, c.expected_port);
+        EXPECT_TRUE(link.auto_reconnect);
+        EXPECT_EQ(link.agwpe_password, "1234");
+    }
+    find<QAbstractButton>("auto_reconnect_switch")->click();
+    EXPECT_FALSE(page->connection_settings().auto_reconnect);
+    EXPECT_EQ(saved_text(), R"({"agwpe_password": 1234})") << "nothing saved";
+
+    find<QPushButton>("btn_save_settings")->click();
+    EXPECT_EQ(saved_settings().agwpe_password, Setting<std::string>(JsonText("1234")));
 }
 
 TEST_F(SettingsPageTest, FailedSaveShowsNoBox) {
