@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <limits>
 #include <iostream>
+#include <limits>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <type_traits>
 
 #include "app/files.hpp"
 
@@ -15,7 +17,59 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Keeps the members of an object in their order.
+using Json = nlohmann::ordered_json;
+
 constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+
+// Calls f(key, member) for each known key of the record, in the order of the file.
+template <typename S, typename F>
+void for_each_known(S& settings, F&& f) {
+    f("host", settings.host);
+    f("port", settings.port);
+    f("language", settings.language);
+    f("auto_reconnect", settings.auto_reconnect);
+    f("auto_save", settings.auto_save);
+    f("log_file_path", settings.log_file_path);
+    f("agwpe_password", settings.agwpe_password);
+}
+
+// Whether a value of the file is a T.
+template <typename T>
+bool is_a(const Json& value) {
+    if constexpr (std::is_same_v<T, bool>) {
+        return value.is_boolean();
+    } else if constexpr (std::is_same_v<T, long long>) {
+        constexpr auto MAX = static_cast<unsigned long long>(std::numeric_limits<long long>::max());
+        return value.is_number_integer() &&
+               !(value.is_number_unsigned() && value.get<unsigned long long>() > MAX);
+    } else {
+        return value.is_string();
+    }
+}
+
+// A known key takes the file's value: as a T when the value is one, else as the file holds it.
+template <typename T>
+void take_value(Setting<T>& setting, const Json& value) {
+    if (is_a<T>(value)) {
+        setting = value.get<T>();
+    } else {
+        setting = JsonText(value.dump());
+    }
+}
+
+// A known key's value as the file holds it.
+template <typename T>
+Json to_json(const Setting<T>& setting) {
+    if (const auto* value = std::get_if<T>(&setting)) return Json(*value);
+    return Json::parse(std::get<JsonText>(setting).json);
+}
+
+// The text form of a value of any type.
+std::string json_text(const Json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    return value.dump();
+}
 
 void print_line(std::string_view prefix, std::string_view detail) {
     std::cout << prefix << detail << '\n' << std::flush;
@@ -27,22 +81,14 @@ fs::path get_config_path() {
     return get_config_dir() / "config.json";
 }
 
-AppConfig default_app_config() {
-    AppConfig c = AppConfig::object();
-    c["host"] = "127.0.0.1";
-    c["port"] = 8100;
-    c["language"] = "en";
-    c["auto_reconnect"] = true;
-    c["auto_save"] = true;
-    c["log_file_path"] = (get_data_dir() / "talvori1_telemetry.log").string();
-    c["agwpe_password"] = "WQX";
-    return c;
+std::string default_log_file_path() {
+    return (get_data_dir() / "talvori1_telemetry.log").string();
 }
 
-AppConfig load_app_config(const fs::path& path) {
-    AppConfig config = default_app_config();
+Settings load_app_config(const fs::path& path) {
+    Settings settings;
     std::error_code ec;
-    if (!fs::exists(path, ec)) return config;
+    if (!fs::exists(path, ec)) return settings;
     try {
         const FileRead file = read_file_bytes(path.string());
         if (!file.ok) throw std::runtime_error(file.error);
@@ -52,20 +98,34 @@ AppConfig load_app_config(const fs::path& path) {
         // one.
         if (text.starts_with(UTF8_BOM))
             throw std::runtime_error("the file begins with a UTF-8 byte-order mark");
-        const AppConfig parsed = AppConfig::parse(text);
-        if (!parsed.is_object()) return config;
-        for (const auto& [key, value] : parsed.items()) config[key] = value;
+        // The parser keeps the later value of a key that appears twice, in the first one's place.
+        const Json parsed = Json::parse(text);
+        if (!parsed.is_object()) return settings;
+        for (const auto& [key, value] : parsed.items()) {
+            bool known = false;
+            for_each_known(settings, [&](std::string_view name, auto& member) {
+                if (name != key) return;
+                take_value(member, value);
+                known = true;
+            });
+            if (!known) settings.other_keys.emplace_back(key, JsonText(value.dump()));
+        }
     } catch (const std::exception& e) {
         print_line("[-] Erro ao carregar config.json: ", e.what());
-        return default_app_config();
+        return Settings{};
     }
-    return config;
+    return settings;
 }
 
-bool save_app_config(const AppConfig& config, const fs::path& path) {
+bool save_app_config(const Settings& settings, const fs::path& path) {
     try {
+        Json record = Json::object();
+        for_each_known(settings, [&](std::string_view name, const auto& member) {
+            record[std::string(name)] = to_json(member);
+        });
+        for (const auto& [key, value] : settings.other_keys) record[key] = Json::parse(value.json);
         // The file holds the AGWPE login password: it is created owner-only.
-        write_file_atomically(path, config.dump(2, ' ', false), S_IRUSR | S_IWUSR);
+        write_file_atomically(path, record.dump(2, ' ', false), S_IRUSR | S_IWUSR);
         return true;
     } catch (const std::exception& e) {
         print_line("[-] Erro ao salvar config.json: ", e.what());
@@ -73,25 +133,32 @@ bool save_app_config(const AppConfig& config, const fs::path& path) {
     }
 }
 
-std::string config_text(const nlohmann::ordered_json& value) {
-    if (value.is_string()) return value.get<std::string>();
-    return value.dump();
+std::string config_text(const Setting<std::string>& setting) {
+    if (const auto* text = std::get_if<std::string>(&setting)) return *text;
+    return json_text(Json::parse(std::get<JsonText>(setting).json));
 }
 
-bool config_truth(const nlohmann::ordered_json& value) {
+std::string config_text(const Setting<long long>& setting) {
+    if (const auto* number = std::get_if<long long>(&setting)) return std::to_string(*number);
+    return json_text(Json::parse(std::get<JsonText>(setting).json));
+}
+
+bool config_truth(const Setting<bool>& setting) {
+    if (const auto* on = std::get_if<bool>(&setting)) return *on;
+    const Json value = Json::parse(std::get<JsonText>(setting).json);
     switch (value.type()) {
-        case nlohmann::ordered_json::value_t::null:
+        case Json::value_t::null:
             return false;
-        case nlohmann::ordered_json::value_t::boolean:
+        case Json::value_t::boolean:
             return value.get<bool>();
-        case nlohmann::ordered_json::value_t::number_integer:
-        case nlohmann::ordered_json::value_t::number_unsigned:
-        case nlohmann::ordered_json::value_t::number_float:
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+        case Json::value_t::number_float:
             return value.get<double>() != 0.0;
-        case nlohmann::ordered_json::value_t::string:
+        case Json::value_t::string:
             return !value.get_ref<const std::string&>().empty();
-        case nlohmann::ordered_json::value_t::array:
-        case nlohmann::ordered_json::value_t::object:
+        case Json::value_t::array:
+        case Json::value_t::object:
             return !value.empty();
         default:
             return true;

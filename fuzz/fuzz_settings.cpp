@@ -1,5 +1,5 @@
-// The settings loader on any file content: it never fails, always yields the seven known keys
-// first, and what it saves loads back the same.
+// The settings loader on any file content: it never fails, and what it saves loads back the
+// same, odd values of the known keys and the keys that only the file holds included.
 #include <unistd.h>
 
 #include <fstream>
@@ -30,12 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto in = scratch() / "config.json";
     std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(data),
                                               static_cast<std::streamsize>(size));
-    const talvori::AppConfig loaded = talvori::load_app_config(in);
-    const talvori::AppConfig defaults = talvori::default_app_config();
-    auto key = loaded.begin();
-    for (auto it = defaults.begin(); it != defaults.end(); ++it, ++key) {
-        if (key == loaded.end() || key.key() != it.key()) __builtin_trap();
-    }
+    const talvori::Settings loaded = talvori::load_app_config(in);
     const auto out = scratch() / "saved.json";
     if (!talvori::save_app_config(loaded, out)) __builtin_trap();
     if (talvori::load_app_config(out) != loaded) __builtin_trap();

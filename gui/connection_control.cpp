@@ -1,12 +1,10 @@
 #include "gui/connection_control.hpp"
 
-#include <QLineEdit>
 #include <QPushButton>
 
 #include "gui/header_bar.hpp"
 #include "gui/log_page.hpp"
 #include "gui/settings_page.hpp"
-#include "gui/switch_button.hpp"
 
 namespace talvori {
 namespace {
@@ -16,10 +14,12 @@ constexpr int DEFAULT_PORT = 8100;
 
 }  // namespace
 
-ConnectionControl::ConnectionControl(WindowState& state, HeaderBar& header, SettingsPage& settings,
-                                     LogPage& log, Dialogs& dialogs, QWidget* dialog_parent)
+ConnectionControl::ConnectionControl(FeedState& state, const Language& language, HeaderBar& header,
+                                     SettingsPage& settings, LogPage& log, Dialogs& dialogs,
+                                     QWidget* dialog_parent)
     : QObject(dialog_parent),
       state_(state),
+      language_(language),
       header_(header),
       settings_(settings),
       log_(log),
@@ -50,24 +50,21 @@ void ConnectionControl::_toggle_connection() {
 }
 
 void ConnectionControl::_connect() {
-    const QString host_text = settings_.entry_host->text().trimmed();
-    const std::string host = host_text.isEmpty() ? DEFAULT_HOST : host_text.toStdString();
-    const auto port = parse_decimal_integer(settings_.entry_port->text().trimmed().toStdString());
-    if (!port) {
+    const ConnectionSettings link = settings_.connection_settings();
+    if (!link.port) {
         dialogs_.show_message(dialog_parent_, MessageKind::error, QStringLiteral("Error"),
-                              state_.t("invalid_port_popup"));
+                              language_.t("invalid_port_popup"));
         return;
     }
     settings_._save_config_quiet();
-    const bool auto_reconnect = settings_.auto_reconnect_switch->isChecked();
     // A fresh signal rather than clearing the last one: an earlier worker that has not yet
     // noticed its stop keeps it and ends.
     state_.stop_event = std::make_shared<StopSignal>();
     show_button(true);
     show_badge(Badge::connecting);
     state_.worker_thread =
-        FeedWorker::start({host, saturated_port(*port), auto_reconnect, state_.current_lang,
-                           config_text(state_.config["agwpe_password"])},
+        FeedWorker::start({link.host, saturated_port(*link.port), link.auto_reconnect,
+                           language_.current_lang, link.agwpe_password},
                           state_.stop_event, state_.frame_queue);
 }
 
@@ -77,7 +74,7 @@ void ConnectionControl::_disconnect() {
     show_badge(Badge::disconnected);
     show_button(false);
     log_._append_log(log_clock_prefix() +
-                     state_.pick("[*] Disconnected by user.", "[*] Desconectado pelo usuário.") +
+                     language_.pick("[*] Disconnected by user.", "[*] Desconectado pelo usuário.") +
                      '\n');
 }
 
@@ -87,11 +84,11 @@ void ConnectionControl::on_connected(const ConnectedInfo* info) {
         info ? QString::fromStdString(info->host) : QString::fromLatin1(DEFAULT_HOST),
         QString::number(info ? info->port : DEFAULT_PORT));
     show_badge(Badge::connected,
-               state_.pick("● CONNECTED", "● CONECTADO") + " [AGWPE " + address + ']');
+               language_.pick("● CONNECTED", "● CONECTADO") + " [AGWPE " + address + ']');
     show_button(true);
     log_._append_log(log_clock_prefix() +
-                     state_.pick("[+] Connected successfully to AGWPE (",
-                                 "[+] Conectado com sucesso ao AGWPE (") +
+                     language_.pick("[+] Connected successfully to AGWPE (",
+                                    "[+] Conectado com sucesso ao AGWPE (") +
                      address + ")!\n");
 }
 
@@ -102,13 +99,13 @@ void ConnectionControl::on_disconnected() {
 void ConnectionControl::show_badge(Badge look, const QString& connected_text) {
     switch (look) {
         case Badge::disconnected:
-            header_.show_badge(state_.t("status_disconnected"), "#F87171", "#331010");
+            header_.show_badge(language_.t("status_disconnected"), "#F87171", "#331010");
             break;
         case Badge::connecting:
-            header_.show_badge(state_.t("status_connecting"), "#FBBF24", "#3B2506");
+            header_.show_badge(language_.t("status_connecting"), "#FBBF24", "#3B2506");
             break;
         case Badge::reconnecting:
-            header_.show_badge(state_.t("status_reconnecting"), "#FBBF24", "#3B2506");
+            header_.show_badge(language_.t("status_reconnecting"), "#FBBF24", "#3B2506");
             break;
         case Badge::connected:
             header_.show_badge(connected_text, "#34D399", "#064E3B");
@@ -118,9 +115,9 @@ void ConnectionControl::show_badge(Badge look, const QString& connected_text) {
 
 void ConnectionControl::show_button(bool offers_disconnect) {
     if (offers_disconnect) {
-        header_.show_connect_button(state_.t("disconnect"), "#DC2626", "#B91C1C");
+        header_.show_connect_button(language_.t("disconnect"), "#DC2626", "#B91C1C");
     } else {
-        header_.show_connect_button(state_.t("connect"), "#0284C7", "#0369A1");
+        header_.show_connect_button(language_.t("connect"), "#0284C7", "#0369A1");
     }
 }
 

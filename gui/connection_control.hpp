@@ -4,7 +4,8 @@
 #include <QObject>
 
 #include "gui/dialogs.hpp"
-#include "gui/window_state.hpp"
+#include "gui/feed_state.hpp"
+#include "gui/language.hpp"
 
 namespace talvori {
 
@@ -15,8 +16,10 @@ class SettingsPage;
 class ConnectionControl final : public QObject {
     Q_OBJECT
   public:
-    ConnectionControl(WindowState& state, HeaderBar& header, SettingsPage& settings, LogPage& log,
-                      Dialogs& dialogs, QWidget* dialog_parent);
+    // state: the window's live feed, which the control starts and stops.
+    ConnectionControl(FeedState& state, const Language& language, HeaderBar& header,
+                      SettingsPage& settings, LogPage& log, Dialogs& dialogs,
+                      QWidget* dialog_parent);
 
     // The feed is on while connected, and while a worker has been started and not told to
     // stop since: also while it first tries to connect, between refused attempts and after it
@@ -45,7 +48,8 @@ class ConnectionControl final : public QObject {
     void show_badge(Badge look, const QString& connected_text = {});
     void show_button(bool offers_disconnect);
 
-    WindowState& state_;
+    FeedState& state_;
+    const Language& language_;
     HeaderBar& header_;
     SettingsPage& settings_;
     LogPage& log_;

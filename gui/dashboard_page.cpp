@@ -23,8 +23,8 @@ const CardLook DASHBOARD_CARD{"#1E293B", QMargins(4, 3, 4, 3), QMargins(10, 6, 1
 
 }  // namespace
 
-DashboardPage::DashboardPage(WindowState& state, QWidget* parent)
-    : Page("tab_dashboard", state, parent) {
+DashboardPage::DashboardPage(const Language& language, NoFrameYet no_frame_yet, QWidget* parent)
+    : Page("tab_dashboard", language, parent), no_frame_yet_(std::move(no_frame_yet)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 2);
     dash_scroll = new QScrollArea(this);
@@ -128,8 +128,8 @@ void DashboardPage::relabel() {
     lbl_card_mode_title->setText(t("card_mode_title"));
     lbl_card_uptime_title->setText(t("card_uptime_title"));
     lbl_card_status_title->setText(t("card_status_title"));
-    if (state_.received_frames_count == 0) show_waiting_texts();
-    telemetry_plot->update_language(state_.current_lang);
+    if (no_frame_yet_()) show_waiting_texts();
+    telemetry_plot->update_language(language_.current_lang);
 }
 
 void DashboardPage::show_reception(const DecodedFrame& f) {
@@ -142,7 +142,7 @@ void DashboardPage::show_reception(const DecodedFrame& f) {
 }
 
 void DashboardPage::show_telemetry(const DecodedFrame& f, const BeaconTelemetry& tel) {
-    const std::string& lang = state_.current_lang;
+    const std::string& lang = language_.current_lang;
     const auto show = [](QLabel* value, QLabel* sub, const CardTexts& texts) {
         value->setText(QString::fromStdString(texts.value));
         sub->setText(QString::fromStdString(texts.sub));

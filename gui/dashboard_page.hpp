@@ -16,7 +16,7 @@ class TelemetryMultiPlotView;
 class DashboardPage final : public Page {
     Q_OBJECT
   public:
-    DashboardPage(WindowState& state, QWidget* parent);
+    DashboardPage(const Language& language, NoFrameYet no_frame_yet, QWidget* parent);
 
     // Card titles always; the reception bar, the sub-lines and the framing line only while no
     // frame has been taken in; then the plot relabels itself.
@@ -59,6 +59,7 @@ class DashboardPage final : public Page {
     // framing line.
     void show_waiting_texts();
 
+    NoFrameYet no_frame_yet_;
     const char* reception_colour_ = nullptr;
 };
 

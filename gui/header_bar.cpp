@@ -32,7 +32,8 @@ QPushButton* make_button(const char* name, int width, const char* colour, const 
 
 }  // namespace
 
-HeaderBar::HeaderBar(const WindowState& state, QWidget* parent) : QFrame(parent), state_(state) {
+HeaderBar::HeaderBar(const Language& language, QWidget* parent)
+    : QFrame(parent), language_(language) {
     setObjectName("header_bar");
     set_style(this, "background: #0B0F1A; border: none; border-radius: 0;");
 
@@ -68,15 +69,15 @@ HeaderBar::HeaderBar(const WindowState& state, QWidget* parent) : QFrame(parent)
     row->addLayout(right);
 }
 
-void HeaderBar::relabel(bool feed_on) {
-    show_packet_count();
+void HeaderBar::relabel(bool feed_on, int frame_count) {
+    show_packet_count(frame_count);
     if (feed_on) {
-        set_caption(btn_quick_connect, state_.t("disconnect"));
+        set_caption(btn_quick_connect, language_.t("disconnect"));
     } else {
-        set_caption(btn_quick_connect, state_.t("connect"));
-        status_badge->setText(state_.t("status_disconnected"));
+        set_caption(btn_quick_connect, language_.t("connect"));
+        status_badge->setText(language_.t("status_disconnected"));
     }
-    set_caption(btn_reset_all, state_.t("clear"));
+    set_caption(btn_reset_all, language_.t("clear"));
 }
 
 void HeaderBar::show_badge(const QString& text, const char* colour, const char* background) {
@@ -91,8 +92,8 @@ void HeaderBar::show_connect_button(const QString& caption, const char* colour, 
     btn_quick_connect->setStyleSheet(button_style(colour, hover));
 }
 
-void HeaderBar::show_packet_count() {
-    pkt_counter_lbl->setText(state_.t("packets") + QString::number(state_.received_frames_count));
+void HeaderBar::show_packet_count(int frame_count) {
+    pkt_counter_lbl->setText(language_.t("packets") + QString::number(frame_count));
 }
 
 }  // namespace talvori

@@ -3,7 +3,7 @@
 // connection badge, connect and clear buttons on the right.
 #include <QFrame>
 
-#include "gui/window_state.hpp"
+#include "gui/language.hpp"
 
 class QLabel;
 class QPushButton;
@@ -13,13 +13,13 @@ namespace talvori {
 class HeaderBar final : public QFrame {
     Q_OBJECT
   public:
-    HeaderBar(const WindowState& state, QWidget* parent);
+    HeaderBar(const Language& language, QWidget* parent);
 
-    // Texts in the current language. While the feed is on the button offers to disconnect and
-    // the badge keeps whatever the connection last showed.
-    void relabel(bool feed_on);
+    // Texts in the current language, the packet counter with frame_count. While the feed is on
+    // the button offers to disconnect and the badge keeps whatever the connection last showed.
+    void relabel(bool feed_on, int frame_count);
     // The packet counter with the window's frame count.
-    void show_packet_count();
+    void show_packet_count(int frame_count);
 
     // The connection badge: text in its colour on its background.
     void show_badge(const QString& text, const char* colour, const char* background);
@@ -32,7 +32,7 @@ class HeaderBar final : public QFrame {
     QPushButton* btn_reset_all;
 
   private:
-    const WindowState& state_;
+    const Language& language_;
 };
 
 }  // namespace talvori

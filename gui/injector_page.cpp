@@ -73,9 +73,9 @@ QPushButton* make_button(const char* name, const char* colour, const char* hover
 
 }  // namespace
 
-InjectorPage::InjectorPage(WindowState& state, Dialogs& dialogs, FrameIntake intake,
+InjectorPage::InjectorPage(const Language& language, Dialogs& dialogs, FrameIntake intake,
                            QWidget* parent)
-    : Page("tab_inject", state, parent), dialogs_(dialogs), intake_(std::move(intake)) {
+    : Page("tab_inject", language, parent), dialogs_(dialogs), intake_(std::move(intake)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -162,7 +162,7 @@ void InjectorPage::relabel() {
     set_caption(btn_load_test, t("inject_test_btn"));
     set_caption(btn_clear_inject, t("inject_clear_btn"));
     lbl_inject_res_header->setText(t("inject_result_header"));
-    set_caption(btn_cancel_load, state_.pick("Cancel", "Cancelar"));
+    set_caption(btn_cancel_load, language_.pick("Cancel", "Cancelar"));
 }
 
 void InjectorPage::_set_inject_text(const QString& hex_str) {
@@ -170,28 +170,28 @@ void InjectorPage::_set_inject_text(const QString& hex_str) {
 }
 
 void InjectorPage::_inject_custom_frame() {
-    const QString warning_title = state_.pick("Warning", "Aviso");
+    const QString warning_title = language_.pick("Warning", "Aviso");
     // The raw text keeps every character as typed: line and paragraph separators stay line
     // ends, and a no-break space stays what it is.
     const QString text = inject_entry->document()->toRawText();
     if (trim_white_space(text).isEmpty()) {
         dialogs_.show_message(
             this, MessageKind::warning, warning_title,
-            state_.pick("Please paste a hexadecimal frame to decode.",
-                        "Por favor, cole um frame hexadecimal para decodificar."));
+            language_.pick("Please paste a hexadecimal frame to decode.",
+                           "Por favor, cole um frame hexadecimal para decodificar."));
         return;
     }
     const std::vector<FrameLine> lines = frame_lines(text);
     if (lines.empty()) {
         dialogs_.show_message(
             this, MessageKind::warning, warning_title,
-            state_.pick("No hexadecimal data found.", "Nenhum dado hexadecimal encontrado."));
+            language_.pick("No hexadecimal data found.", "Nenhum dado hexadecimal encontrado."));
         return;
     }
 
     const bool propagate = chk_propagate->isChecked();
     const auto burst = propagate ? intake_.burst() : nullptr;
-    const std::string label_prefix = state_.current_lang == "en" ? "Injector:#" : "Injetor:#";
+    const std::string label_prefix = language_.current_lang == "en" ? "Injector:#" : "Injetor:#";
     QStringList results;
     int decoded = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -202,13 +202,13 @@ void InjectorPage::_inject_custom_frame() {
             line.text.toStdString(),
             {static_cast<std::size_t>(line.line), static_cast<std::size_t>(line.first_column)});
         if (!hex.bytes) {
-            results.append(state_.pick("[-] Line #", "[-] Linha #") + n +
-                           state_.pick(": Invalid hex (", ": Hex inválido (") +
+            results.append(language_.pick("[-] Line #", "[-] Linha #") + n +
+                           language_.pick(": Invalid hex (", ": Hex inválido (") +
                            QString::fromStdString(hex.error) + ')');
             continue;
         }
         const DecodedFrame record = parse_talvori_frame(*hex.bytes, label_prefix + n.toStdString(),
-                                                        std::nullopt, state_.current_lang);
+                                                        std::nullopt, language_.current_lang);
         ++decoded;
         results.append(QString::fromStdString(record.formatted_log));
         if (propagate) intake_.take(record);
@@ -216,21 +216,21 @@ void InjectorPage::_inject_custom_frame() {
 
     const QString summary =
         QStringLiteral("⚡ [%1]: %2 %3 %4: %5\n\n")
-            .arg(state_.pick("DECODED BATCH", "LOTE DECODIFICADO"))
+            .arg(language_.pick("DECODED BATCH", "LOTE DECODIFICADO"))
             .arg(decoded)
-            .arg(state_.pick("frame(s) processed.", "frame(s) processado(s)."),
-                 state_.pick("Propagate to Dashboard", "Propagar para Dashboard"),
-                 propagate ? state_.pick("YES", "SIM") : state_.pick("NO", "NÃO"));
+            .arg(language_.pick("frame(s) processed.", "frame(s) processado(s)."),
+                 language_.pick("Propagate to Dashboard", "Propagar para Dashboard"),
+                 propagate ? language_.pick("YES", "SIM") : language_.pick("NO", "NÃO"));
     inject_result->setPlainText(summary + results.join(u'\n'));
 }
 
 void InjectorPage::_load_kss_file() {
     const QString path = dialogs_.ask_open_path(
-        this, {state_.pick("Select .KSS or RAW recording file",
-                           "Selecione o arquivo de gravação .KSS ou RAW"),
-               {state_.pick("KSS / Binary Files", "Arquivos KSS / Binários") +
+        this, {language_.pick("Select .KSS or RAW recording file",
+                              "Selecione o arquivo de gravação .KSS ou RAW"),
+               {language_.pick("KSS / Binary Files", "Arquivos KSS / Binários") +
                     QStringLiteral(" (*.kss *.bin *.raw *.txt)"),
-                state_.pick("All Files", "Todos os Arquivos") + QStringLiteral(" (*)")},
+                language_.pick("All Files", "Todos os Arquivos") + QStringLiteral(" (*)")},
                {},
                {}});
     if (path.isEmpty()) return;
@@ -238,13 +238,13 @@ void InjectorPage::_load_kss_file() {
 }
 
 void InjectorPage::_load_qn5rva_kss() {
-    const std::filesystem::path path = state_.resource_dir / REFERENCE_RECORDING;
+    const std::filesystem::path path = resource_dir / REFERENCE_RECORDING;
     const QString shown = QString::fromStdString(path.string());
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
-        dialogs_.show_message(this, MessageKind::error,
-                              state_.pick("File Not Found", "Arquivo Não Encontrado"),
-                              state_.pick("File not found:", "Não foi encontrado:") + '\n' + shown);
+        dialogs_.show_message(
+            this, MessageKind::error, language_.pick("File Not Found", "Arquivo Não Encontrado"),
+            language_.pick("File not found:", "Não foi encontrado:") + '\n' + shown);
         return;
     }
     _process_kss_bytes(shown);
@@ -254,8 +254,8 @@ void InjectorPage::_process_kss_bytes(const QString& filepath) {
     if (load_) return;
     const std::string path = QFile::encodeName(filepath).toStdString();
     // The propagate option and the language hold for the whole load.
-    load_ = std::make_unique<RecordingLoad>(
-        RecordingRequest{path, base_name(path), state_.current_lang, chk_propagate->isChecked()});
+    load_ = std::make_unique<RecordingLoad>(RecordingRequest{
+        path, base_name(path), language_.current_lang, chk_propagate->isChecked()});
     for (QPushButton* b : {btn_decode, btn_load_kss, btn_qn5rva}) b->setEnabled(false);
     btn_cancel_load->setEnabled(true);
     inject_progress->setRange(0, 0);  // busy until the size is known
@@ -277,11 +277,11 @@ void InjectorPage::_poll_load() {
         inject_progress->setRange(0, static_cast<int>(p.frame_count));
         inject_progress->setValue(static_cast<int>(p.decoded));
         inject_progress->setFormat(
-            state_.pick("Decoding frame %v of %m", "Decodificando frame %v de %m"));
+            language_.pick("Decoding frame %v of %m", "Decodificando frame %v de %m"));
     } else if (p.size > 0) {
         inject_progress->setRange(0, 1000);
         inject_progress->setValue(static_cast<int>(p.bytes_read * 1000 / p.size));
-        inject_progress->setFormat(state_.pick("Reading the file: %p%", "Lendo o arquivo: %p%"));
+        inject_progress->setFormat(language_.pick("Reading the file: %p%", "Lendo o arquivo: %p%"));
     }
     if (ended) {
         _finish_load();
@@ -309,24 +309,25 @@ void InjectorPage::_finish_load() {
     switch (outcome.end) {
         case RecordingOutcome::End::read_error:
             dialogs_.show_message(this, MessageKind::error,
-                                  state_.pick("Read Error", "Erro de Leitura"),
+                                  language_.pick("Read Error", "Erro de Leitura"),
                                   QString::fromStdString(outcome.error));
             return;
         case RecordingOutcome::End::no_frame:
             dialogs_.show_message(
-                this, MessageKind::warning, state_.pick("No Frame", "Nenhum Frame"),
-                state_.pick("No frame with Talvori-1 signature (TL1.0) was detected in file:",
-                            "Nenhum frame com assinatura Talvori-1 (TL1.0) foi detectado no "
-                            "arquivo:") +
+                this, MessageKind::warning, language_.pick("No Frame", "Nenhum Frame"),
+                language_.pick("No frame with Talvori-1 signature (TL1.0) was detected in file:",
+                               "Nenhum frame com assinatura Talvori-1 (TL1.0) foi detectado no "
+                               "arquivo:") +
                     '\n' + name);
             return;
         case RecordingOutcome::End::cancelled: {
             // First, where the box opens: what was decoded before the cancel follows.
             const std::size_t decoded = outcome.batch ? outcome.batch->decoded : 0;
-            QString text = QStringLiteral("⛔ [%1]: %2 (%3 %4)")
-                               .arg(state_.pick("LOAD CANCELLED", "CARREGAMENTO CANCELADO"), name)
-                               .arg(decoded)
-                               .arg(state_.pick("frame(s) decoded", "frame(s) decodificado(s)"));
+            QString text =
+                QStringLiteral("⛔ [%1]: %2 (%3 %4)")
+                    .arg(language_.pick("LOAD CANCELLED", "CARREGAMENTO CANCELADO"), name)
+                    .arg(decoded)
+                    .arg(language_.pick("frame(s) decoded", "frame(s) decodificado(s)"));
             if (outcome.batch) text += "\n\n" + _shown_batch_text(*outcome.batch);
             inject_result->setPlainText(text);
             return;
@@ -340,12 +341,13 @@ void InjectorPage::_finish_load() {
 QString InjectorPage::_shown_batch_text(const RecordingBatch& batch) const {
     QString text = QString::fromStdString(batch.text);
     if (batch.decoded > SHOWN_REPORTS) {
-        text += QStringLiteral("\n\n➕ %1 %2")
-                    .arg(batch.decoded - SHOWN_REPORTS)
-                    .arg(state_.pick("more frame(s) decoded; the reports above are those of the "
-                                     "first 2000.",
-                                     "frame(s) decodificado(s) a mais; os relatórios acima são os "
-                                     "dos primeiros 2000."));
+        text +=
+            QStringLiteral("\n\n➕ %1 %2")
+                .arg(batch.decoded - SHOWN_REPORTS)
+                .arg(language_.pick("more frame(s) decoded; the reports above are those of the "
+                                    "first 2000.",
+                                    "frame(s) decodificado(s) a mais; os relatórios acima são os "
+                                    "dos primeiros 2000."));
     }
     return text;
 }
@@ -354,38 +356,38 @@ void InjectorPage::_report_recording(const QString& name, bool propagate,
                                      const RecordingBatch& batch) {
     inject_result->setPlainText(_shown_batch_text(batch));
     const QString count = QString::number(batch.frame_count);
-    _set_inject_text(state_.pick("# Loaded file:", "# Arquivo carregado:") + ' ' + name + " (" +
+    _set_inject_text(language_.pick("# Loaded file:", "# Arquivo carregado:") + ' ' + name + " (" +
                      count + " frames)\n" + QString::fromStdString(batch.first_frame_hex));
 
     QString info = count +
-                   state_.pick(" Talvori-1 frames successfully extracted from file!",
-                               " frames Talvori-1 extraídos com sucesso do arquivo!") +
+                   language_.pick(" Talvori-1 frames successfully extracted from file!",
+                                  " frames Talvori-1 extraídos com sucesso do arquivo!") +
                    "\n\n";
     if (batch.has_timestamps) {
         // Stamps stay in force until the next one, so only frames before the first stamp lack
         // one: the last frame always has it, the first may not.
         const auto stamp = [&](const std::optional<RxTime>& ts) {
             return ts ? QString::fromStdString(format_time_utc(*ts))
-                      : state_.pick("(no time stamp before the first time-stamp record)",
-                                    "(sem horário antes do primeiro registro de horário)");
+                      : language_.pick("(no time stamp before the first time-stamp record)",
+                                       "(sem horário antes do primeiro registro de horário)");
         };
-        info +=
-            state_.pick("⏱️ Captured pass period:", "⏱️ Período da passagem capturada:") +
-            '\n' + state_.pick("From: ", "De:  ") + stamp(batch.first_ts) + '\n' +
-            state_.pick("To:   ", "Até: ") + stamp(batch.last_ts) + "\n\n";
+        info += language_.pick("⏱️ Captured pass period:",
+                               "⏱️ Período da passagem capturada:") +
+                '\n' + language_.pick("From: ", "De:  ") + stamp(batch.first_ts) + '\n' +
+                language_.pick("To:   ", "Até: ") + stamp(batch.last_ts) + "\n\n";
     }
-    info += propagate ? state_.pick(
+    info += propagate ? language_.pick(
                             "Frames have been propagated to Dashboard, Plots and Sensors with "
                             "their real timestamps.",
                             "Os frames foram propagados para o Dashboard, Gráficos e Sensores "
                             "com seus horários reais.")
-                      : state_.pick(
+                      : language_.pick(
                             "Data has been displayed below in the Injector tab (propagation "
                             "option is unchecked).",
                             "Os dados foram exibidos abaixo na aba de Testes (a opção de "
                             "propagar está desmarcada).");
     dialogs_.show_message(this, MessageKind::info,
-                          state_.pick("Decoded Batch", "Lote Decodificado"), info);
+                          language_.pick("Decoded Batch", "Lote Decodificado"), info);
 }
 
 }  // namespace talvori

@@ -4,9 +4,11 @@
 // and, while the propagate option is ticked, handed one by one to the window's frame intake.
 // A recording is read and decoded on a thread of its own while the page shows its progress.
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
+#include "app/app_dirs.hpp"
 #include "app/recording_batch.hpp"
 #include "decoder/frame_decoder.hpp"
 #include "gui/dialogs.hpp"
@@ -35,7 +37,7 @@ inline constexpr const char* REFERENCE_RECORDING = "2026-09-06_qn5rva_portable_t
 class InjectorPage final : public Page {
     Q_OBJECT
   public:
-    InjectorPage(WindowState& state, Dialogs& dialogs, FrameIntake intake, QWidget* parent);
+    InjectorPage(const Language& language, Dialogs& dialogs, FrameIntake intake, QWidget* parent);
     ~InjectorPage() override;
 
     // Description, option, buttons and result caption; the two boxes keep their text.
@@ -66,6 +68,8 @@ class InjectorPage final : public Page {
     QWidget* load_row;  // progress and cancel button, shown while a recording loads
     QProgressBar* inject_progress;
     QPushButton* btn_cancel_load;
+    // Where the reference recording lies: the program's own files.
+    std::filesystem::path resource_dir = get_resource_dir();
 
   private:
     // Takes in the records decoded since the last look, shows the progress and, once the

@@ -35,8 +35,9 @@ QString log_clock_prefix() {
     return '[' + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + "] ";
 }
 
-LogPage::LogPage(WindowState& state, Dialogs& dialogs, QWidget* parent)
-    : Page("tab_log", state, parent), dialogs_(dialogs) {
+LogPage::LogPage(const Language& language, bool auto_save, Dialogs& dialogs,
+                 NoFrameYet no_frame_yet, QWidget* parent)
+    : Page("tab_log", language, parent), dialogs_(dialogs), no_frame_yet_(std::move(no_frame_yet)) {
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
@@ -53,7 +54,7 @@ LogPage::LogPage(WindowState& state, Dialogs& dialogs, QWidget* parent)
     auto_save_switch = new SwitchButton(toolbar);
     auto_save_switch->setObjectName("auto_save_switch");
     auto_save_switch->setFont(ui_font(12));
-    auto_save_switch->setChecked(config_truth(state_.config["auto_save"]));
+    auto_save_switch->setChecked(auto_save);
     tools->addWidget(btn_save_log, {});
     tools->addWidget(btn_copy_log, {});
     tools->addWidget(btn_clear_log, {});
@@ -86,7 +87,7 @@ LogPage::LogPage(WindowState& state, Dialogs& dialogs, QWidget* parent)
 }
 
 void LogPage::relabel() {
-    if (state_.received_frames_count == 0) {
+    if (no_frame_yet_()) {
         const QString text = log_text->toPlainText().trimmed();
         if (text.isEmpty() || text.contains(QStringLiteral("CENTRAL DE LOGS")) ||
             text.contains(QStringLiteral("LOG CENTER")))
@@ -143,15 +144,15 @@ std::string LogPage::box_text() const {
 void LogPage::_copy_log_clipboard() {
     dialogs_.set_clipboard_text(QString::fromStdString(box_text()));
     dialogs_.show_message(this, MessageKind::info, QStringLiteral("Talvori-1"),
-                          state_.pick("All log content copied to Clipboard!",
-                                      "Todo o conteúdo do log foi copiado para a Área de "
-                                      "Transferência!"));
+                          language_.pick("All log content copied to Clipboard!",
+                                         "Todo o conteúdo do log foi copiado para a Área de "
+                                         "Transferência!"));
 }
 
 void LogPage::_save_log_file() {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
     const QString path = dialogs_.ask_save_path(
-        this, {state_.pick("Save Telemetry History", "Salvar Histórico de Telemetria"),
+        this, {language_.pick("Save Telemetry History", "Salvar Histórico de Telemetria"),
                {QStringLiteral("Text Files (*.txt)"), QStringLiteral("Log Files (*.log)"),
                 QStringLiteral("All Files (*.*)")},
                QStringLiteral("txt"),
@@ -161,7 +162,7 @@ void LogPage::_save_log_file() {
     if (!save_user_file(dialogs_, this, path, box_text())) return;
     dialogs_.show_message(
         this, MessageKind::info, QStringLiteral("Talvori-1"),
-        state_.pick("Log saved successfully to:\n", "Log salvo com sucesso em:\n") + path);
+        language_.pick("Log saved successfully to:\n", "Log salvo com sucesso em:\n") + path);
 }
 
 bool LogPage::auto_save_on() const {

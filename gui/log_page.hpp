@@ -20,7 +20,9 @@ QString log_clock_prefix();
 class LogPage final : public Page {
     Q_OBJECT
   public:
-    LogPage(WindowState& state, Dialogs& dialogs, QWidget* parent);
+    // auto_save: the switch's start position.
+    LogPage(const Language& language, bool auto_save, Dialogs& dialogs, NoFrameYet no_frame_yet,
+            QWidget* parent);
 
     // Before the first frame, a box that is empty or still shows a header message gets a fresh
     // header in the new language; then the tool bar's captions.
@@ -50,6 +52,7 @@ class LogPage final : public Page {
     std::string box_text() const;
 
     Dialogs& dialogs_;
+    NoFrameYet no_frame_yet_;
     // Everything appended since the box was last emptied. The box cannot give it back as it was
     // appended: it reads a no-break space (the shifted "P" of an AX.25 address) back as a blank
     // and a lone CR or a CR LF as a line feed.

@@ -2,11 +2,16 @@
 // One page of the window's content area. Its object name is its page key; it owns and builds
 // its widgets and sets their texts again when the language changes.
 #include <QWidget>
+#include <functional>
 #include <string_view>
 
-#include "gui/window_state.hpp"
+#include "gui/language.hpp"
 
 namespace talvori {
+
+// Whether no frame has been taken in since the window was built or last reset: the pages that
+// show initial texts until the first frame relabel those only then.
+using NoFrameYet = std::function<bool()>;
 
 class Page : public QWidget {
     Q_OBJECT
@@ -15,13 +20,13 @@ class Page : public QWidget {
     virtual void relabel() = 0;
 
   protected:
-    Page(const char* page_key, WindowState& state, QWidget* parent)
-        : QWidget(parent), state_(state) {
+    Page(const char* page_key, const Language& language, QWidget* parent)
+        : QWidget(parent), language_(language) {
         setObjectName(page_key);
     }
-    QString t(std::string_view key) const { return state_.t(key); }
+    QString t(std::string_view key) const { return language_.t(key); }
 
-    WindowState& state_;
+    const Language& language_;
 };
 
 }  // namespace talvori

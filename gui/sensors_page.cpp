@@ -76,8 +76,8 @@ QHBoxLayout* table_row_layout(QFrame* frame) {
 
 }  // namespace
 
-SensorsPage::SensorsPage(WindowState& state, Dialogs& dialogs, QWidget* parent)
-    : Page("tab_sensors", state, parent), dialogs_(dialogs) {
+SensorsPage::SensorsPage(const Language& language, Dialogs& dialogs, QWidget* parent)
+    : Page("tab_sensors", language, parent), dialogs_(dialogs) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);
     auto* scroll = new QScrollArea(this);
@@ -222,9 +222,10 @@ void SensorsPage::_update_sensor_view(const std::vector<SensorSample>& samples) 
         scard_sun_val->setText(QString::fromStdString(cards.sun_val));
         scard_sun_sub->setText(QString::fromStdString(cards.sun_sub));
         scard_earth_val->setText(QString::fromStdString(cards.earth_val));
-        scard_earth_sub->setText(state_.pick("Earth Vector Center", "Centro Vetor Terra"));
+        scard_earth_sub->setText(language_.pick("Earth Vector Center", "Centro Vetor Terra"));
         scard_illum_val->setText(QString::fromStdString(cards.illum_val));
-        scard_illum_sub->setText(state_.pick("ESS Illumination Channels", "Canais Iluminação ESS"));
+        scard_illum_sub->setText(
+            language_.pick("ESS Illumination Channels", "Canais Iluminação ESS"));
     }
     for (std::size_t r = 0; r < sensor_rows.size(); ++r) {
         if (r < samples.size()) {
@@ -260,7 +261,7 @@ std::vector<SensorCellTexts> SensorsPage::shown_rows() const {
 void SensorsPage::_export_sensors_csv() {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
     const QString path = dialogs_.ask_save_path(
-        this, {state_.pick("Export Attitude Sensors", "Exportar Sensores de Atitude"),
+        this, {language_.pick("Export Attitude Sensors", "Exportar Sensores de Atitude"),
                {QStringLiteral("CSV File (*.csv)"), QStringLiteral("Text File (*.txt)")},
                QStringLiteral("csv"),
                QStringLiteral("talvori1_sensores_%1.csv").arg(stamp)});
@@ -268,8 +269,8 @@ void SensorsPage::_export_sensors_csv() {
 
     if (!save_user_file(dialogs_, this, path, sensors_csv(shown_rows()))) return;
     dialogs_.show_message(this, MessageKind::info, QStringLiteral("Talvori-1"),
-                          state_.pick("Sensor data exported successfully to:\n",
-                                      "Dados dos sensores exportados com sucesso:\n") +
+                          language_.pick("Sensor data exported successfully to:\n",
+                                         "Dados dos sensores exportados com sucesso:\n") +
                               path);
 }
 

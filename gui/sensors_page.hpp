@@ -20,7 +20,7 @@ struct CardLabels;
 class SensorsPage final : public Page {
     Q_OBJECT
   public:
-    SensorsPage(WindowState& state, Dialogs& dialogs, QWidget* parent);
+    SensorsPage(const Language& language, Dialogs& dialogs, QWidget* parent);
 
     // Titles, the button and the two named column titles; values and sub-lines keep their
     // texts in whichever language they were written.

@@ -64,9 +64,15 @@ QHBoxLayout* make_row(QVBoxLayout* body) {
 
 }  // namespace
 
-SettingsPage::SettingsPage(WindowState& state, Dialogs& dialogs, const LogPage& log_page,
-                           QWidget* parent)
-    : Page("tab_settings", state, parent), dialogs_(dialogs), log_page_(log_page) {
+SettingsPage::SettingsPage(Language& language, Settings settings, std::filesystem::path config_path,
+                           Dialogs& dialogs, const LogPage& log_page, QWidget* parent)
+    : Page("tab_settings", language, parent),
+      window_language_(language),
+      settings_(std::move(settings)),
+      config_path_(std::move(config_path)),
+      log_file_path_(QString::fromStdString(config_text(settings_.log_file_path))),
+      dialogs_(dialogs),
+      log_page_(log_page) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(10, 10, 10, 10);
     auto* scroll = new QScrollArea(this);
@@ -108,11 +114,11 @@ SettingsPage::SettingsPage(WindowState& state, Dialogs& dialogs, const LogPage& 
     QHBoxLayout* net_row = make_row(net);
     lbl_set_host = make_label("lbl_set_host", 12, inner);
     entry_host =
-        make_entry("entry_host", QString::fromStdString(config_text(state_.config["host"])), inner);
+        make_entry("entry_host", QString::fromStdString(config_text(settings_.host)), inner);
     entry_host->setFixedWidth(140);
     lbl_set_port = make_label("lbl_set_port", 12, inner);
     entry_port =
-        make_entry("entry_port", QString::fromStdString(config_text(state_.config["port"])), inner);
+        make_entry("entry_port", QString::fromStdString(config_text(settings_.port)), inner);
     entry_port->setFixedWidth(90);
     net_row->addWidget(lbl_set_host);
     net_row->addWidget(entry_host);
@@ -126,15 +132,14 @@ SettingsPage::SettingsPage(WindowState& state, Dialogs& dialogs, const LogPage& 
     auto_reconnect_switch = new SwitchButton(inner);
     auto_reconnect_switch->setObjectName("auto_reconnect_switch");
     auto_reconnect_switch->setFont(ui_font(12));
-    auto_reconnect_switch->setChecked(config_truth(state_.config["auto_reconnect"]));
+    auto_reconnect_switch->setChecked(config_truth(settings_.auto_reconnect));
     rec->addWidget(auto_reconnect_switch);
 
     QVBoxLayout* log = make_card("card_log_file", lbl_set_log_card, cards, inner);
     lbl_set_log_card->setObjectName("lbl_set_log_card");
     QHBoxLayout* log_row = make_row(log);
     log_row->setSpacing(10);
-    entry_log_file =
-        make_entry("entry_log_file", QString::fromStdString(state_.log_file_path), inner);
+    entry_log_file = make_entry("entry_log_file", log_file_path_, inner);
     btn_browse_log = new QPushButton(inner);
     btn_browse_log->setObjectName("btn_browse_log");
     size_button(btn_browse_log, 90, BUTTON_HEIGHT);
@@ -176,28 +181,26 @@ void SettingsPage::relabel() {
     set_caption(btn_browse_log, t("settings_browse_btn"));
     set_caption(btn_save_settings, t("settings_save_btn"));
     // Only a person's choice fires textActivated, so this does not come back as a change.
-    opt_language->setCurrentText(state_.current_lang == "en" ? ENGLISH : PORTUGUESE);
+    opt_language->setCurrentText(language_.current_lang == "en" ? ENGLISH : PORTUGUESE);
 }
 
 void SettingsPage::_on_language_change(const QString& choice) {
     const std::string lang = choice == ENGLISH ? "en" : "pt";
-    if (lang == state_.current_lang) return;
-    state_.current_lang = lang;
+    if (lang == language_.current_lang) return;
+    window_language_.current_lang = lang;
     _save_config_quiet();
     emit language_changed(QString::fromStdString(lang));
 }
 
 bool SettingsPage::_save_config_quiet() {
-    AppConfig& c = state_.config;
-    const QString host = entry_host->text().trimmed();
-    c["host"] = host.isEmpty() ? DEFAULT_HOST : host.toStdString();
-    c["port"] =
-        parse_decimal_integer(entry_port->text().trimmed().toStdString()).value_or(DEFAULT_PORT);
-    c["language"] = state_.current_lang;
-    c["auto_reconnect"] = auto_reconnect_switch->isChecked();
-    c["auto_save"] = log_page_.auto_save_on();
-    c["log_file_path"] = auto_log_path().toStdString();
-    return save_app_config(c, state_.config_path);
+    const ConnectionSettings link = connection_settings();
+    settings_.host = link.host;
+    settings_.port = link.port.value_or(DEFAULT_PORT);
+    settings_.language = language_.current_lang;
+    settings_.auto_reconnect = link.auto_reconnect;
+    settings_.auto_save = log_page_.auto_save_on();
+    settings_.log_file_path = auto_log_path().toStdString();
+    return save_app_config(settings_, config_path_);
 }
 
 void SettingsPage::_on_manual_save_config() {
@@ -208,11 +211,11 @@ void SettingsPage::_on_manual_save_config() {
 
 void SettingsPage::_browse_log_file() {
     const QString path = dialogs_.ask_save_path(
-        this,
-        {state_.pick("Choose where to save automatic log", "Escolha onde salvar o log automático"),
-         {QStringLiteral("Log Files (*.log)"), QStringLiteral("Text Files (*.txt)")},
-         QStringLiteral("log"),
-         QStringLiteral("talvori1_telemetry.log")});
+        this, {language_.pick("Choose where to save automatic log",
+                              "Escolha onde salvar o log automático"),
+               {QStringLiteral("Log Files (*.log)"), QStringLiteral("Text Files (*.txt)")},
+               QStringLiteral("log"),
+               QStringLiteral("talvori1_telemetry.log")});
     if (path.isEmpty()) return;
     entry_log_file->setText(path);
     _save_config_quiet();
@@ -220,7 +223,14 @@ void SettingsPage::_browse_log_file() {
 
 QString SettingsPage::auto_log_path() const {
     const QString path = entry_log_file->text().trimmed();
-    return path.isEmpty() ? QString::fromStdString(state_.log_file_path) : path;
+    return path.isEmpty() ? log_file_path_ : path;
+}
+
+ConnectionSettings SettingsPage::connection_settings() const {
+    const QString host = entry_host->text().trimmed();
+    return {host.isEmpty() ? DEFAULT_HOST : host.toStdString(),
+            parse_decimal_integer(entry_port->text().trimmed().toStdString()),
+            auto_reconnect_switch->isChecked(), config_text(settings_.agwpe_password)};
 }
 
 }  // namespace talvori

@@ -24,7 +24,7 @@ QFrame* make_separator(QWidget* parent) {
 
 }  // namespace
 
-Sidebar::Sidebar(const WindowState& state, QWidget* parent) : QFrame(parent), state_(state) {
+Sidebar::Sidebar(const Language& language, QWidget* parent) : QFrame(parent), language_(language) {
     setObjectName("sidebar");
     set_style(this, "background: #0F172A; border: none; border-radius: 0;");
     setFixedWidth(_sidebar_width_exp);
@@ -74,7 +74,7 @@ Sidebar::Sidebar(const WindowState& state, QWidget* parent) : QFrame(parent), st
 QString Sidebar::nav_text(const NavButton& nav) const {
     const QString icon = QString::fromUtf8(nav.icon);
     return _sidebar_collapsed ? icon
-                              : QStringLiteral("  %1  %2").arg(icon, state_.t(nav.label_key));
+                              : QStringLiteral("  %1  %2").arg(icon, language_.t(nav.label_key));
 }
 
 void Sidebar::style_nav_button(QPushButton* button, bool active) const {

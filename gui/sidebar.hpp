@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "gui/window_state.hpp"
+#include "gui/language.hpp"
 
 class QLabel;
 class QPushButton;
@@ -31,7 +31,7 @@ class Sidebar final : public QFrame {
     static constexpr int _sidebar_width_exp = 170;
     static constexpr int _sidebar_width_col = 42;
 
-    Sidebar(const WindowState& state, QWidget* parent);
+    Sidebar(const Language& language, QWidget* parent);
 
     // Switches between expanded and collapsed.
     void toggle();
@@ -57,7 +57,7 @@ class Sidebar final : public QFrame {
     QString nav_text(const NavButton& nav) const;
     void style_nav_button(QPushButton* button, bool active) const;
 
-    const WindowState& state_;
+    const Language& language_;
     bool _sidebar_collapsed = false;
     std::vector<NavButton> _nav_buttons;
 };

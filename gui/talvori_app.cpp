@@ -32,12 +32,11 @@ constexpr int PUMP_PERIOD_MS = 80;
 
 TalvoriApp::TalvoriApp(std::unique_ptr<Dialogs> dialogs, std::filesystem::path settings_path)
     : dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()) {
-    config_path = std::move(settings_path);
-    config = load_app_config(config_path);
-    current_lang = config_text(config["language"]);
+    Settings settings = load_app_config(settings_path);
+    language_.current_lang = config_text(settings.language);
 
     apply_dark_theme();
-    setWindowTitle(t("app_title"));
+    setWindowTitle(language_.t("app_title"));
     resize(940, 630);
     setMinimumSize(680, 460);
     const QString icon_path =
@@ -47,10 +46,8 @@ TalvoriApp::TalvoriApp(std::unique_ptr<Dialogs> dialogs, std::filesystem::path s
         if (!icon.isNull()) setWindowIcon(icon);
     }
 
-    log_file_path = config_text(config["log_file_path"]);
-
-    _build_ui();
-    _apply_language(current_lang);
+    _build_ui(std::move(settings), std::move(settings_path));
+    _apply_language(language_.current_lang);
 
     pump_timer_.setSingleShot(true);
     connect(&pump_timer_, &QTimer::timeout, this, &TalvoriApp::_process_frame_queue);
@@ -62,7 +59,7 @@ TalvoriApp::~TalvoriApp() {
     stop_event->set();
 }
 
-void TalvoriApp::_build_ui() {
+void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_path) {
     auto* root = new QWidget(this);
     root->setObjectName("root");
     auto* column = new QVBoxLayout(root);
@@ -70,7 +67,7 @@ void TalvoriApp::_build_ui() {
     column->setSpacing(0);
     setCentralWidget(root);
 
-    header_ = new HeaderBar(*this, root);
+    header_ = new HeaderBar(language_, root);
     column->addWidget(header_);
 
     auto* main_area = new QFrame(root);
@@ -81,7 +78,7 @@ void TalvoriApp::_build_ui() {
     row->setSpacing(0);
     column->addWidget(main_area, 1);
 
-    sidebar = new Sidebar(*this, main_area);
+    sidebar = new Sidebar(language_, main_area);
     row->addWidget(sidebar);
     connect(sidebar, &Sidebar::page_requested, this, &TalvoriApp::_show_page);
     connect(sidebar->btn_collapse, &QPushButton::clicked, this, &TalvoriApp::_toggle_sidebar);
@@ -91,16 +88,19 @@ void TalvoriApp::_build_ui() {
     set_style(content_area, "background: #0F172A; border: none; border-radius: 0;");
     row->addWidget(content_area, 1);
 
-    dashboard_ = new DashboardPage(*this, content_area);
-    sensors_ = new SensorsPage(*this, *dialogs_, content_area);
-    log_ = new LogPage(*this, *dialogs_, content_area);
-    injector_ =
-        new InjectorPage(*this, *dialogs_,
-                         {[this](const DecodedFrame& parsed) { _handle_new_frame(parsed); },
-                          [this] { return std::make_shared<FrameBurst>(*this); }},
-                         content_area);
-    settings_ = new SettingsPage(*this, *dialogs_, *log_, content_area);
-    connection_ = new ConnectionControl(*this, *header_, *settings_, *log_, *dialogs_, this);
+    const NoFrameYet no_frame_yet = [this] { return received_frames_count == 0; };
+    dashboard_ = new DashboardPage(language_, no_frame_yet, content_area);
+    sensors_ = new SensorsPage(language_, *dialogs_, content_area);
+    log_ = new LogPage(language_, config_truth(settings.auto_save), *dialogs_, no_frame_yet,
+                       content_area);
+    injector_ = new InjectorPage(language_, *dialogs_,
+                                 {[this](const DecodedFrame& parsed) { _handle_new_frame(parsed); },
+                                  [this] { return std::make_shared<FrameBurst>(*this); }},
+                                 content_area);
+    settings_ = new SettingsPage(language_, std::move(settings), std::move(settings_path),
+                                 *dialogs_, *log_, content_area);
+    connection_ =
+        new ConnectionControl(*this, language_, *header_, *settings_, *log_, *dialogs_, this);
     connect(settings_, &SettingsPage::language_changed, this,
             [this](const QString& lang) { _apply_language(lang.toStdString()); });
     connect(header_->btn_reset_all, &QPushButton::clicked, this, &TalvoriApp::_confirm_reset_all);
@@ -125,10 +125,10 @@ void TalvoriApp::_toggle_sidebar() {
 }
 
 void TalvoriApp::_apply_language(const std::string& lang) {
-    current_lang = lang;
+    language_.current_lang = lang;
     qt_translations_.follow(lang);
-    setWindowTitle(t("app_title"));
-    header_->relabel(connection_->feed_on());
+    setWindowTitle(language_.t("app_title"));
+    header_->relabel(connection_->feed_on(), received_frames_count);
     sidebar->relabel();
     for (const auto& [key, page] : _pages) page->relabel();
 }
@@ -165,11 +165,11 @@ void TalvoriApp::_apply_event(const ReceiverEvent& event) {
 
 void TalvoriApp::_handle_new_frame(const DecodedFrame& parsed) {
     ++received_frames_count;
-    header_->show_packet_count();
+    header_->show_packet_count(received_frames_count);
     dashboard_->show_reception(parsed);
 
     // The report again, in the language of the window rather than the one it was decoded in.
-    const std::string text = format_talvori_log(parsed, current_lang) + "\n\n";
+    const std::string text = format_talvori_log(parsed, language_.current_lang) + "\n\n";
     log_->_append_log(QString::fromStdString(text));
     if (log_->auto_save_on()) _save_to_auto_log(text);
 
@@ -184,21 +184,23 @@ void TalvoriApp::_save_to_auto_log(const std::string& text) const {
 }
 
 void TalvoriApp::_confirm_reset_all() {
-    if (dialogs_->ask_yes_no(this, t("confirm_reset_title"), t("confirm_reset_msg")))
+    if (dialogs_->ask_yes_no(this, language_.t("confirm_reset_title"),
+                             language_.t("confirm_reset_msg")))
         _reset_all_session_data();
 }
 
 void TalvoriApp::_reset_all_session_data() {
     received_frames_count = 0;
-    header_->show_packet_count();
+    header_->show_packet_count(received_frames_count);
     dashboard_->reset_view();
     sensors_->_reset_sensor_view();
     // Emptied, then the header message in the current language.
     log_->_set_initial_log_message();
-    log_->_append_log(log_clock_prefix() +
-                      pick("[*] All session data was reset by user.",
-                           "[*] Todos os dados da sessão foram reiniciados pelo usuário.") +
-                      "\n\n");
+    log_->_append_log(
+        log_clock_prefix() +
+        language_.pick("[*] All session data was reset by user.",
+                       "[*] Todos os dados da sessão foram reiniciados pelo usuário.") +
+        "\n\n");
 }
 
 TalvoriApp::FrameBurst::FrameBurst(TalvoriApp& app) : plot_(*app.dashboard_->telemetry_plot) {}

@@ -1,18 +1,22 @@
 #pragma once
 // The monitor's one top-level window: header bar, collapsible sidebar and the stacked pages.
-// It owns the shared state and wires the parts together; each page builds and relabels itself.
+// It owns the language, the frame counter and the live feed, and wires the parts together; each
+// page builds and relabels itself, and the settings page owns the settings.
 #include <QMainWindow>
 #include <QTimer>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/settings.hpp"
 #include "decoder/frame_decoder.hpp"
 #include "gui/dialogs.hpp"
+#include "gui/feed_state.hpp"
+#include "gui/language.hpp"
 #include "gui/qt_translations.hpp"
 #include "gui/telemetry_plot_view.hpp"
-#include "gui/window_state.hpp"
 
 class QStackedWidget;
 
@@ -28,7 +32,7 @@ class SensorsPage;
 class SettingsPage;
 class Sidebar;
 
-class TalvoriApp final : public QMainWindow, public WindowState {
+class TalvoriApp final : public QMainWindow, public FeedState {
     Q_OBJECT
   public:
     // Dialogs and the settings path are the window's only ties to the person and the disk;
@@ -36,6 +40,8 @@ class TalvoriApp final : public QMainWindow, public WindowState {
     explicit TalvoriApp(std::unique_ptr<Dialogs> dialogs = nullptr,
                         std::filesystem::path settings_path = get_config_path());
     ~TalvoriApp() override;
+
+    const Language& language() const { return language_; }
 
     void _show_page(const QString& page_key);
     void _toggle_sidebar();
@@ -69,15 +75,19 @@ class TalvoriApp final : public QMainWindow, public WindowState {
         TelemetryMultiPlotView::BurstScope plot_;
     };
 
+    // Frames handled since construction or since the last reset.
+    int received_frames_count = 0;
+
   protected:
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    void _build_ui();
+    void _build_ui(Settings settings, std::filesystem::path settings_path);
     void _apply_event(const ReceiverEvent& event);
     // Appends a report to the automatic log file; a failure is only told on standard output.
     void _save_to_auto_log(const std::string& text) const;
 
+    Language language_;
     std::unique_ptr<Dialogs> dialogs_;
     QtTranslations qt_translations_;
     HeaderBar* header_ = nullptr;

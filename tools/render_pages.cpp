@@ -44,8 +44,8 @@ void wait_until(Pred pred) {
 
 // The reference recording through the injector page, propagated to the frame intake.
 bool take_in_pass(talvori::TalvoriApp& window) {
-    window.resource_dir = TALVORI_SOURCE_DIR "/resources";
     auto* injector = window.findChild<talvori::InjectorPage*>();
+    injector->resource_dir = TALVORI_SOURCE_DIR "/resources";
     injector->chk_propagate->setChecked(true);
     injector->_load_qn5rva_kss();
     wait_until([&] { return !injector->loading(); });

@@ -26,8 +26,7 @@ class SettingsOnTmpfs : public ::testing::Test {
 
     // Saves and returns what was printed meanwhile.
     std::string failed_save() const {
-        AppConfig config = default_app_config();
-        config["host"] = "192.168.1.20";
+        const Settings config{.host = "192.168.1.20"};
         ::testing::internal::CaptureStdout();
         EXPECT_FALSE(save_app_config(config, disk.dir() / "config.json"));
         return ::testing::internal::GetCapturedStdout();

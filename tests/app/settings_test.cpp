@@ -10,10 +10,11 @@
 #include <sstream>
 #include <string>
 
+#include "settings_print.hpp"
+
 namespace talvori {
 namespace {
 namespace fs = std::filesystem;
-using nlohmann::ordered_json;
 
 constexpr std::string_view LOAD_ERROR = "[-] Erro ao carregar config.json: ";
 constexpr std::string_view SAVE_ERROR = "[-] Erro ao salvar config.json: ";
@@ -36,7 +37,7 @@ class SettingsFile : public ::testing::Test {
         return s.str();
     }
     // Loads path and returns what was printed meanwhile.
-    std::string load(AppConfig& into) const {
+    std::string load(Settings& into) const {
         ::testing::internal::CaptureStdout();
         into = load_app_config(path);
         return ::testing::internal::GetCapturedStdout();
@@ -48,20 +49,18 @@ class SettingsFile : public ::testing::Test {
     fs::path dir, path;
 };
 
-// The defaults with members laid over them, exactly as the loader lays a file's object.
-AppConfig defaults_with(const ordered_json& over) {
-    AppConfig c = default_app_config();
-    for (const auto& [k, v] : over.items()) c[k] = v;
-    return c;
-}
-
 TEST_F(SettingsFile, DefaultsInTableOrderWithLogFileBesideTheExecutable) {
-    const AppConfig c = default_app_config();
-    std::vector<std::string> keys;
-    for (const auto& [k, v] : c.items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"host", "port", "language", "auto_reconnect",
-                                              "auto_save", "log_file_path", "agwpe_password"}));
-    EXPECT_EQ(c["log_file_path"], (get_app_dir() / "talvori1_telemetry.log").string());
+    ASSERT_TRUE(save_app_config(Settings{}, path));
+    EXPECT_EQ(read(), R"({
+  "host": "127.0.0.1",
+  "port": 8100,
+  "language": "en",
+  "auto_reconnect": true,
+  "auto_save": true,
+  "log_file_path": ")" + (get_app_dir() / "talvori1_telemetry.log").string() +
+                          R"(",
+  "agwpe_password": "WQX"
+})");
     EXPECT_EQ(get_config_path(), get_app_dir() / "config.json");
     EXPECT_TRUE(fs::exists(get_app_dir() / "app_tests"));
 }
@@ -70,42 +69,41 @@ TEST_F(SettingsFile, LoadTable) {
     struct Case {
         const char* name;
         std::optional<std::string> file;  // nullopt: no file at all
-        ordered_json expected_over;       // what the result holds over the defaults
-        bool message;                     // the load message is printed
+        Settings expected;
+        bool message;  // the load message is printed
     };
     const Case cases[] = {
-        {"missing file", std::nullopt, ordered_json::object(), false},
-        {"port only", R"({"port": 9000})", {{"port", 9000}}, false},
-        {"port as text", R"({"port": "9000"})", {{"port", "9000"}}, false},
+        {"missing file", std::nullopt, {}, false},
+        {"port only", R"({"port": 9000})", {.port = 9000}, false},
+        {"port as text", R"({"port": "9000"})", {.port = JsonText(R"("9000")")}, false},
         {"truth value as text",
          R"({"auto_reconnect": "false"})",
-         {{"auto_reconnect", "false"}},
+         {.auto_reconnect = JsonText(R"("false")")},
          false},
-        {"top level array", R"([{"port": 9000}])", ordered_json::object(), false},
-        {"top level text", R"("port")", ordered_json::object(), false},
-        {"syntax error", R"({"port": 9000,)", ordered_json::object(), true},
-        {"empty file", "", ordered_json::object(), true},
-        {"byte-order mark", "\xEF\xBB\xBF{\"port\": 9000}", ordered_json::object(), true},
-        {"not UTF-8", "{\"host\": \"\xC3\x28\"}", ordered_json::object(), true},
+        {"top level array", R"([{"port": 9000}])", {}, false},
+        {"top level text", R"("port")", {}, false},
+        {"syntax error", R"({"port": 9000,)", {}, true},
+        {"empty file", "", {}, true},
+        {"byte-order mark", "\xEF\xBB\xBF{\"port\": 9000}", {}, true},
+        {"not UTF-8", "{\"host\": \"\xC3\x28\"}", {}, true},
         {"duplicate key, later wins",
          R"({"port": 1, "host": "a", "port": 2})",
-         {{"port", 2}, {"host", "a"}},
+         {.host = "a", .port = 2},
          false},
         {"unknown keys kept after the seven in file order",
          R"({"theme": "dark", "port": 9000, "zoom": [1, {}]})",
-         {{"theme", "dark"},
-          {"port", 9000},
-          {"zoom", ordered_json::array({1, ordered_json::object()})}},
+         {.port = 9000,
+          .other_keys = {{"theme", JsonText(R"("dark")")}, {"zoom", JsonText("[1,{}]")}}},
          false},
-        {"password kept", R"({"agwpe_password": "s3cret"})", {{"agwpe_password", "s3cret"}}, false},
+        {"password kept", R"({"agwpe_password": "s3cret"})", {.agwpe_password = "s3cret"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(path);
         if (c.file) write(*c.file);
-        AppConfig got;
+        Settings got;
         const std::string printed = load(got);
-        EXPECT_EQ(got.dump(), defaults_with(c.expected_over).dump());
+        EXPECT_EQ(got, c.expected);
         if (c.message) {
             EXPECT_TRUE(printed.starts_with(LOAD_ERROR)) << printed;
             EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
@@ -118,18 +116,16 @@ TEST_F(SettingsFile, LoadTable) {
 
 TEST_F(SettingsFile, DirectoryAtTheSettingsPathGivesTheMessageAndDefaults) {
     fs::create_directory(path);
-    AppConfig got;
+    Settings got{.port = 1};
     EXPECT_TRUE(load(got).starts_with(LOAD_ERROR));
-    EXPECT_EQ(got.dump(), default_app_config().dump());
+    EXPECT_EQ(got, Settings{});
 }
 
 TEST_F(SettingsFile, SaveWritesOneMemberPerLineInRecordOrder) {
-    AppConfig c = default_app_config();
-    c["host"] = "São Paulo \"ground\"";
-    c["log_file_path"] = R"(C:\logs\talvori1.log)";
-    c["theme"] = {{"colours", ordered_json::array({1, 2})},
-                  {"empty", ordered_json::array()},
-                  {"none", ordered_json::object()}};
+    const Settings c{
+        .host = "São Paulo \"ground\"",
+        .log_file_path = R"(C:\logs\talvori1.log)",
+        .other_keys = {{"theme", JsonText(R"({"colours":[1,2],"empty":[],"none":{}})")}}};
     ASSERT_TRUE(save_app_config(c, path));
     EXPECT_EQ(read(), R"({
   "host": "São Paulo \"ground\"",
@@ -148,15 +144,47 @@ TEST_F(SettingsFile, SaveWritesOneMemberPerLineInRecordOrder) {
     "none": {}
   }
 })");
-    AppConfig back;
+    Settings back;
     EXPECT_EQ(load(back), "");
-    EXPECT_EQ(back.dump(), c.dump());
+    EXPECT_EQ(back, c);
+}
+
+// A known key holding a value of another type goes back to the file as it was, until the key is
+// set.
+TEST_F(SettingsFile, OddValuesOfKnownKeysAreWrittenBackUntilSet) {
+    const std::string odd = R"({
+  "host": 9000,
+  "port": "9000",
+  "language": null,
+  "auto_reconnect": "false",
+  "auto_save": [
+    0
+  ],
+  "log_file_path": {
+    "dir": "/tmp"
+  },
+  "agwpe_password": 12.5,
+  "theme": "dark"
+})";
+    write(odd);
+    Settings c;
+    EXPECT_EQ(load(c), "");
+    ASSERT_TRUE(save_app_config(c, path));
+    EXPECT_EQ(read(), odd);
+
+    c.port = 9001;
+    c.auto_reconnect = false;
+    ASSERT_TRUE(save_app_config(c, path));
+    std::string set = odd;
+    set.replace(set.find(R"("9000")"), 6, "9001");
+    set.replace(set.find(R"("false")"), 7, "false");
+    EXPECT_EQ(read(), set);
 }
 
 TEST_F(SettingsFile, SaveIsOwnerOnlyAndReplacesTheFileWithoutLeftovers) {
     write("{}");
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-    ASSERT_TRUE(save_app_config(default_app_config(), path));
+    ASSERT_TRUE(save_app_config(Settings{}, path));
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -168,43 +196,54 @@ TEST_F(SettingsFile, FailedSaveReportsAndLeavesNothingBehind) {
     // A non-empty directory at the path: the final rename fails after the data was written.
     fs::create_directories(path / "keep");
     ::testing::internal::CaptureStdout();
-    EXPECT_FALSE(save_app_config(default_app_config(), path));
+    EXPECT_FALSE(save_app_config(Settings{}, path));
     const std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(printed.starts_with(SAVE_ERROR)) << printed;
     EXPECT_EQ(files_in_dir(), 1u);
 
     ::testing::internal::CaptureStdout();
-    EXPECT_FALSE(save_app_config(default_app_config(), dir / "missing" / "config.json"));
+    EXPECT_FALSE(save_app_config(Settings{}, dir / "missing" / "config.json"));
     EXPECT_TRUE(::testing::internal::GetCapturedStdout().starts_with(SAVE_ERROR));
 }
 
-TEST(SettingsValues, TruthValue) {
-    const std::pair<ordered_json, bool> cases[] = {
-        {false, false},
-        {nullptr, false},
-        {0, false},
-        {0.0, false},
-        {"", false},
-        {ordered_json::array(), false},
-        {ordered_json::object(), false},
-        {true, true},
-        {1, true},
-        {-1, true},
-        {0.5, true},
-        {"false", true},
-        {"0", true},
-        {ordered_json::array({0}), true},
-        {{{"a", 0}}, true},
+// How the file's value of a switch's key drives the switch.
+TEST_F(SettingsFile, TruthValue) {
+    const std::pair<const char*, bool> cases[] = {
+        {"false", false}, {"null", false}, {"0", false},          {"0.0", false},
+        {R"("")", false}, {"[]", false},   {"{}", false},         {"true", true},
+        {"1", true},      {"-1", true},    {"0.5", true},         {R"("false")", true},
+        {R"("0")", true}, {"[0]", true},   {R"({"a": 0})", true},
     };
-    for (const auto& [value, expected] : cases) EXPECT_EQ(config_truth(value), expected) << value;
+    for (const auto& [value, expected] : cases) {
+        write(std::string(R"({"auto_save": )") + value + "}");
+        Settings got;
+        ASSERT_EQ(load(got), "") << value;
+        EXPECT_EQ(config_truth(got.auto_save), expected) << value;
+    }
 }
 
-TEST(SettingsValues, TextForm) {
-    EXPECT_EQ(config_text("127.0.0.1"), "127.0.0.1");
-    EXPECT_EQ(config_text("9000"), "9000");
-    EXPECT_EQ(config_text(9000), "9000");
-    EXPECT_EQ(config_text(-3), "-3");
-    EXPECT_EQ(config_text(R"(C:\logs)"), R"(C:\logs)");
+// How the file's value of an entry's key shows in the entry.
+TEST_F(SettingsFile, TextForm) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"host": "127.0.0.1"})", "127.0.0.1"},
+        {R"({"host": "9000"})", "9000"},
+        {R"({"host": "C:\\logs"})", R"(C:\logs)"},
+        {R"({"host": 9000})", "9000"},
+        {R"({"host": null})", "null"},
+        {R"({"port": 9000})", "9000"},
+        {R"({"port": -3})", "-3"},
+        {R"({"port": "9000"})", "9000"},
+        {R"({"port": 9000.5})", "9000.5"},
+    };
+    for (const auto& [file, expected] : cases) {
+        write(file);
+        Settings got;
+        ASSERT_EQ(load(got), "") << file;
+        const std::string shown = std::string_view(file).find("host") != std::string_view::npos
+                                      ? config_text(got.host)
+                                      : config_text(got.port);
+        EXPECT_EQ(shown, expected) << file;
+    }
 }
 
 TEST(SettingsValues, DecimalInteger) {

@@ -36,7 +36,7 @@ qsizetype line_at(const QString& text, const QString& part, qsizetype from = 0) 
 
 TEST_F(FeedTest, APortEntryThatIsNotANumberStartsNothing) {
     write_settings(8100, true);
-    const AppConfig written = saved_config();
+    const QByteArray written = saved_text();
     open_window();
     const QString log_before = log_text();
     for (const char* entry :
@@ -54,7 +54,7 @@ TEST_F(FeedTest, APortEntryThatIsNotANumberStartsNothing) {
         expect_button(false);
         EXPECT_EQ(log_text(), log_before);
     }
-    EXPECT_EQ(saved_config(), written) << "nothing saved";
+    EXPECT_EQ(saved_text(), written) << "nothing saved";
 }
 
 // Any integer is a port to the window, however large: the client judges the range and says so.

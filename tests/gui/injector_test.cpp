@@ -208,7 +208,7 @@ TEST_F(InjectorTest, RecordingsThatGiveNothingLeaveThePageAsItWas) {
     const QString no_signature = write_file(
         "other.kss", cat({timestamp(1757167402999), kiss_frame(0, Bytes{0x82, 0xA0, 0x40})}));
     const QTemporaryDir empty_resources;
-    window->resource_dir = empty_resources.path().toStdString();
+    page->resource_dir = empty_resources.path().toStdString();
     const QString reference = QDir(empty_resources.path()).filePath(REFERENCE_RECORDING);
 
     struct Case {
@@ -339,7 +339,7 @@ TEST_F(InjectorTest, ARecordingFillsBothBoxesAndReportsItsPassPeriod) {
 
 TEST_F(InjectorTest, TheReferenceRecordingReplaysAPassOfTheSatellite) {
     open_injector();
-    window->resource_dir = TALVORI_SOURCE_DIR "/resources";
+    page->resource_dir = TALVORI_SOURCE_DIR "/resources";
     page->chk_propagate->click();
     page->btn_qn5rva->click();
     ASSERT_TRUE(load_ends());

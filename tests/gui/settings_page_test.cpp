@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <optional>
+#include <string>
 
 #include "window_fixture.hpp"
 
@@ -20,12 +22,16 @@ class SettingsPageTest : public WindowTest {
     }
 
     // The two keys the page never touches are still in the file, in their places.
-    void expect_kept_keys(const AppConfig& saved) const {
-        EXPECT_EQ(saved["agwpe_password"], "s3cret");
-        EXPECT_EQ(saved.items().begin().key(), "host");
-        EXPECT_EQ((--saved.end()).key(), "theme");
-        EXPECT_EQ(saved["theme"]["accent"], "blue");
+    void expect_kept_keys() const {
+        const QByteArray text = saved_text();
+        EXPECT_TRUE(text.startsWith("{\n  \"host\": ")) << text.toStdString();
+        EXPECT_TRUE(text.contains("\n  \"agwpe_password\": \"s3cret\",\n")) << text.toStdString();
+        EXPECT_TRUE(text.endsWith("\n  \"theme\": {\n    \"accent\": \"blue\"\n  }\n}"))
+            << text.toStdString();
     }
+
+    // The automatic log file of settings without one.
+    static QString default_log_path() { return qs(config_text(Settings{}.log_file_path)); }
 
     QLineEdit *host = nullptr, *port = nullptr, *path = nullptr;
 };
@@ -49,7 +55,7 @@ TEST_F(SettingsPageTest, EntriesShowTheSettingsAsText) {
         EXPECT_EQ(find<QLineEdit>("entry_host")->text(), c.host);
         EXPECT_EQ(find<QLineEdit>("entry_port")->text(), c.port);
         EXPECT_EQ(find<QAbstractButton>("auto_reconnect_switch")->isChecked(), c.reconnect);
-        EXPECT_EQ(find<QLineEdit>("entry_log_file")->text(), qs(window->log_file_path));
+        EXPECT_EQ(find<QLineEdit>("entry_log_file")->text(), default_log_path());
     }
 }
 
@@ -58,7 +64,7 @@ TEST_F(SettingsPageTest, SaveButtonStoresWhatTheEntriesHoldAndConfirms) {
         const char *host, *port, *path;
         const char* saved_host;
         long long saved_port;
-        std::string saved_path;  // empty: the window's fallback path
+        QString saved_path;  // empty: the fallback path of settings without one
     };
     const Case cases[] = {
         {" 10.0.0.5 ", " 9000 ", " /tmp/a.log ", "10.0.0.5", 9000, "/tmp/a.log"},
@@ -74,12 +80,12 @@ TEST_F(SettingsPageTest, SaveButtonStoresWhatTheEntriesHoldAndConfirms) {
         path->setText(c.path);
         find<QPushButton>("btn_save_settings")->click();
 
-        const AppConfig saved = saved_config();
-        EXPECT_EQ(saved["host"], c.saved_host);
-        EXPECT_EQ(saved["port"], c.saved_port);
-        EXPECT_EQ(saved["log_file_path"],
-                  c.saved_path.empty() ? window->log_file_path : c.saved_path);
-        expect_kept_keys(saved);
+        const Settings saved = saved_settings();
+        EXPECT_EQ(saved.host, Setting<std::string>(c.saved_host));
+        EXPECT_EQ(saved.port, Setting<long long>(c.saved_port));
+        EXPECT_EQ(qs(config_text(saved.log_file_path)),
+                  c.saved_path.isEmpty() ? default_log_path() : c.saved_path);
+        expect_kept_keys();
         // The entries keep what the operator typed.
         EXPECT_EQ(host->text(), c.host);
         EXPECT_EQ(port->text(), c.port);
@@ -89,8 +95,42 @@ TEST_F(SettingsPageTest, SaveButtonStoresWhatTheEntriesHoldAndConfirms) {
     }
 }
 
+// What a connection takes: the entries as they stand, unsaved, and the password of the file, whose
+// value of another type the page's saves keep as it is.
+TEST_F(SettingsPageTest, ConnectionSettingsAreTheEntriesAndTheStoredPassword) {
+    write_config(R"({"agwpe_password": 1234})");
+    open_window();
+    auto* page = find<SettingsPage>("tab_settings");
+    struct Case {
+        const char *host, *port;
+        std::string expected_host;
+        std::optional<long long> expected_port;
+    };
+    const Case cases[] = {
+        {" sm.local ", " 9000 ", "sm.local", 9000},
+        {"", "abc", "127.0.0.1", std::nullopt},
+        {"host", "70000", "host", 70000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        find<QLineEdit>("entry_host")->setText(c.host);
+        find<QLineEdit>("entry_port")->setText(c.port);
+        const ConnectionSettings link = page->connection_settings();
+        EXPECT_EQ(link.host, c.expected_host);
+        EXPECT_EQ(link.port, c.expected_port);
+        EXPECT_TRUE(link.auto_reconnect);
+        EXPECT_EQ(link.agwpe_password, "1234");
+    }
+    find<QAbstractButton>("auto_reconnect_switch")->click();
+    EXPECT_FALSE(page->connection_settings().auto_reconnect);
+    EXPECT_EQ(saved_text(), R"({"agwpe_password": 1234})") << "nothing saved";
+
+    find<QPushButton>("btn_save_settings")->click();
+    EXPECT_EQ(saved_settings().agwpe_password, Setting<std::string>(JsonText("1234")));
+}
+
 TEST_F(SettingsPageTest, FailedSaveShowsNoBox) {
-    window->config_path = dir.filePath("missing/config.json").toStdString();
+    open_window(dir.filePath("missing/config.json"));
     ::testing::internal::CaptureStdout();
     find<QPushButton>("btn_save_settings")->click();
     EXPECT_TRUE(
@@ -99,17 +139,17 @@ TEST_F(SettingsPageTest, FailedSaveShowsNoBox) {
 }
 
 TEST_F(SettingsPageTest, BrowseReplacesThePathAndSavesAtOnce) {
-    const std::string start_path = window->log_file_path;
     const QString chosen = dir.filePath("pass.log");
     dialogs->paths.push_back(chosen);
     find<QPushButton>("btn_browse_log")->click();
 
     EXPECT_EQ(path->text(), chosen);
-    const AppConfig saved = saved_config();
-    EXPECT_EQ(saved["log_file_path"], chosen.toStdString());
-    expect_kept_keys(saved);
-    EXPECT_EQ(window->log_file_path, start_path);
+    EXPECT_EQ(saved_settings().log_file_path, Setting<std::string>(chosen.toStdString()));
+    expect_kept_keys();
     EXPECT_TRUE(dialogs->messages.empty());
+    // The fallback for a blank entry stays the path of the start.
+    path->clear();
+    EXPECT_EQ(find<SettingsPage>("tab_settings")->auto_log_path(), default_log_path());
 
     const FileDialogRequest& request = dialogs->file_requests.back();
     EXPECT_EQ(request.title, "Choose where to save automatic log");
@@ -130,10 +170,11 @@ TEST_F(SettingsPageTest, CancelledBrowseChangesNothing) {
 
 TEST_F(SettingsPageTest, HandEditedLanguageSwitchesToEitherChoice) {
     for (const auto& [choice, lang] : {std::pair{"Português", "pt"}, std::pair{"English", "en"}}) {
-        window->current_lang = "fr";
+        write_config(R"({"language": "fr"})");
+        open_window();
         find<SettingsPage>("tab_settings")->_on_language_change(QString::fromUtf8(choice));
-        EXPECT_EQ(window->current_lang, lang);
-        EXPECT_EQ(saved_config()["language"], lang);
+        EXPECT_EQ(window->language().current_lang, lang);
+        EXPECT_EQ(saved_settings().language, Setting<std::string>(lang));
     }
 }
 

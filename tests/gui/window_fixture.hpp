@@ -8,8 +8,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "app/settings.hpp"
 #include "gui/talvori_app.hpp"
 #include "scripted_dialogs.hpp"
+#include "settings_print.hpp"
 
 // Texts in failure messages as text.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -30,17 +32,21 @@ class WindowTest : public ::testing::Test {
         file.write(json);
     }
 
-    // The settings file as saved; an empty object when there is none.
-    AppConfig saved_config() const {
+    // The settings file as saved; empty when there is none.
+    QByteArray saved_text() const {
         QFile file(config_path());
-        if (!file.open(QIODevice::ReadOnly)) return AppConfig::object();
-        return AppConfig::parse(file.readAll().toStdString());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+    // The settings file as saved, read as the window reads it.
+    Settings saved_settings() const { return load_app_config(config_path().toStdString()); }
 
-    TalvoriApp& open_window() {
+    // A window on the settings file at settings_path, config_path() when empty.
+    TalvoriApp& open_window(const QString& settings_path = {}) {
         auto scripted = std::make_unique<ScriptedDialogs>();
         dialogs = scripted.get();
-        window = std::make_unique<TalvoriApp>(std::move(scripted), config_path().toStdString());
+        window = std::make_unique<TalvoriApp>(
+            std::move(scripted),
+            (settings_path.isEmpty() ? config_path() : settings_path).toStdString());
         return *window;
     }
 

@@ -100,18 +100,18 @@ TEST_F(WindowLanguage, MenuChoiceRelabelsEverythingAndSavesWhatThePageShows) {
     // The keyboard's way through the menu, as a person would choose.
     QTest::keyClick(find<QComboBox>("opt_language"), Qt::Key_Down);
 
-    EXPECT_EQ(window->current_lang, "pt");
+    EXPECT_EQ(window->language().current_lang, "pt");
     expect_window_in("pt");
-    const AppConfig saved = saved_config();
-    EXPECT_EQ(saved.dump(), AppConfig({{"host", "10.1.2.3"},
-                                       {"port", 9001},
-                                       {"language", "pt"},
-                                       {"auto_reconnect", false},
-                                       {"auto_save", false},
-                                       {"log_file_path", "/tmp/pass.log"},
-                                       {"agwpe_password", "s3cret"},
-                                       {"theme", "dark"}})
-                                .dump());
+    EXPECT_EQ(saved_text(), R"({
+  "host": "10.1.2.3",
+  "port": 9001,
+  "language": "pt",
+  "auto_reconnect": false,
+  "auto_save": false,
+  "log_file_path": "/tmp/pass.log",
+  "agwpe_password": "s3cret",
+  "theme": "dark"
+})");
 
     // Choosing the language in force does nothing, not even a save.
     QFile::remove(config_path());
@@ -120,7 +120,7 @@ TEST_F(WindowLanguage, MenuChoiceRelabelsEverythingAndSavesWhatThePageShows) {
 
     QTest::keyClick(find<QComboBox>("opt_language"), Qt::Key_Up);
     expect_window_in("en");
-    EXPECT_EQ(saved_config()["language"], "en");
+    EXPECT_EQ(saved_settings().language, Setting<std::string>("en"));
 }
 
 TEST_F(WindowLanguage, ToolkitTextsOfQuestionsAndFileDialogsFollowTheLanguage) {
