@@ -12,14 +12,15 @@ namespace talvori {
 namespace {
 
 constexpr const char* DEFAULT_HOST = "127.0.0.1";
-constexpr int DEFAULT_PORT = 8100;
 
 }  // namespace
 
-ConnectionControl::ConnectionControl(WindowState& state, HeaderBar& header, SettingsPage& settings,
-                                     LogPage& log, Dialogs& dialogs, QWidget* dialog_parent)
+ConnectionControl::ConnectionControl(WindowState& state, LiveFeed& feed, HeaderBar& header,
+                                     SettingsPage& settings, LogPage& log, Dialogs& dialogs,
+                                     QWidget* dialog_parent)
     : QObject(dialog_parent),
       state_(state),
+      feed_(feed),
       header_(header),
       settings_(settings),
       log_(log),
@@ -30,15 +31,7 @@ ConnectionControl::ConnectionControl(WindowState& state, HeaderBar& header, Sett
 }
 
 bool ConnectionControl::feed_on() const {
-    return state_.is_connected || worker_not_stopped();
-}
-
-bool ConnectionControl::is_current(WorkerId worker) const {
-    return worker_not_stopped() && state_.worker_thread->id() == worker;
-}
-
-bool ConnectionControl::worker_not_stopped() const {
-    return state_.worker_thread && !state_.stop_event->is_set();
+    return state_.is_connected || feed_.started();
 }
 
 void ConnectionControl::_toggle_connection() {
@@ -60,19 +53,14 @@ void ConnectionControl::_connect() {
     }
     settings_._save_config_quiet();
     const bool auto_reconnect = settings_.auto_reconnect_switch->isChecked();
-    // A fresh signal rather than clearing the last one: an earlier worker that has not yet
-    // noticed its stop keeps it and ends.
-    state_.stop_event = std::make_shared<StopSignal>();
     show_button(true);
     show_badge(Badge::connecting);
-    state_.worker_thread =
-        FeedWorker::start({host, saturated_port(*port), auto_reconnect, state_.current_lang,
-                           config_text(state_.config["agwpe_password"])},
-                          state_.stop_event, state_.frame_queue);
+    feed_.start({FeedProtocol::agwpe, host, saturated_port(*port), auto_reconnect,
+                 state_.current_lang, config_text(state_.config["agwpe_password"])});
 }
 
 void ConnectionControl::_disconnect() {
-    state_.stop_event->set();
+    feed_.stop();
     state_.is_connected = false;
     show_badge(Badge::disconnected);
     show_button(false);
@@ -81,11 +69,10 @@ void ConnectionControl::_disconnect() {
                      '\n');
 }
 
-void ConnectionControl::on_connected(const ConnectedInfo* info) {
+void ConnectionControl::on_connected(const ConnectedEvent& connected) {
     state_.is_connected = true;
-    const QString address = QStringLiteral("%1:%2").arg(
-        info ? QString::fromStdString(info->host) : QString::fromLatin1(DEFAULT_HOST),
-        QString::number(info ? info->port : DEFAULT_PORT));
+    const QString address = QStringLiteral("%1:%2").arg(QString::fromStdString(connected.host),
+                                                        QString::number(connected.port));
     show_badge(Badge::connected,
                state_.pick("● CONNECTED", "● CONECTADO") + " [AGWPE " + address + ']');
     show_button(true);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/live_feed.hpp"
 #include "decoder/frame_decoder.hpp"
 #include "gui/dialogs.hpp"
 #include "gui/qt_translations.hpp"
@@ -42,11 +43,13 @@ class TalvoriApp final : public QMainWindow, public WindowState {
     // Relabels the whole window: the toolkit's own texts, header and navigation first, then
     // every page in page order.
     void _apply_language(const std::string& lang);
+    // Stops the live feed and waits for its worker (milliseconds), so nothing outlives the
+    // window.
     void _on_close();
-    // Takes the events queued when it starts, on the window thread, and applies those of the
-    // current worker; then runs again a period later. Events queued meanwhile wait for the next
-    // run. A failing event is dropped with a line on standard output; the events behind it wait
-    // for the next run.
+    // Takes the live feed's events queued when it starts, on the window thread, and applies
+    // them; then runs again a period later. Events queued meanwhile wait for the next run. A
+    // failing event is dropped with a line on standard output; the events behind it wait for
+    // the next run.
     void _process_frame_queue();
     // The window's one road for a decoded frame, from the link or from the injector: counter,
     // reception bar, log box and automatic log file; with telemetry also the cards, the plot,
@@ -57,6 +60,8 @@ class TalvoriApp final : public QMainWindow, public WindowState {
     // Counter, dashboard, sensor page and log box back to their start; the connection, the
     // injector, the settings and the automatic log file are left alone.
     void _reset_all_session_data();
+
+    LiveFeed& live_feed() { return live_feed_; }
 
     // While one lives, frames taken in add their plot points without drawing them; the last
     // one to end draws the plot once, the same picture as point by point. A backlog of queued
@@ -92,6 +97,7 @@ class TalvoriApp final : public QMainWindow, public WindowState {
     ConnectionControl* connection_ = nullptr;
     QString _active_page = QStringLiteral("tab_dashboard");
     QTimer pump_timer_;
+    LiveFeed live_feed_;
 };
 
 }  // namespace talvori
