@@ -12,6 +12,7 @@
 #include "fake_agwpe_server.hpp"
 #include "fake_peer.hpp"
 #include "feed_fixture.hpp"
+#include "link_test_helpers.hpp"
 
 namespace talvori {
 namespace {
