@@ -11,7 +11,9 @@ namespace talvori {
 
 LiveFeed::LiveFeed(std::size_t capacity) : queue_(capacity) {}
 
-LiveFeed::~LiveFeed() { stop(); }
+LiveFeed::~LiveFeed() {
+    stop();
+}
 
 void LiveFeed::start(FeedSettings settings) {
     stop();
@@ -67,7 +69,8 @@ std::optional<ReceiverEvent> LiveFeed::try_take() {
 std::optional<ReceiverEvent> LiveFeed::take_within(std::chrono::milliseconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         std::optional<FeedEvent> event = queue_.take_within(std::max(left, {}));
         if (!event) return std::nullopt;
         if (is_current(*event)) return std::move(event->event);

@@ -16,9 +16,8 @@ class SettingsPage;
 class ConnectionControl final : public QObject {
     Q_OBJECT
   public:
-    ConnectionControl(WindowState& state, LiveFeed& feed, HeaderBar& header,
-                      SettingsPage& settings, LogPage& log, Dialogs& dialogs,
-                      QWidget* dialog_parent);
+    ConnectionControl(WindowState& state, LiveFeed& feed, HeaderBar& header, SettingsPage& settings,
+                      LogPage& log, Dialogs& dialogs, QWidget* dialog_parent);
 
     // The feed is on while connected, and while a worker has been started and not told to
     // stop since: also while it first tries to connect, between refused attempts and after it

@@ -326,9 +326,9 @@ TEST_F(FeedTest, ClosingTheWindowEndsTheFeedsWorkerBeforeItReturns) {
         ASSERT_TRUE(test::thread_named("live feed"));
         const auto closing = std::chrono::steady_clock::now();
         window->close();
-        std::printf("[ MEASURED ] close while %s took %.6f s\n", c.state,
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - closing)
-                        .count());
+        std::printf(
+            "[ MEASURED ] close while %s took %.6f s\n", c.state,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count());
         EXPECT_FALSE(test::thread_named("live feed"));
         EXPECT_FALSE(feed().started());
         window.reset();

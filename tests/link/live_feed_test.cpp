@@ -46,8 +46,9 @@ bool take_until(LiveFeed& feed, std::vector<ReceiverEvent>& events,
 }
 
 std::size_t frames_in(const std::vector<ReceiverEvent>& events) {
-    return std::count_if(events.begin(), events.end(),
-                         [](const ReceiverEvent& e) { return std::holds_alternative<FrameEvent>(e); });
+    return std::count_if(events.begin(), events.end(), [](const ReceiverEvent& e) {
+        return std::holds_alternative<FrameEvent>(e);
+    });
 }
 
 // The peak resident memory of this process so far, in kB.
@@ -100,7 +101,9 @@ TEST(LiveFeed, OnlyTheCurrentWorkersEventsAreHandedOut) {
     LiveFeed feed;
     feed.start({FeedProtocol::agwpe, "127.0.0.1", server.port(), true, "en", "WQX"});
     ASSERT_TRUE(eventually([&] { return feed.pending() >= 5; }));
-    feed.start({.protocol = FeedProtocol::kiss, .host = "127.0.0.1", .port = nobody.port(),
+    feed.start({.protocol = FeedProtocol::kiss,
+                .host = "127.0.0.1",
+                .port = nobody.port(),
                 .auto_reconnect = false});
     ASSERT_TRUE(eventually([&] { return feed.idle(); }));
     EXPECT_TRUE(feed.started()) << "a worker that ended on its own is still the current one";
@@ -108,11 +111,11 @@ TEST(LiveFeed, OnlyTheCurrentWorkersEventsAreHandedOut) {
 
     std::vector<std::string> taken;
     while (auto event = feed.try_take()) taken.push_back(describe(*event));
-    EXPECT_THAT(taken,
-                ElementsAre(status_line(with_port(KISS.connecting, nobody.port())),
-                            status_line(with_port("[-] Connection refused at KISS TCP 127.0.0.1:{}.",
-                                                  nobody.port())),
-                            "disconnected"));
+    EXPECT_THAT(
+        taken, ElementsAre(status_line(with_port(KISS.connecting, nobody.port())),
+                           status_line(with_port("[-] Connection refused at KISS TCP 127.0.0.1:{}.",
+                                                 nobody.port())),
+                           "disconnected"));
     EXPECT_EQ(feed.pending(), 0u);
 }
 
@@ -122,8 +125,8 @@ Bytes numbered_beacons(std::uint32_t count) {
     tools::BeaconValues values;
     for (std::uint32_t i = 0; i < count; ++i) {
         values.uptime_sec = i;
-        const Bytes frame = kiss_frame(
-            0, tools::ax25_ui_frame("TLV1", "QN5RVA", tools::beacon_payload(values)));
+        const Bytes frame =
+            kiss_frame(0, tools::ax25_ui_frame("TLV1", "QN5RVA", tools::beacon_payload(values)));
         stream.insert(stream.end(), frame.begin(), frame.end());
     }
     return stream;
@@ -144,7 +147,9 @@ TEST(LiveFeed, APeerFasterThanItsConsumerIsHeldBackAndLosesNothing) {
     });
     const long memory_before = peak_memory_kb();
     LiveFeed feed;
-    feed.start({.protocol = FeedProtocol::kiss, .host = "127.0.0.1", .port = peer.port(),
+    feed.start({.protocol = FeedProtocol::kiss,
+                .host = "127.0.0.1",
+                .port = peer.port(),
                 .auto_reconnect = false});
 
     std::size_t taken = 0;
@@ -179,9 +184,10 @@ TEST(LiveFeed, APeerFasterThanItsConsumerIsHeldBackAndLosesNothing) {
     EXPECT_GT(turns_full, 0);
     EXPECT_FALSE(sent_when_first_full) << "the peer was not held back";
     EXPECT_TRUE(all_sent);
-    std::printf("[ MEASURED ] peak resident memory %ld kB before the feed, %ld kB after %u beacons "
-                "(%d turns found the queue full)\n",
-                memory_before, peak_memory_kb(), BEACONS, turns_full);
+    std::printf(
+        "[ MEASURED ] peak resident memory %ld kB before the feed, %ld kB after %u beacons "
+        "(%d turns found the queue full)\n",
+        memory_before, peak_memory_kb(), BEACONS, turns_full);
 }
 
 // A worker that waits for room in a full queue ends at once when stopped.
