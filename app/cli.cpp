@@ -2,18 +2,21 @@
 
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <iostream>
 #include <string>
 
 #include "app/files.hpp"
+#include "app/frame_pipeline.hpp"
 #include "app/interrupt.hpp"
+#include "app/live_feed.hpp"
 #include "app/recording_batch.hpp"
 #include "app/settings.hpp"
+#include "app/terminal_sink.hpp"
 #include "decoder/frame_decoder.hpp"
 #include "decoder/hex.hpp"
 #include "decoder/sample_frames.hpp"
 #include "link/agwpe_receiver.hpp"
-#include "link/kiss_receiver.hpp"
 
 namespace talvori {
 namespace {
@@ -80,15 +83,33 @@ int run_kss(const std::string& path) {
 constexpr int DEFAULT_AGWPE_PORT = 8100;
 constexpr int DEFAULT_KISS_PORT = 8001;
 
-// Listens until interrupted: the receivers reconnect for ever and have no stop signal.
+// Listens until interrupted: the feed reconnects for ever. Its events are taken here, on the
+// main thread: status lines are printed, frames go through the pipeline to the terminal.
 int run_listening(const Options& o) {
     end_quietly_on_interrupt();
+    TerminalSink terminal;
+    FramePipeline pipeline([](const std::string& line) { print(line); });
+    pipeline.add_sink(terminal);
+    LiveFeed feed;
     if (o.listen_agwpe) {
-        run_agwpe_receiver(o.host, o.port() != 0 ? o.port() : DEFAULT_AGWPE_PORT);
+        feed.start({.protocol = FeedProtocol::agwpe,
+                    .host = o.host,
+                    .port = o.port() != 0 ? o.port() : DEFAULT_AGWPE_PORT,
+                    .login_password = DEFAULT_AGWPE_PASSWORD});
     } else {
-        run_kiss_receiver(o.host, o.port() != 0 ? o.port() : DEFAULT_KISS_PORT);
+        feed.start({.protocol = FeedProtocol::kiss,
+                    .host = o.host,
+                    .port = o.port() != 0 ? o.port() : DEFAULT_KISS_PORT});
     }
-    return 0;
+    const auto show = Overloaded{
+        [](const StatusEvent& status) { print(status.line); },
+        [&](const FrameEvent& frame) { pipeline.push(frame.frame); },
+        [](const ConnectedEvent&) {},
+        [](const DisconnectedEvent&) {},
+    };
+    for (;;) {
+        if (const auto event = feed.take_within(std::chrono::seconds(1))) std::visit(show, *event);
+    }
 }
 
 // The port is read as plain decimal ("017" is 17, "0x1F41" is refused). Its range is the

@@ -44,10 +44,10 @@ int run_client(const std::string& proto, int port, const std::string& mode) {
     std::size_t frames = 0;
     // Events are dropped once seen, as the window's queue drops them once drained.
     const ReceiverCallback callback = [&](ReceiverEvent e) {
-        if (e.kind == "frame") ++frames;
-        if (const auto* line = std::get_if<std::string>(&e.payload);
-            line && line->starts_with("[-]"))
-            last_failure = *line;
+        if (std::holds_alternative<FrameEvent>(e)) ++frames;
+        if (const auto* status = std::get_if<StatusEvent>(&e);
+            status && status->line.starts_with("[-]"))
+            last_failure = status->line;
     };
     std::thread stopper;
     if (mode == "stop-after-2s") {

@@ -56,8 +56,8 @@ double stop_latency(const Run& run, int port, const std::function<bool(const Rec
 }
 
 bool is_status(const ReceiverEvent& e, std::string_view prefix) {
-    const auto* line = std::get_if<std::string>(&e.payload);
-    return e.kind == "status" && line && line->starts_with(prefix);
+    const auto* status = std::get_if<StatusEvent>(&e);
+    return status && status->line.starts_with(prefix);
 }
 
 void print_row(const std::string& client, const std::string& state, std::vector<double> ms) {
@@ -91,7 +91,7 @@ int main() {
             std::function<bool(const ReceiverEvent&)> ready;
         } cases[] = {
             {"connected (waiting in a receive)", quiet.port(),
-             [](const ReceiverEvent& e) { return e.kind == "connected"; }},
+             [](const ReceiverEvent& e) { return std::holds_alternative<ConnectedEvent>(e); }},
             {"connecting to a host that never answers", silent.port(),
              [](const ReceiverEvent& e) { return is_status(e, "[*] Connecting"); }},
             {"in the 5 s pause before reconnecting", refusing.port(),

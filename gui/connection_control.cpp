@@ -7,18 +7,12 @@
 #include "gui/settings_page.hpp"
 
 namespace talvori {
-namespace {
-
-constexpr const char* DEFAULT_HOST = "127.0.0.1";
-constexpr int DEFAULT_PORT = 8100;
-
-}  // namespace
-
-ConnectionControl::ConnectionControl(FeedState& state, const Language& language, HeaderBar& header,
-                                     SettingsPage& settings, LogPage& log, Dialogs& dialogs,
-                                     QWidget* dialog_parent)
+ConnectionControl::ConnectionControl(LiveFeed& feed, bool& is_connected, const Language& language,
+                                     HeaderBar& header, SettingsPage& settings, LogPage& log,
+                                     Dialogs& dialogs, QWidget* dialog_parent)
     : QObject(dialog_parent),
-      state_(state),
+      feed_(feed),
+      is_connected_(is_connected),
       language_(language),
       header_(header),
       settings_(settings),
@@ -30,15 +24,7 @@ ConnectionControl::ConnectionControl(FeedState& state, const Language& language,
 }
 
 bool ConnectionControl::feed_on() const {
-    return state_.is_connected || worker_not_stopped();
-}
-
-bool ConnectionControl::is_current(WorkerId worker) const {
-    return worker_not_stopped() && state_.worker_thread->id() == worker;
-}
-
-bool ConnectionControl::worker_not_stopped() const {
-    return state_.worker_thread && !state_.stop_event->is_set();
+    return is_connected_ || feed_.started();
 }
 
 void ConnectionControl::_toggle_connection() {
@@ -57,20 +43,15 @@ void ConnectionControl::_connect() {
         return;
     }
     settings_._save_config_quiet();
-    // A fresh signal rather than clearing the last one: an earlier worker that has not yet
-    // noticed its stop keeps it and ends.
-    state_.stop_event = std::make_shared<StopSignal>();
     show_button(true);
     show_badge(Badge::connecting);
-    state_.worker_thread =
-        FeedWorker::start({link.host, saturated_port(*link.port), link.auto_reconnect,
-                           language_.current_lang, link.agwpe_password},
-                          state_.stop_event, state_.frame_queue);
+    feed_.start({FeedProtocol::agwpe, link.host, saturated_port(*link.port), link.auto_reconnect,
+                 language_.current_lang, link.agwpe_password});
 }
 
 void ConnectionControl::_disconnect() {
-    state_.stop_event->set();
-    state_.is_connected = false;
+    feed_.stop();
+    is_connected_ = false;
     show_badge(Badge::disconnected);
     show_button(false);
     log_._append_log(log_clock_prefix() +
@@ -78,11 +59,10 @@ void ConnectionControl::_disconnect() {
                      '\n');
 }
 
-void ConnectionControl::on_connected(const ConnectedInfo* info) {
-    state_.is_connected = true;
-    const QString address = QStringLiteral("%1:%2").arg(
-        info ? QString::fromStdString(info->host) : QString::fromLatin1(DEFAULT_HOST),
-        QString::number(info ? info->port : DEFAULT_PORT));
+void ConnectionControl::on_connected(const ConnectedEvent& connected) {
+    is_connected_ = true;
+    const QString address = QStringLiteral("%1:%2").arg(QString::fromStdString(connected.host),
+                                                        QString::number(connected.port));
     show_badge(Badge::connected,
                language_.pick("● CONNECTED", "● CONECTADO") + " [AGWPE " + address + ']');
     show_button(true);

@@ -3,8 +3,8 @@
 // and shows what the link last reported. Events reach it through the window's event pump.
 #include <QObject>
 
+#include "app/live_feed.hpp"
 #include "gui/dialogs.hpp"
-#include "gui/feed_state.hpp"
 #include "gui/language.hpp"
 
 namespace talvori {
@@ -16,18 +16,16 @@ class SettingsPage;
 class ConnectionControl final : public QObject {
     Q_OBJECT
   public:
-    // state: the window's live feed, which the control starts and stops.
-    ConnectionControl(FeedState& state, const Language& language, HeaderBar& header,
-                      SettingsPage& settings, LogPage& log, Dialogs& dialogs,
+    // feed: the window's live feed, which the control starts and stops; is_connected: set by a
+    // "connected" event, cleared only by the user's disconnect.
+    ConnectionControl(LiveFeed& feed, bool& is_connected, const Language& language,
+                      HeaderBar& header, SettingsPage& settings, LogPage& log, Dialogs& dialogs,
                       QWidget* dialog_parent);
 
     // The feed is on while connected, and while a worker has been started and not told to
     // stop since: also while it first tries to connect, between refused attempts and after it
     // ended on its own. A press on the button then always stops it.
     bool feed_on() const;
-    // Whether events of this worker still count: it is the one last started and it has not
-    // been told to stop. The late events of a stopped or replaced worker change nothing.
-    bool is_current(WorkerId worker) const;
 
     void _toggle_connection();
     // Reads the address from the settings page and starts a worker; an entry that is not a
@@ -36,19 +34,19 @@ class ConnectionControl final : public QObject {
     void _disconnect();
 
     // The current worker's "connected" and "disconnected" events, applied on the window
-    // thread. A current worker has not been told to stop, so its "disconnected" means that it
-    // lost the connection and tries again, or ended on its own with auto-reconnect off.
-    void on_connected(const ConnectedInfo* info);
+    // thread. The feed hands out no event of a stopped worker, so a "disconnected" means that
+    // the worker lost the connection and tries again, or ended on its own with auto-reconnect
+    // off.
+    void on_connected(const ConnectedEvent& connected);
     void on_disconnected();
 
   private:
-    bool worker_not_stopped() const;
-
     enum class Badge { disconnected, connecting, reconnecting, connected };
     void show_badge(Badge look, const QString& connected_text = {});
     void show_button(bool offers_disconnect);
 
-    FeedState& state_;
+    LiveFeed& feed_;
+    bool& is_connected_;
     const Language& language_;
     HeaderBar& header_;
     SettingsPage& settings_;

@@ -54,10 +54,9 @@ TalvoriApp::TalvoriApp(std::unique_ptr<Dialogs> dialogs, std::filesystem::path s
     pump_timer_.start(FIRST_PUMP_MS);
 }
 
-// A window that goes away without being closed stops its feed all the same.
-TalvoriApp::~TalvoriApp() {
-    stop_event->set();
-}
+// A window that goes away without being closed stops its feed all the same (the feed's own
+// destructor, after this one).
+TalvoriApp::~TalvoriApp() = default;
 
 void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_path) {
     auto* root = new QWidget(this);
@@ -100,7 +99,8 @@ void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_pat
     settings_ = new SettingsPage(language_, std::move(settings), std::move(settings_path),
                                  *dialogs_, *log_, content_area);
     connection_ =
-        new ConnectionControl(*this, language_, *header_, *settings_, *log_, *dialogs_, this);
+        new ConnectionControl(live_feed_, is_connected, language_, *header_, *settings_, *log_,
+                              *dialogs_, this);
     connect(settings_, &SettingsPage::language_changed, this,
             [this](const QString& lang) { _apply_language(lang.toStdString()); });
     connect(header_->btn_reset_all, &QPushButton::clicked, this, &TalvoriApp::_confirm_reset_all);
@@ -138,10 +138,10 @@ void TalvoriApp::_process_frame_queue() {
         // A backlog of frames is drawn on the plot once.
         const FrameBurst burst(*this);
         // Only what is queued now: a peer faster than the window must not keep it in one run.
-        for (std::size_t queued = frame_queue->size(); queued > 0; --queued) {
-            const std::optional<QueuedEvent> queued_event = frame_queue->try_take();
-            if (!queued_event) break;
-            if (connection_->is_current(queued_event->worker)) _apply_event(queued_event->event);
+        for (std::size_t queued = live_feed_.pending(); queued > 0; --queued) {
+            const std::optional<ReceiverEvent> event = live_feed_.try_take();
+            if (!event) break;
+            _apply_event(*event);
         }
     } catch (const std::exception& e) {
         std::cout << "Erro no processador da fila: " << e.what() << '\n' << std::flush;
@@ -152,15 +152,15 @@ void TalvoriApp::_process_frame_queue() {
 }
 
 void TalvoriApp::_apply_event(const ReceiverEvent& event) {
-    if (event.kind == "connected") {
-        connection_->on_connected(std::get_if<ConnectedInfo>(&event.payload));
-    } else if (event.kind == "disconnected") {
-        connection_->on_disconnected();
-    } else if (event.kind == "status") {
-        log_->_append_log(QString::fromStdString(std::get<std::string>(event.payload)) + '\n');
-    } else if (event.kind == "frame") {
-        _handle_new_frame(std::get<DecodedFrame>(event.payload));
-    }
+    std::visit(Overloaded{
+                   [&](const StatusEvent& status) {
+                       log_->_append_log(QString::fromStdString(status.line) + '\n');
+                   },
+                   [&](const ConnectedEvent& connected) { connection_->on_connected(connected); },
+                   [&](const FrameEvent& frame) { _handle_new_frame(frame.frame); },
+                   [&](const DisconnectedEvent&) { connection_->on_disconnected(); },
+               },
+               event);
 }
 
 void TalvoriApp::_handle_new_frame(const DecodedFrame& parsed) {
@@ -206,7 +206,7 @@ void TalvoriApp::_reset_all_session_data() {
 TalvoriApp::FrameBurst::FrameBurst(TalvoriApp& app) : plot_(*app.dashboard_->telemetry_plot) {}
 
 void TalvoriApp::_on_close() {
-    stop_event->set();
+    live_feed_.stop();
     pump_timer_.stop();
     injector_->stop_load();
 }

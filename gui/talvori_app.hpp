@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/live_feed.hpp"
 #include "app/settings.hpp"
 #include "decoder/frame_decoder.hpp"
 #include "gui/dialogs.hpp"
-#include "gui/feed_state.hpp"
 #include "gui/language.hpp"
 #include "gui/qt_translations.hpp"
 #include "gui/telemetry_plot_view.hpp"
@@ -32,7 +32,7 @@ class SensorsPage;
 class SettingsPage;
 class Sidebar;
 
-class TalvoriApp final : public QMainWindow, public FeedState {
+class TalvoriApp final : public QMainWindow {
     Q_OBJECT
   public:
     // Dialogs and the settings path are the window's only ties to the person and the disk;
@@ -48,11 +48,13 @@ class TalvoriApp final : public QMainWindow, public FeedState {
     // Relabels the whole window: the toolkit's own texts, header and navigation first, then
     // every page in page order.
     void _apply_language(const std::string& lang);
+    // Stops the live feed and waits for its worker (milliseconds), so nothing outlives the
+    // window.
     void _on_close();
-    // Takes the events queued when it starts, on the window thread, and applies those of the
-    // current worker; then runs again a period later. Events queued meanwhile wait for the next
-    // run. A failing event is dropped with a line on standard output; the events behind it wait
-    // for the next run.
+    // Takes the live feed's events queued when it starts, on the window thread, and applies
+    // them; then runs again a period later. Events queued meanwhile wait for the next run. A
+    // failing event is dropped with a line on standard output; the events behind it wait for
+    // the next run.
     void _process_frame_queue();
     // The window's one road for a decoded frame, from the link or from the injector: counter,
     // reception bar, log box and automatic log file; with telemetry also the cards, the plot,
@@ -63,6 +65,8 @@ class TalvoriApp final : public QMainWindow, public FeedState {
     // Counter, dashboard, sensor page and log box back to their start; the connection, the
     // injector, the settings and the automatic log file are left alone.
     void _reset_all_session_data();
+
+    LiveFeed& live_feed() { return live_feed_; }
 
     // While one lives, frames taken in add their plot points without drawing them; the last
     // one to end draws the plot once, the same picture as point by point. A backlog of queued
@@ -77,6 +81,8 @@ class TalvoriApp final : public QMainWindow, public FeedState {
 
     // Frames handled since construction or since the last reset.
     int received_frames_count = 0;
+    // Set by the link's "connected" event, cleared only by the user's disconnect.
+    bool is_connected = false;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -102,6 +108,7 @@ class TalvoriApp final : public QMainWindow, public FeedState {
     ConnectionControl* connection_ = nullptr;
     QString _active_page = QStringLiteral("tab_dashboard");
     QTimer pump_timer_;
+    LiveFeed live_feed_;
 };
 
 }  // namespace talvori

@@ -18,12 +18,14 @@ namespace talvori {
 std::optional<AgwpePacket> _agwpe_recv_packet(TcpSocket& sock,
                                               const StopSignal* stop_event = nullptr);
 
+// The login password when none is given.
+inline constexpr const char* DEFAULT_AGWPE_PASSWORD = "WQX";
+
 // Runs until an attempt ends with auto_reconnect off or the stop signal set; never throws.
-// Without a callback, status lines and frame reports go to standard output.
-void run_agwpe_receiver(std::string host = "127.0.0.1", int port = 8100,
-                        ReceiverCallback callback = {},
+// Every event goes to callback.
+void run_agwpe_receiver(std::string host, int port, ReceiverCallback callback,
                         std::shared_ptr<StopSignal> stop_event = nullptr,
                         bool auto_reconnect = true, std::string lang = "en",
-                        std::string login_password = "WQX");
+                        std::string login_password = DEFAULT_AGWPE_PASSWORD);
 
 }  // namespace talvori

@@ -1,32 +1,21 @@
 #include "link/event_sink.hpp"
 
-#include <iostream>
-
 namespace talvori {
-namespace {
-
-void print_line(const std::string& text) {
-    std::cout << text << '\n' << std::flush;
-}
-
-}  // namespace
 
 void EventSink::status(std::string line) const {
-    if (!callback_) return print_line(line);
-    callback_({"status", std::move(line)});
+    callback_(StatusEvent{std::move(line)});
 }
 
 void EventSink::connected(std::string host, int port, std::string proto) const {
-    if (callback_) callback_({"connected", ConnectedInfo{std::move(host), port, std::move(proto)}});
+    callback_(ConnectedEvent{std::move(host), port, std::move(proto)});
 }
 
 void EventSink::frame(DecodedFrame frame) const {
-    if (!callback_) return print_line(frame.formatted_log);
-    callback_({"frame", std::move(frame)});
+    callback_(FrameEvent{std::move(frame)});
 }
 
 void EventSink::disconnected() const {
-    if (callback_) callback_({"disconnected", std::monostate{}});
+    callback_(DisconnectedEvent{});
 }
 
 }  // namespace talvori

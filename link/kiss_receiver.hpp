@@ -10,9 +10,8 @@
 namespace talvori {
 
 // Runs until an attempt ends with auto_reconnect off or the stop signal set; never throws.
-// Without a callback, status lines and frame reports go to standard output.
-void run_kiss_receiver(std::string host = "127.0.0.1", int port = 8001,
-                       ReceiverCallback callback = {},
+// Every event goes to callback.
+void run_kiss_receiver(std::string host, int port, ReceiverCallback callback,
                        std::shared_ptr<StopSignal> stop_event = nullptr, bool auto_reconnect = true,
                        std::string lang = "en");
 

@@ -1,5 +1,6 @@
 #pragma once
 // What a link client reports to its user: connection changes, status lines and decoded frames.
+// One type a kind, so that a kind and its payload can never disagree.
 #include <functional>
 #include <string>
 #include <variant>
@@ -8,21 +9,34 @@
 
 namespace talvori {
 
-// Payload of a "connected" event.
-struct ConnectedInfo {
+// A line for the operator, in the language of the run.
+struct StatusEvent {
+    std::string line;
+};
+
+// The connection is up.
+struct ConnectedEvent {
     std::string host;
     int port = 0;
     std::string proto;  // "AGWPE" or "KISS"
-
-    bool operator==(const ConnectedInfo&) const = default;
 };
 
-// kind "status": a status line; "connected": ConnectedInfo; "frame": DecodedFrame;
-// "disconnected": no payload.
-struct ReceiverEvent {
-    std::string kind;
-    std::variant<std::monostate, std::string, ConnectedInfo, DecodedFrame> payload;
+struct FrameEvent {
+    DecodedFrame frame;
 };
+
+// A connection attempt has ended, whatever its outcome: every attempt ends with one.
+struct DisconnectedEvent {};
+
+using ReceiverEvent = std::variant<StatusEvent, ConnectedEvent, FrameEvent, DisconnectedEvent>;
+
+// One lambda a kind for std::visit on a ReceiverEvent.
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 // Called on the client's own thread. An exception thrown by it while connected ends the
 // connection attempt with the client's error message.

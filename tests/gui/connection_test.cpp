@@ -12,6 +12,7 @@
 #include "fake_agwpe_server.hpp"
 #include "fake_peer.hpp"
 #include "feed_fixture.hpp"
+#include "link_test_helpers.hpp"
 
 namespace talvori {
 namespace {
@@ -49,7 +50,7 @@ TEST_F(FeedTest, APortEntryThatIsNotANumberStartsNothing) {
         EXPECT_EQ(dialogs->messages[0].kind, MessageKind::error);
         EXPECT_EQ(dialogs->messages[0].title, "Error");
         EXPECT_EQ(dialogs->messages[0].text, "Invalid port number!");
-        EXPECT_FALSE(window->worker_thread.has_value());
+        EXPECT_FALSE(feed().started());
         expect_badge(DISCONNECTED);
         expect_button(false);
         EXPECT_EQ(log_text(), log_before);
@@ -209,27 +210,29 @@ TEST_F(FeedTest, ADropWithoutReconnectionEndsTheWorkerAndThePressThenDisconnects
     EXPECT_TRUE(wait_for([&] { return server.state().accepted == 2; }));
 }
 
-// A worker told to stop may still report: a connect that succeeds after the stop, a frame taken
-// just before it, its closing "disconnected". None of it reaches the screen, and the next press
-// connects.
-TEST_F(FeedTest, LateEventsOfAStoppedWorkerChangeNothing) {
-    RefusingPort nobody;
-    write_settings(nobody.port(), false);
+// A worker told to stop may have queued what the pump has not taken yet: its connecting and
+// connected lines, the connection, the port list, frames. None of it reaches the screen, and the
+// next press connects.
+TEST_F(FeedTest, QueuedEventsOfAStoppedWorkerChangeNothing) {
+    FakeAgwpeServer server(FRAME, 20ms);
+    server.listen();
+    write_settings(server.port(), false);
     open_window();
-    press();
-    press();
-    ASSERT_TRUE(worker_ends());
     const QString log_before = log_text();
-
-    put({"connected", ConnectedInfo{"127.0.0.1", nobody.port(), "AGWPE"}});
-    put({"status", std::string("[+] Connected to SoundModem AGWPE")});
-    put({"frame", parse_talvori_frame(FRAME, "AGWPE-RAW:P1")});
-    put({"disconnected", std::monostate{}});
-    ASSERT_TRUE(wait_for([&] { return window->frame_queue->empty(); }));
+    press();
+    // The event loop does not run meanwhile, so the pump takes nothing.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (feed().pending() < 6 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_GE(feed().pending(), 6u);
+    press();
+    ASSERT_TRUE(wait_for([&] { return feed().pending() == 0; }));
     expect_badge(DISCONNECTED);
     expect_button(false);
     EXPECT_FALSE(window->is_connected);
-    EXPECT_EQ(log_text(), log_before);
+    const QString added = log_text().mid(log_before.size());
+    EXPECT_EQ(added.count('\n'), 1) << added.toStdString();
+    EXPECT_TRUE(added.endsWith("] [*] Disconnected by user.\n")) << added.toStdString();
     EXPECT_EQ(window->received_frames_count, 0);
 
     press();  // the feed is off: one press connects
@@ -237,9 +240,8 @@ TEST_F(FeedTest, LateEventsOfAStoppedWorkerChangeNothing) {
     expect_button(true);
 }
 
-// Connect right after Disconnect: the stopped worker waits in its receive for the next frame and
-// notices its stop up to a second after the new worker has connected. What it reports then must
-// not touch the looks of the new connection.
+// Connect right after Disconnect, while the stopped worker's events may still be queued: they
+// must not touch the looks of the new connection.
 TEST_F(FeedTest, AQuickReconnectShowsOnlyTheNewConnection) {
     FakeAgwpeServer server(FRAME, 1s);
     server.listen();
@@ -248,17 +250,13 @@ TEST_F(FeedTest, AQuickReconnectShowsOnlyTheNewConnection) {
     const QString at = address(server.port());
     press();
     ASSERT_TRUE(wait_for([&] { return badge_shows(CONNECTED, "en", at); }));
-    const FeedWorker stopped = *window->worker_thread;
 
     press();
     press();  // within microseconds of the Disconnect
     expect_badge(CONNECTING);
     const qsizetype disconnected_at = line_at(log_text(), "Disconnected by user.");
-    // The new connection is applied, the stopped worker has ended and the pump has taken
-    // everything that it reported.
-    ASSERT_TRUE(wait_for([&] {
-        return window->is_connected && stopped.finished() && window->frame_queue->empty();
-    }));
+    // The new connection is applied and the pump has taken everything queued before it.
+    ASSERT_TRUE(wait_for([&] { return window->is_connected && feed().pending() == 0; }));
     expect_badge(CONNECTED, "en", at);
     expect_button(true);
     EXPECT_EQ(server.state().accepted, 2);
@@ -286,54 +284,56 @@ TEST_F(FeedTest, APumpRunTakesOnlyTheEventsQueuedWhenItStarts) {
         QObject::connect(find<QPlainTextEdit>("log_text"), &QPlainTextEdit::textChanged, [&] {
             if (arrived == 100) return;
             ++arrived;
-            put({"status", std::string("[*] arrived while applying")});
+            put(StatusEvent{"[*] arrived while applying"});
         });
-    put({"status", std::string("[*] queued")});
-    put({"status", std::string("[*] queued")});
+    put(StatusEvent{"[*] queued"});
+    put(StatusEvent{"[*] queued"});
     window->_process_frame_queue();
     QObject::disconnect(peer);
     EXPECT_EQ(log_text().count("[*] queued"), 2);
     EXPECT_EQ(log_text().count("[*] arrived"), 0);
     ASSERT_GE(arrived, 2);
-    EXPECT_EQ(window->frame_queue->size(), static_cast<std::size_t>(arrived));
+    EXPECT_EQ(feed().pending(), static_cast<std::size_t>(arrived));
 
-    ASSERT_TRUE(wait_for([&] { return window->frame_queue->empty(); }));
+    ASSERT_TRUE(wait_for([&] { return feed().pending() == 0; }));
     EXPECT_EQ(log_text().count("[*] arrived"), arrived);
 }
 
-TEST_F(FeedTest, ClosingTheWindowStopsTheFeedWithoutWaitingForTheWorker) {
+// Closing the window while connected, connecting or waiting to reconnect: the feed's worker is
+// stopped and joined before close() returns, so nothing keeps the process once the window is
+// gone. The worker's thread is named, so its end shows in /proc/self/task.
+TEST_F(FeedTest, ClosingTheWindowEndsTheFeedsWorkerBeforeItReturns) {
     FakeAgwpeServer server(FRAME, 1s);
     server.listen();
-    write_settings(server.port(), true);
-    open_window();
-    window->show();
-    press();
-    ASSERT_TRUE(wait_for([&] { return window->is_connected; }));
-
-    const auto closing = std::chrono::steady_clock::now();
-    window->close();
-    std::printf("[ MEASURED ] close took %.3f s\n",
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count());
-    EXPECT_TRUE(window->stop_event->is_set());
-    // The worker notices at its next stop test, on its own.
-    EXPECT_TRUE(server.wait_until([](const auto& s) { return s.open.empty(); }, 3s));
-}
-
-TEST_F(FeedTest, AFailingEventIsDroppedWithALineOnStandardOutputAndTheRestFollow) {
-    write_settings(8100, true);
-    open_window();
-    ASSERT_NO_FATAL_FAILURE(start_ended_worker());
-    ::testing::internal::CaptureStdout();
-    put({"frame", std::string("not a decoded frame")});
-    put({"status", std::string("[*] after the failure")});
-    put({"unknown kind", std::string("ignored")});
-    const bool applied = wait_for([&] { return last_log_line() == "[*] after the failure"; });
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(applied);
-    EXPECT_EQ(out.rfind("Erro no processador da fila: ", 0), 0u) << out;
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
-    EXPECT_EQ(window->received_frames_count, 0);
-    EXPECT_FALSE(log_text().contains("ignored"));
+    const test::SilentPort silent;
+    const RefusingPort nobody;
+    const struct {
+        const char* state;
+        int port;
+        std::function<bool()> reached;
+    } cases[] = {
+        {"connected", server.port(), [&] { return window->is_connected; }},
+        {"connecting", silent.port(), [&] { return last_log_line().contains("Connecting"); }},
+        {"reconnecting", nobody.port(), [&] { return badge_shows(RECONNECTING); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        write_settings(c.port, true);
+        open_window();
+        window->show();
+        press();
+        ASSERT_TRUE(wait_for(c.reached));
+        ASSERT_TRUE(test::thread_named("live feed"));
+        const auto closing = std::chrono::steady_clock::now();
+        window->close();
+        std::printf(
+            "[ MEASURED ] close while %s took %.6f s\n", c.state,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count());
+        EXPECT_FALSE(test::thread_named("live feed"));
+        EXPECT_FALSE(feed().started());
+        window.reset();
+    }
+    EXPECT_TRUE(server.wait_until([](const auto& s) { return s.open.empty(); }));
 }
 
 // Keeps the settings' save failures off standard output; shows what was kept when the test
@@ -353,12 +353,12 @@ class SaveFailuresUnseen {
     bool capturing_ = true;
 };
 
-// However fast Connect follows Disconnect, the workers told to stop end and only the last one
-// feeds the queue. Some workers are stopped before they have connected; six are stopped while
-// connected to a server that sends a frame a second, waiting for their first frame, so that they
-// test their stop only a second later, long after the next Connect. The settings cannot be saved
-// here (their folder is missing), so every Connect follows its Disconnect within microseconds
-// instead of waiting for the disk.
+// However fast Connect follows Disconnect, only the last worker feeds the window: a Disconnect
+// joins its worker, so none outlives its press. Some workers are stopped before they have
+// connected; six are stopped while connected to a server that sends a frame a second, waiting in
+// their receive for the first frame. The settings cannot be saved here (their folder is
+// missing), so every Connect follows its Disconnect within microseconds instead of waiting for
+// the disk.
 TEST_F(FeedTest, QuickTogglesLeaveOneWorkerFeeding) {
     FakeAgwpeServer server(FRAME, 1s);
     server.listen();
@@ -366,42 +366,32 @@ TEST_F(FeedTest, QuickTogglesLeaveOneWorkerFeeding) {
                                           dir.filePath("missing/config.json").toStdString());
     find<QLineEdit>("entry_port")->setText(QString::number(server.port()));
     find<QAbstractButton>("auto_save_switch")->setChecked(false);
-    std::vector<FeedWorker> workers;
+    int started = 0;
     const auto connect_now = [&] {
         press();  // no event is processed in between: the pump does not run
-        workers.push_back(*window->worker_thread);
-    };
-    const auto ended = [&](std::size_t first, std::size_t end) {
-        return std::all_of(workers.begin() + first, workers.begin() + end,
-                           [](const FeedWorker& w) { return w.finished(); });
+        ++started;
     };
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    const auto wait_until_ended = [&](std::size_t first, std::size_t end) {
-        while (!ended(first, end) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(5ms);
-        return ended(first, end);
-    };
 
     SaveFailuresUnseen quiet;
     for (int quick = 0; quick < 5; ++quick) {
         connect_now();
         press();
+        EXPECT_TRUE(feed().idle());
     }
     // A quick one may still have connected and logged in before it noticed its stop.
-    ASSERT_TRUE(wait_until_ended(0, workers.size()));
     ASSERT_TRUE(server.wait_until([](const auto& s) { return s.open.empty(); }));
-    const std::size_t first_connected = workers.size();
     // The worker has taken the answer to its port request: it now waits for the first frame,
     // a second away.
     const auto port_list_taken = [&] {
         while (std::chrono::steady_clock::now() < deadline) {
-            const auto event = window->frame_queue->try_take();
+            const auto event = feed().try_take();
             if (!event) {
                 std::this_thread::sleep_for(1ms);
                 continue;
             }
-            const auto* text = std::get_if<std::string>(&event->event.payload);
-            if (text && text->starts_with("[AGWPE] Available radio ports")) return true;
+            const auto* status = std::get_if<StatusEvent>(&*event);
+            if (status && status->line.starts_with("[AGWPE] Available radio ports")) return true;
         }
         return false;
     };
@@ -409,32 +399,29 @@ TEST_F(FeedTest, QuickTogglesLeaveOneWorkerFeeding) {
         connect_now();
         ASSERT_TRUE(port_list_taken());
         press();
+        EXPECT_TRUE(feed().idle());
     }
     connect_now();
     quiet.end();
     expect_badge(CONNECTING);
-    ASSERT_TRUE(wait_until_ended(first_connected, workers.size() - 1));
     // The last worker's connection, the newest one, is the only one open.
     ASSERT_TRUE(port_list_taken());
     ASSERT_TRUE(
         server.wait_until([&](const auto& s) { return s.open == std::set<int>{s.accepted}; }));
-    EXPECT_FALSE(workers.back().finished());
+    EXPECT_FALSE(feed().idle());
     const int last = server.state().accepted;
-    std::printf("[ MEASURED ] %zu workers started, %d connected\n", workers.size(),
-                server.state().accepted);
+    std::printf("[ MEASURED ] %d workers started, %d connected\n", started, last);
 
     // From here on every frame comes from the last worker's connection.
-    while (window->frame_queue->try_take()) {
-    }
     int frames = 0;
     while (frames < 2 && std::chrono::steady_clock::now() < deadline + 10s) {
-        const auto event = window->frame_queue->try_take();
+        const auto event = feed().try_take();
         if (!event) {
             std::this_thread::sleep_for(5ms);
             continue;
         }
-        if (const auto* frame = std::get_if<DecodedFrame>(&event->event.payload)) {
-            EXPECT_EQ(frame->source_label, "AGWPE-RAW:P" + std::to_string(last));
+        if (const auto* frame = std::get_if<FrameEvent>(&*event)) {
+            EXPECT_EQ(frame->frame.source_label, "AGWPE-RAW:P" + std::to_string(last));
             ++frames;
         }
     }

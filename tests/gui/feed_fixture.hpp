@@ -80,12 +80,13 @@ class FeedTest : public WindowTest {
             << button->styleSheet().toStdString();
     }
 
-    // Whether the worker last started has ended, running the event loop meanwhile so that the
-    // pump applies what it reported.
+    LiveFeed& feed() const { return window->live_feed(); }
+
+    // Whether no worker runs any more, running the event loop meanwhile so that the pump takes
+    // everything queued.
     bool worker_ends(int deadline_ms = 5000) {
-        return wait_for([&] { return window->worker_thread && window->worker_thread->finished(); },
-                        deadline_ms) &&
-               wait_for([&] { return window->frame_queue->empty(); });
+        return wait_for([&] { return feed().idle(); }, deadline_ms) &&
+               wait_for([&] { return feed().pending() == 0; });
     }
 
     // Starts a worker that is refused once and ends on its own (auto-reconnect off), and lets
@@ -99,9 +100,7 @@ class FeedTest : public WindowTest {
         ASSERT_TRUE(worker_ends());
     }
     // Queues an event in the name of the worker last started.
-    void put(ReceiverEvent event) const {
-        window->frame_queue->put({window->worker_thread->id(), std::move(event)});
-    }
+    void put(ReceiverEvent event) const { feed()._put(std::move(event)); }
 };
 
 }  // namespace talvori

@@ -239,7 +239,7 @@ TEST_F(AgwpeReceiverTest, FailuresEndTheAttemptWithTheErrorMessage) {
     }));
     EventLog events;
     run_agwpe_receiver(HOST, server.port(), events.callback([](const ReceiverEvent& e) {
-        if (e.kind == "frame") throw std::runtime_error("queue full");
+        if (std::holds_alternative<FrameEvent>(e)) throw std::runtime_error("queue full");
     }),
                        stop, false);
     const auto trace = events.trace();

@@ -64,8 +64,8 @@ std::vector<Bytes> pass_frames() {
 
 bool has_frame(const std::vector<TimedEvent>& events, const Bytes& frame) {
     return std::any_of(events.begin(), events.end(), [&](const TimedEvent& e) {
-        const auto* f = std::get_if<DecodedFrame>(&e.event.payload);
-        return f != nullptr && f->raw_bytes == frame;
+        const auto* f = std::get_if<FrameEvent>(&e.event);
+        return f != nullptr && f->frame.raw_bytes == frame;
     });
 }
 

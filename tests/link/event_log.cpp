@@ -41,7 +41,7 @@ bool EventLog::wait_for_kind(const std::string& kind, int count,
     return wait_until(
         [&](const std::vector<TimedEvent>& events) {
             return std::count_if(events.begin(), events.end(), [&](const TimedEvent& e) {
-                       return e.event.kind == kind;
+                       return kind_of(e.event) == kind;
                    }) >= count;
         },
         deadline);
@@ -61,22 +61,33 @@ std::vector<std::string> EventLog::trace() const {
 std::vector<DecodedFrame> EventLog::frames() const {
     std::vector<DecodedFrame> frames;
     for (const TimedEvent& e : events()) {
-        if (e.event.kind == "frame") frames.push_back(std::get<DecodedFrame>(e.event.payload));
+        if (const auto* frame = std::get_if<FrameEvent>(&e.event)) frames.push_back(frame->frame);
     }
     return frames;
 }
 
+std::string kind_of(const ReceiverEvent& event) {
+    return std::visit(Overloaded{
+                          [](const StatusEvent&) { return "status"; },
+                          [](const ConnectedEvent&) { return "connected"; },
+                          [](const FrameEvent&) { return "frame"; },
+                          [](const DisconnectedEvent&) { return "disconnected"; },
+                      },
+                      event);
+}
+
 std::string describe(const ReceiverEvent& event) {
-    if (const auto* text = std::get_if<std::string>(&event.payload)) {
-        return event.kind + " " + *text;
-    }
-    if (const auto* info = std::get_if<ConnectedInfo>(&event.payload)) {
-        return fmt::format("{} {}:{} {}", event.kind, info->host, info->port, info->proto);
-    }
-    if (const auto* frame = std::get_if<DecodedFrame>(&event.payload)) {
-        return frame_line(frame->source_label, frame->raw_input_bytes);
-    }
-    return event.kind;
+    return std::visit(Overloaded{
+                          [](const StatusEvent& status) { return status_line(status.line); },
+                          [](const ConnectedEvent& c) {
+                              return fmt::format("connected {}:{} {}", c.host, c.port, c.proto);
+                          },
+                          [](const FrameEvent& f) {
+                              return frame_line(f.frame.source_label, f.frame.raw_input_bytes);
+                          },
+                          [](const DisconnectedEvent&) { return std::string("disconnected"); },
+                      },
+                      event);
 }
 
 std::string status_line(const std::string& text) {

@@ -46,6 +46,8 @@ class EventLog {
 };
 
 std::string describe(const ReceiverEvent& event);
+// "status", "connected", "frame" or "disconnected".
+std::string kind_of(const ReceiverEvent& event);
 std::string status_line(const std::string& text);  // "status " + text
 std::string frame_line(const std::string& label, ByteView raw_input_bytes);
 

@@ -163,8 +163,8 @@ TEST_P(HostilePeer, ThousandConnectAndCloseCyclesLeaveNothingBehind) {
 
     int connected = 0, disconnected = 0;
     for (const TimedEvent& e : log.events()) {
-        connected += e.event.kind == "connected";
-        disconnected += e.event.kind == "disconnected";
+        connected += std::holds_alternative<ConnectedEvent>(e.event);
+        disconnected += std::holds_alternative<DisconnectedEvent>(e.event);
         // A close seen on the handshake's send is an error; nothing is ever refused.
         EXPECT_THAT(describe(e.event), ::testing::Not(::testing::HasSubstr("refused")));
     }

@@ -42,6 +42,8 @@ inline Bytes agwpe_packet(char kind, const Bytes& data = {}, std::uint8_t radio_
 // Whether the thread of this process with that id is asleep (state S in its stat file),
 // waiting until it is or the deadline passes.
 bool thread_sleeps(std::atomic<pid_t>& thread, std::chrono::milliseconds deadline);
+// Whether a thread of this process bears that name now.
+bool thread_named(std::string_view name);
 
 // A client function run on its own thread with an event log and a stop signal. The stop
 // signal is set when the test ends, so that a failing test never leaves a client running.

@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -19,6 +20,15 @@ char thread_state(pid_t thread) {
 }
 
 }  // namespace
+
+bool thread_named(std::string_view name) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string text;
+        if (std::getline(comm, text) && text == name) return true;
+    }
+    return false;
+}
 
 bool thread_sleeps(std::atomic<pid_t>& thread, std::chrono::milliseconds deadline) {
     const auto end = Clock::now() + deadline;
