@@ -9,7 +9,9 @@ namespace talvori {
 FramePipeline::FramePipeline(StatusReporter report_status)
     : report_status_(std::move(report_status)) {}
 
-void FramePipeline::add_sink(FrameSink& sink) { sinks_.push_back({&sink}); }
+void FramePipeline::add_sink(FrameSink& sink) {
+    sinks_.push_back({&sink});
+}
 
 void FramePipeline::remove_sink(const FrameSink& sink) {
     std::erase_if(sinks_, [&](const Entry& e) { return e.sink == &sink; });
@@ -23,7 +25,8 @@ void FramePipeline::push(const DecodedFrame& frame) {
         } catch (const std::exception& e) {
             if (!std::exchange(entry.failing, true) && report_status_) report_status_(e.what());
         } catch (...) {
-            if (!std::exchange(entry.failing, true) && report_status_) report_status_("[-] unknown failure");
+            if (!std::exchange(entry.failing, true) && report_status_)
+                report_status_("[-] unknown failure");
         }
     }
 }

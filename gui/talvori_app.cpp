@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 #include <iostream>
 
-#include "app/files.hpp"
 #include "decoder/frame_report.hpp"
 #include "gui/connection_control.hpp"
 #include "gui/dashboard_page.hpp"
@@ -31,7 +30,17 @@ constexpr int PUMP_PERIOD_MS = 80;
 }  // namespace
 
 TalvoriApp::TalvoriApp(std::unique_ptr<Dialogs> dialogs, std::filesystem::path settings_path)
-    : dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()) {
+    : dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()),
+      frame_pipeline_([](const std::string& line) { std::cout << line << '\n'
+                                                              << std::flush; }),
+      log_file_(
+          [this] {
+              return log_->auto_save_on() ? settings_->auto_log_path().toStdString()
+                                          : std::string();
+          },
+          [this] { return language_.current_lang; }) {
+    frame_pipeline_.add_sink(intake_);
+    frame_pipeline_.add_sink(log_file_);
     Settings settings = load_app_config(settings_path);
     language_.current_lang = config_text(settings.language);
 
@@ -98,9 +107,8 @@ void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_pat
                                  content_area);
     settings_ = new SettingsPage(language_, std::move(settings), std::move(settings_path),
                                  *dialogs_, *log_, content_area);
-    connection_ =
-        new ConnectionControl(live_feed_, is_connected, language_, *header_, *settings_, *log_,
-                              *dialogs_, this);
+    connection_ = new ConnectionControl(live_feed_, is_connected, language_, *header_, *settings_,
+                                        *log_, *dialogs_, this);
     connect(settings_, &SettingsPage::language_changed, this,
             [this](const QString& lang) { _apply_language(lang.toStdString()); });
     connect(header_->btn_reset_all, &QPushButton::clicked, this, &TalvoriApp::_confirm_reset_all);
@@ -164,23 +172,21 @@ void TalvoriApp::_apply_event(const ReceiverEvent& event) {
 }
 
 void TalvoriApp::_handle_new_frame(const DecodedFrame& parsed) {
+    frame_pipeline_.push(parsed);
+}
+
+void TalvoriApp::_show_frame(const DecodedFrame& parsed) {
     ++received_frames_count;
     header_->show_packet_count(received_frames_count);
     dashboard_->show_reception(parsed);
 
     // The report again, in the language of the window rather than the one it was decoded in.
-    const std::string text = format_talvori_log(parsed, language_.current_lang) + "\n\n";
-    log_->_append_log(QString::fromStdString(text));
-    if (log_->auto_save_on()) _save_to_auto_log(text);
+    log_->_append_log(
+        QString::fromStdString(format_talvori_log(parsed, language_.current_lang) + "\n\n"));
 
     if (!parsed.telemetry) return;
     dashboard_->show_telemetry(parsed, *parsed.telemetry);
     sensors_->_update_sensor_view(parsed.telemetry->samples);
-}
-
-void TalvoriApp::_save_to_auto_log(const std::string& text) const {
-    const std::string error = append_file_text(settings_->auto_log_path().toStdString(), text);
-    if (!error.empty()) std::cout << "Erro ao salvar log: " << error << '\n' << std::flush;
 }
 
 void TalvoriApp::_confirm_reset_all() {

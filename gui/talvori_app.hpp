@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/frame_pipeline.hpp"
 #include "app/live_feed.hpp"
+#include "app/log_file_sink.hpp"
 #include "app/settings.hpp"
 #include "decoder/frame_decoder.hpp"
 #include "gui/dialogs.hpp"
@@ -56,9 +58,10 @@ class TalvoriApp final : public QMainWindow {
     // failing event is dropped with a line on standard output; the events behind it wait for
     // the next run.
     void _process_frame_queue();
-    // The window's one road for a decoded frame, from the link or from the injector: counter,
-    // reception bar, log box and automatic log file; with telemetry also the cards, the plot,
-    // the framing line and the sensor page.
+    // The window's one road for a decoded frame, from the link or from the injector: through
+    // the frame pipeline to the window's own view of it (counter, reception bar, log box; with
+    // telemetry also the cards, the plot, the framing line and the sensor page) and to the
+    // automatic log file.
     void _handle_new_frame(const DecodedFrame& parsed);
     // Asks first; a yes resets everything the window shows of the frames taken in.
     void _confirm_reset_all();
@@ -90,8 +93,8 @@ class TalvoriApp final : public QMainWindow {
   private:
     void _build_ui(Settings settings, std::filesystem::path settings_path);
     void _apply_event(const ReceiverEvent& event);
-    // Appends a report to the automatic log file; a failure is only told on standard output.
-    void _save_to_auto_log(const std::string& text) const;
+    // The window's sink of the frame pipeline: everything the window shows of a frame.
+    void _show_frame(const DecodedFrame& parsed);
 
     Language language_;
     std::unique_ptr<Dialogs> dialogs_;
@@ -109,6 +112,19 @@ class TalvoriApp final : public QMainWindow {
     QString _active_page = QStringLiteral("tab_dashboard");
     QTimer pump_timer_;
     LiveFeed live_feed_;
+
+    class Intake final : public FrameSink {
+      public:
+        explicit Intake(TalvoriApp& app) : app_(app) {}
+        void take(const DecodedFrame& frame) override { app_._show_frame(frame); }
+
+      private:
+        TalvoriApp& app_;
+    };
+    // A sink's failure (the log file on a full disk) is told once on standard output.
+    FramePipeline frame_pipeline_;
+    Intake intake_{*this};
+    LogFileSink log_file_;
 };
 
 }  // namespace talvori

@@ -16,7 +16,8 @@ using ::testing::ElementsAre;
 // Writes "<name>:<source label>" to a shared trace; fails while failing is set.
 class TraceSink final : public FrameSink {
   public:
-    TraceSink(std::string name, std::vector<std::string>& trace) : name_(std::move(name)), trace_(trace) {}
+    TraceSink(std::string name, std::vector<std::string>& trace)
+        : name_(std::move(name)), trace_(trace) {}
     void take(const DecodedFrame& frame) override {
         if (failing) throw std::runtime_error("[-] " + name_ + " failed on " + frame.source_label);
         trace_.push_back(name_ + ":" + frame.source_label);

@@ -341,14 +341,25 @@ TEST_F(FrameIntake, AutoSaveAppendsEachReportToTheFileOfTheMoment) {
     EXPECT_EQ(file_bytes(typed).toStdString(), format_talvori_log(beacon, "pt") + "\n\n");
 }
 
+// A failing log file is told once on standard output, not once a frame, and again only after it
+// has worked in between; the frames go on to everything else.
 TEST_F(FrameIntake, AutoSaveFailureIsOneLineOnStandardOutputAndTheFrameGoesOn) {
+    const DecodedFrame beacon = beacon_frame(typical_beacon());
     find<QLineEdit>("entry_log_file")->setText(dir.filePath("missing/talvori1_telemetry.log"));
     ::testing::internal::CaptureStdout();
-    window->_handle_new_frame(beacon_frame(typical_beacon()));
+    window->_handle_new_frame(beacon);
+    window->_handle_new_frame(beacon);
+    find<QLineEdit>("entry_log_file")->setText(dir.filePath("works.log"));
+    window->_handle_new_frame(beacon);
+    find<QLineEdit>("entry_log_file")->setText(dir.filePath("missing/again.log"));
+    window->_handle_new_frame(beacon);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Erro ao salvar log: No such file or directory\n"
               "Erro ao salvar log: No such file or directory\n");
+    EXPECT_EQ(file_bytes(dir.filePath("works.log")).toStdString(),
+              format_talvori_log(beacon, "en") + "\n\n");
     EXPECT_EQ(shown_text("card_bat_val"), "3.700 V");
-    EXPECT_EQ(shown_text("pkt_counter_lbl"), "Packets: 1");
+    EXPECT_EQ(shown_text("pkt_counter_lbl"), "Packets: 4");
     EXPECT_TRUE(log_box().endsWith("\n\n"));
 }
 
