@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <optional>
+#include <span>
 
 #include "app/files.hpp"
 #include "app/recording_batch.hpp"
@@ -19,8 +20,9 @@ namespace talvori {
 namespace {
 
 constexpr std::size_t BURST = 1000;
+constexpr std::size_t LONG_BURST = 10000;
 
-// The reference recording's beacons, repeated to BURST frames.
+// The reference recording's beacons, repeated to LONG_BURST frames.
 const std::vector<DecodedFrame>& burst_frames() {
     static const std::vector<DecodedFrame> frames = [] {
         const FileRead kss = read_file_bytes(TALVORI_SOURCE_DIR
@@ -29,7 +31,8 @@ const std::vector<DecodedFrame>& burst_frames() {
         decode_recording("pass.kss", kss.bytes, "en", true,
                          [&](const DecodedFrame& f) { pass.push_back(f); });
         std::vector<DecodedFrame> out;
-        while (!pass.empty() && out.size() < BURST) out.push_back(pass[out.size() % pass.size()]);
+        while (!pass.empty() && out.size() < LONG_BURST)
+            out.push_back(pass[out.size() % pass.size()]);
         return out;
     }();
     return frames;
@@ -54,13 +57,13 @@ struct BenchWindow {
     std::unique_ptr<TalvoriApp> window;
 };
 
-// 1,000 frames from an empty window, the pending layout and painting included: with the plot
-// drawn once at the end of the burst (burst:1) or after every point (burst:0).
-void burst_of_1000_frames(benchmark::State& state) {
+// A burst of frames from an empty window, the pending layout and painting included: inside a
+// frame burst (burst:1) or frame by frame, the plot drawn after every point (burst:0).
+void burst_of_frames(benchmark::State& state) {
     const bool held = state.range(0) != 0;
     BenchWindow bench;
-    const auto& frames = burst_frames();
-    if (frames.size() != BURST) state.SkipWithError("reference recording missing");
+    if (burst_frames().size() != LONG_BURST) state.SkipWithError("reference recording missing");
+    const std::span frames(burst_frames().data(), static_cast<std::size_t>(state.range(1)));
     for (auto _ : state) {
         state.PauseTiming();
         bench.window->_reset_all_session_data();
@@ -75,13 +78,18 @@ void burst_of_1000_frames(benchmark::State& state) {
         QApplication::processEvents();
     }
 }
-BENCHMARK(burst_of_1000_frames)->ArgName("burst")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(burst_of_frames)
+    ->ArgNames({"burst", "frames"})
+    ->Args({1, BURST})
+    ->Args({0, BURST})
+    ->Args({1, LONG_BURST})
+    ->Unit(benchmark::kMillisecond);
 
 // One frame on its own, as the link delivers them during a pass, to a window that already
 // holds a full plot: the plot is drawn for it; with painted:1 the window repaints too.
 void single_frame(benchmark::State& state) {
     BenchWindow bench;
-    const auto& frames = burst_frames();
+    const std::span frames(burst_frames().data(), BURST);
     {
         TalvoriApp::FrameBurst burst(*bench.window);
         for (const DecodedFrame& f : frames) bench.window->_handle_new_frame(f);
