@@ -141,6 +141,11 @@ void DashboardPage::show_reception(const DecodedFrame& f) {
     set_reception_colour(FILLED_COLOUR);
 }
 
+void DashboardPage::add_plot_point(const DecodedFrame& f, const BeaconTelemetry& tel) {
+    telemetry_plot->add_point(plot_time_label(f), tel.battery_v, tel.rssi, tel.uptime_sec,
+                              tel.uptime_hrs, tel.beacon_id);
+}
+
 void DashboardPage::show_telemetry(const DecodedFrame& f, const BeaconTelemetry& tel) {
     const std::string& lang = language_.current_lang;
     const auto show = [](QLabel* value, QLabel* sub, const CardTexts& texts) {
@@ -151,8 +156,6 @@ void DashboardPage::show_telemetry(const DecodedFrame& f, const BeaconTelemetry&
     show(card_mode_val, card_mode_sub, mode_card(tel));
     show(card_uptime_val, card_uptime_sub, uptime_card(tel, lang));
     show(card_status_val, card_status_sub, status_card(tel, lang));
-    telemetry_plot->add_point(plot_time_label(f), tel.battery_v, tel.rssi, tel.uptime_sec,
-                              tel.uptime_hrs, tel.beacon_id);
     lbl_framing_status->setText(QStringLiteral("📡 Framing: %1  •  %2: %3B  •  Beacon: #%4")
                                     .arg(QString::fromStdString(f.framing_info),
                                          t("reception_size"), QString::number(f.total_length),

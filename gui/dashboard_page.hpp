@@ -24,7 +24,9 @@ class DashboardPage final : public Page {
 
     // The reception bar for a frame taken in.
     void show_reception(const DecodedFrame& parsed);
-    // Cards, plot point and framing line for a frame with telemetry.
+    // The plot point of a frame with telemetry.
+    void add_plot_point(const DecodedFrame& parsed, const BeaconTelemetry& telemetry);
+    // Cards and framing line for a frame with telemetry.
     void show_telemetry(const DecodedFrame& parsed, const BeaconTelemetry& telemetry);
     // Back to the look before the first frame.
     void reset_view();

@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <QTime>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "gui/flow_layout.hpp"
 #include "gui/style.hpp"
@@ -118,6 +119,18 @@ void LogPage::_set_initial_log_message() {
 }
 
 void LogPage::_append_log(const QString& text) {
+    appended_ += text.toStdString();
+    // A CR at the end of one text and a line feed at the start of the next are two line ends
+    // when inserted one by one, but one when inserted together.
+    if (held_.endsWith('\r') && text.startsWith('\n')) insert_at_end(std::exchange(held_, {}));
+    if (bursts_ > 0) {
+        held_ += text;
+        return;
+    }
+    insert_at_end(text);
+}
+
+void LogPage::insert_at_end(const QString& text) {
     QTextDocument* doc = log_text->document();
     // The document stays modified only by the user's own edits; appends keep the flag as it was.
     const bool edited = doc->isModified();
@@ -125,7 +138,6 @@ void LogPage::_append_log(const QString& text) {
     end.movePosition(QTextCursor::End);
     end.insertText(text);
     doc->setModified(edited);
-    appended_ += text.toStdString();
     QScrollBar* bar = log_text->verticalScrollBar();
     bar->setValue(bar->maximum());
 }
@@ -134,6 +146,16 @@ void LogPage::_clear_log_window() {
     log_text->clear();
     log_text->document()->setModified(false);
     appended_.clear();
+    held_.clear();
+}
+
+LogPage::AppendBurst::AppendBurst(LogPage& page) : page_(page) {
+    ++page_.bursts_;
+}
+
+LogPage::AppendBurst::~AppendBurst() {
+    if (--page_.bursts_ == 0 && !page_.held_.isEmpty())
+        page_.insert_at_end(std::exchange(page_.held_, {}));
 }
 
 std::string LogPage::box_text() const {

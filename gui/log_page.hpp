@@ -32,6 +32,20 @@ class LogPage final : public Page {
     void _set_initial_log_message();
     // Adds text at the end as it is (callers bring their own line feeds) and scrolls to it.
     void _append_log(const QString& text);
+
+    // While an AppendBurst lives, appended text is gathered and goes into the box in one
+    // insertion when the last one ends: the box, and what save and copy give, are then the same
+    // as after appending every text on its own.
+    class AppendBurst {
+      public:
+        explicit AppendBurst(LogPage& page);
+        ~AppendBurst();
+        AppendBurst(const AppendBurst&) = delete;
+        AppendBurst& operator=(const AppendBurst&) = delete;
+
+      private:
+        LogPage& page_;
+    };
     void _clear_log_window();
     void _copy_log_clipboard();
     void _save_log_file();
@@ -50,6 +64,8 @@ class LogPage final : public Page {
     // since the box was last emptied, exactly as it was appended; once the user has edited the
     // box, its text as the box reads it back.
     std::string box_text() const;
+    // Inserts text at the end of the box, keeping the user's edit flag, and scrolls to it.
+    void insert_at_end(const QString& text);
 
     Dialogs& dialogs_;
     NoFrameYet no_frame_yet_;
@@ -57,6 +73,8 @@ class LogPage final : public Page {
     // appended: it reads a no-break space (the shifted "P" of an AX.25 address) back as a blank
     // and a lone CR or a CR LF as a line feed.
     std::string appended_;
+    int bursts_ = 0;  // open AppendBursts
+    QString held_;    // appended during the bursts, not yet in the box
 };
 
 }  // namespace talvori

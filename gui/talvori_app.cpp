@@ -8,6 +8,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <iostream>
+#include <utility>
 
 #include "decoder/frame_report.hpp"
 #include "gui/connection_control.hpp"
@@ -177,16 +178,31 @@ void TalvoriApp::_handle_new_frame(const DecodedFrame& parsed) {
 
 void TalvoriApp::_show_frame(const DecodedFrame& parsed) {
     ++received_frames_count;
-    header_->show_packet_count(received_frames_count);
-    dashboard_->show_reception(parsed);
-
     // The report again, in the language of the window rather than the one it was decoded in.
     log_->_append_log(
         QString::fromStdString(format_talvori_log(parsed, language_.current_lang) + "\n\n"));
 
-    if (!parsed.telemetry) return;
-    dashboard_->show_telemetry(parsed, *parsed.telemetry);
-    sensors_->_update_sensor_view(parsed.telemetry->samples);
+    held_view_.last = parsed;
+    if (parsed.telemetry) {
+        dashboard_->add_plot_point(parsed, *parsed.telemetry);
+        const std::optional<DecodedFrame>& before = held_view_.telemetry;
+        if (parsed.telemetry->samples.empty() && before && !before->telemetry->samples.empty())
+            held_view_.samples = before->telemetry->samples;
+        held_view_.telemetry = parsed;
+    }
+    if (bursts_ == 0) _show_held_view();
+}
+
+void TalvoriApp::_show_held_view() {
+    HeldView held = std::exchange(held_view_, {});
+    if (!held.last) return;
+    header_->show_packet_count(received_frames_count);
+    dashboard_->show_reception(*held.last);
+    if (!held.telemetry) return;
+    const BeaconTelemetry& telemetry = *held.telemetry->telemetry;
+    dashboard_->show_telemetry(*held.telemetry, telemetry);
+    if (held.samples) sensors_->_update_sensor_view(*held.samples);
+    sensors_->_update_sensor_view(telemetry.samples);
 }
 
 void TalvoriApp::_confirm_reset_all() {
@@ -209,7 +225,14 @@ void TalvoriApp::_reset_all_session_data() {
         "\n\n");
 }
 
-TalvoriApp::FrameBurst::FrameBurst(TalvoriApp& app) : plot_(*app.dashboard_->telemetry_plot) {}
+TalvoriApp::FrameBurst::FrameBurst(TalvoriApp& app)
+    : app_(app), plot_(*app.dashboard_->telemetry_plot), log_(*app.log_) {
+    ++app_.bursts_;
+}
+
+TalvoriApp::FrameBurst::~FrameBurst() {
+    if (--app_.bursts_ == 0) app_._show_held_view();
+}
 
 void TalvoriApp::_on_close() {
     live_feed_.stop();

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "decoder/frame_decoder.hpp"
 #include "gui/dialogs.hpp"
 #include "gui/language.hpp"
+#include "gui/log_page.hpp"
 #include "gui/qt_translations.hpp"
 #include "gui/telemetry_plot_view.hpp"
 
@@ -28,7 +30,6 @@ class ConnectionControl;
 class DashboardPage;
 class HeaderBar;
 class InjectorPage;
-class LogPage;
 class Page;
 class SensorsPage;
 class SettingsPage;
@@ -71,15 +72,23 @@ class TalvoriApp final : public QMainWindow {
 
     LiveFeed& live_feed() { return live_feed_; }
 
-    // While one lives, frames taken in add their plot points without drawing them; the last
-    // one to end draws the plot once, the same picture as point by point. A backlog of queued
-    // frames or a propagated recording then costs one drawing instead of one per frame.
+    // While one lives, frames taken in add their plot points without drawing them and their
+    // reports are gathered for the log box; the last one to end shows the counter, the
+    // reception bar, the cards, the framing line and the sensor page of the last frames, puts
+    // the reports into the log box in one insertion and draws the plot once. What shows then is
+    // exactly what frame-by-frame handling shows; a backlog of queued frames or a propagated
+    // recording costs one showing instead of one per frame.
     class FrameBurst {
       public:
         explicit FrameBurst(TalvoriApp& app);
+        ~FrameBurst();
+        FrameBurst(const FrameBurst&) = delete;
+        FrameBurst& operator=(const FrameBurst&) = delete;
 
       private:
+        TalvoriApp& app_;
         TelemetryMultiPlotView::BurstScope plot_;
+        LogPage::AppendBurst log_;
     };
 
     // Frames handled since construction or since the last reset.
@@ -93,8 +102,13 @@ class TalvoriApp final : public QMainWindow {
   private:
     void _build_ui(Settings settings, std::filesystem::path settings_path);
     void _apply_event(const ReceiverEvent& event);
-    // The window's sink of the frame pipeline: everything the window shows of a frame.
+    // The window's sink of the frame pipeline: everything the window shows of a frame. The
+    // plot point and the report go in at once (held back by a burst); the rest is held until
+    // the frame, or the burst it belongs to, has been taken in.
     void _show_frame(const DecodedFrame& parsed);
+    // Shows what the frames taken in since the last showing leave on the counter, the
+    // dashboard and the sensor page.
+    void _show_held_view();
 
     Language language_;
     std::unique_ptr<Dialogs> dialogs_;
@@ -112,6 +126,19 @@ class TalvoriApp final : public QMainWindow {
     QString _active_page = QStringLiteral("tab_dashboard");
     QTimer pump_timer_;
     LiveFeed live_feed_;
+
+    // The frames that set the widgets of the view last, each widget by the last frame that
+    // touches it: every frame the reception bar, every frame with telemetry the cards, the
+    // framing line and the sensor table, and the sensor cards only the samples that are not
+    // empty.
+    struct HeldView {
+        std::optional<DecodedFrame> last;
+        std::optional<DecodedFrame> telemetry;
+        // The samples of an earlier frame when the last frame with telemetry has none.
+        std::optional<std::vector<SensorSample>> samples;
+    };
+    HeldView held_view_;
+    int bursts_ = 0;  // open FrameBursts
 
     class Intake final : public FrameSink {
       public:

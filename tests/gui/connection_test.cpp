@@ -1,10 +1,12 @@
 // The header's connect button, the connection badge and the event pump, against scripted AGWPE
 // servers on the loopback interface.
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "decoder/hex.hpp"
@@ -275,21 +277,39 @@ TEST_F(FeedTest, AQuickReconnectShowsOnlyTheNewConnection) {
 
 // A peer faster than the window: while the pump applies an event, the next one arrives. A run
 // takes only what was queued when it started; what arrives meanwhile waits for the next run.
+// Calls act each time the watched widget's look changes, at once.
+class OnStyleChange final : public QObject {
+  public:
+    explicit OnStyleChange(std::function<void()> act) : act_(std::move(act)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::StyleChange) act_();
+        return false;
+    }
+
+  private:
+    std::function<void()> act_;
+};
+
+// A link drop turns the badge at once, while the run goes on; the log box gets a run's lines at
+// its end.
 TEST_F(FeedTest, APumpRunTakesOnlyTheEventsQueuedWhenItStarts) {
     write_settings(8100, true);
     open_window();
     ASSERT_NO_FATAL_FAILURE(start_ended_worker());
     int arrived = 0;
-    const auto peer =
-        QObject::connect(find<QPlainTextEdit>("log_text"), &QPlainTextEdit::textChanged, [&] {
-            if (arrived == 100) return;
-            ++arrived;
-            put(StatusEvent{"[*] arrived while applying"});
-        });
+    OnStyleChange peer([&] {
+        if (arrived == 100) return;
+        ++arrived;
+        put(StatusEvent{"[*] arrived while applying"});
+    });
     put(StatusEvent{"[*] queued"});
+    put(DisconnectedEvent{});
     put(StatusEvent{"[*] queued"});
+    put(DisconnectedEvent{});
+    auto* badge = find<QLabel>("status_badge");
+    badge->installEventFilter(&peer);
     window->_process_frame_queue();
-    QObject::disconnect(peer);
+    badge->removeEventFilter(&peer);
     EXPECT_EQ(log_text().count("[*] queued"), 2);
     EXPECT_EQ(log_text().count("[*] arrived"), 0);
     ASSERT_GE(arrived, 2);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <optional>
 
 #include "app/files.hpp"
 #include "app/recording_batch.hpp"
@@ -405,10 +406,82 @@ TEST_F(FrameIntake, BurstDrawsThePlotOnceWithTheSamePicture) {
         TalvoriApp::FrameBurst burst(*window);
         for (const DecodedFrame& f : frames) window->_handle_new_frame(f);
         EXPECT_TRUE(plot->drawn_points().empty());  // nothing drawn yet
-        EXPECT_EQ(shown_text("pkt_counter_lbl"), "Packets: 30");
     }
+    EXPECT_EQ(shown_text("pkt_counter_lbl"), "Packets: 30");
     EXPECT_EQ(plot->drawn_points(), one_by_one);
     EXPECT_EQ(find<PlotCanvas>("canvas")->picture().toImage(), picture);
+}
+
+// What the window shows of the frames taken in: every named label, the reception bar's colour,
+// the plot's points, the log box, what its copy button gives and the automatic log file.
+struct WindowView {
+    QStringList labels;
+    QString reception_style;
+    std::size_t plot_points = 0;
+    QString log_box;
+    QString copied;
+    QByteArray log_file;
+    bool operator==(const WindowView&) const = default;
+};
+
+TEST_F(FrameIntake, BurstEndsShowingExactlyWhatFrameByFrameShows) {
+    tools::BeaconValues other = typical_beacon();
+    other.beacon_id = 40;
+    other.battery_mv = 3550;
+    other.uptime_sec = 200000;
+    other.samples[0].gss_a = 812;
+    other.samples[2].illum = {9, 8, 7};
+    DecodedFrame without_samples = beacon_frame(typical_beacon());
+    without_samples.telemetry->samples.clear();
+    const QString status = QStringLiteral("[12:00:00] [*] Connected to 127.0.0.1:8100\n");
+    struct Case {
+        const char* name;
+        std::vector<DecodedFrame> frames;
+    };
+    const Case cases[] = {
+        {"beacons, then a frame without telemetry",
+         {beacon_frame(typical_beacon()), beacon_frame(other), foreign_frame()}},
+        {"a beacon without samples after one with", {beacon_frame(other), without_samples}},
+        {"a report the box reads back changed, last", {beacon_frame(other), awkward_text_frame()}},
+    };
+    const auto view_after = [&](const Case& c, bool burst) {
+        window->_reset_all_session_data();
+        find<QPushButton>("btn_clear_log")->click();
+        QFile::remove(auto_log());
+        {
+            std::optional<TalvoriApp::FrameBurst> held;
+            if (burst) held.emplace(*window);
+            for (const DecodedFrame& f : c.frames) {
+                window->_handle_new_frame(f);
+                // A status line of the link between two frames keeps its place in the log box.
+                find<LogPage>("tab_log")->_append_log(status);
+            }
+        }
+        WindowView view;
+        for (const QLabel* label : window->findChildren<QLabel*>())
+            if (!label->objectName().isEmpty())
+                view.labels << label->objectName() + ": " + label->text();
+        view.reception_style = find<QLabel>("reception_bar")->styleSheet();
+        view.plot_points = plot_points().size();
+        view.log_box = log_box();
+        find<QPushButton>("btn_copy_log")->click();
+        view.copied = dialogs->clipboard;
+        view.log_file = file_bytes(auto_log());
+        return view;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WindowView one_by_one = view_after(c, false);
+        EXPECT_TRUE(one_by_one.labels.contains("pkt_counter_lbl: Packets: " +
+                                               QString::number(c.frames.size())));
+        const WindowView burst = view_after(c, true);
+        EXPECT_EQ(burst.labels, one_by_one.labels);
+        EXPECT_EQ(burst.reception_style, one_by_one.reception_style);
+        EXPECT_EQ(burst.plot_points, one_by_one.plot_points);
+        EXPECT_EQ(burst.log_box, one_by_one.log_box);
+        EXPECT_EQ(burst.copied, one_by_one.copied);
+        EXPECT_EQ(burst.log_file, one_by_one.log_file);
+    }
 }
 
 }  // namespace
