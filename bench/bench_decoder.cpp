@@ -1,7 +1,19 @@
-// Decoder speed: one frame with its full report, and recording extraction throughput.
+// Decoder speed, old against new: one frame with its full report, the report again in the other
+// language, and recording extraction throughput. Heap allocations are counted per frame.
+// Before the benchmarks run, the old and the new writer must give the same texts for the frames
+// measured. `bench_decoder --repeat old|new N` only decodes the test vector N times and prints
+// the allocations per frame (bench/compare.sh runs it under callgrind for instruction counts).
 #include <benchmark/benchmark.h>
 
-#include "decoder/frame_decoder.hpp"
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "bench/old_decoder.hpp"
+#include "decoder/frame_report.hpp"
 #include "decoder/hex.hpp"
 #include "decoder/kiss.hpp"
 #include "decoder/recording.hpp"
@@ -10,14 +22,64 @@
 
 namespace {
 
+std::atomic<std::uint64_t> allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
 using namespace talvori;
 
-void BM_DecodeWithReport(benchmark::State& state) {
-    const Bytes frame = *read_hex(FULL_TEST_FRAME).bytes;
-    const RxTime t{std::chrono::milliseconds{1'788'703'402'000}};
-    for (auto _ : state) benchmark::DoNotOptimize(parse_talvori_frame(frame, "Bench", t));
+const RxTime BENCH_TIME{std::chrono::milliseconds{1'788'703'402'000}};
+
+const Bytes& test_vector() {
+    static const Bytes frame = *read_hex(FULL_TEST_FRAME).bytes;
+    return frame;
 }
-BENCHMARK(BM_DecodeWithReport);
+
+DecodedFrame decode_old(const Bytes& frame) { return old::parse_talvori_frame(frame, "Bench", BENCH_TIME, "en"); }
+DecodedFrame decode_new(const Bytes& frame) { return parse_talvori_frame(frame, "Bench", BENCH_TIME, "en"); }
+
+// Heap allocations per iteration, as a benchmark counter.
+class AllocationCount {
+public:
+    explicit AllocationCount(benchmark::State& state) : state_(state), start_(allocations.load()) {}
+    ~AllocationCount() {
+        state_.counters["allocs"] = benchmark::Counter(
+            static_cast<double>(allocations.load() - start_), benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    benchmark::State& state_;
+    std::uint64_t start_;
+};
+
+template <DecodedFrame (*decode)(const Bytes&)>
+void BM_DecodeWithReport(benchmark::State& state) {
+    const Bytes& frame = test_vector();
+    AllocationCount count(state);
+    for (auto _ : state) benchmark::DoNotOptimize(decode(frame));
+}
+BENCHMARK(BM_DecodeWithReport<decode_old>)->Name("DecodeWithReport/old");
+BENCHMARK(BM_DecodeWithReport<decode_new>)->Name("DecodeWithReport/new");
+
+// The report again in the window's language.
+template <std::string (*report)(const DecodedFrame&, std::string_view)>
+void BM_ReportInPortuguese(benchmark::State& state) {
+    const DecodedFrame r = decode_new(test_vector());
+    AllocationCount count(state);
+    for (auto _ : state) benchmark::DoNotOptimize(report(r, "pt"));
+}
+BENCHMARK(BM_ReportInPortuguese<old::format_talvori_log>)->Name("ReportInPortuguese/old");
+BENCHMARK(BM_ReportInPortuguese<format_talvori_log>)->Name("ReportInPortuguese/new");
 
 // 64 MiB of a long recording: time stamps, beacons and other stations' frames.
 const Bytes& big_recording() {
@@ -40,13 +102,55 @@ const Bytes& big_recording() {
     return content;
 }
 
-void BM_ExtractRecording(benchmark::State& state) {
+void BM_ExtractRecordingOld(benchmark::State& state) {
     const Bytes& content = big_recording();
-    for (auto _ : state) benchmark::DoNotOptimize(extract_kss_frames(content));
+    for (auto _ : state) benchmark::DoNotOptimize(old::extract_kss_frames(content));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * content.size()));
 }
-BENCHMARK(BM_ExtractRecording)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ExtractRecordingOld)->Name("ExtractRecording/old")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_ExtractRecordingNew(benchmark::State& state) {
+    const Bytes& content = big_recording();
+    for (auto _ : state) {
+        RecordingFrames frames(content);
+        std::size_t n = 0;
+        while (const auto f = frames.next()) {
+            benchmark::DoNotOptimize(f->frame.data());
+            ++n;
+        }
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * content.size()));
+}
+BENCHMARK(BM_ExtractRecordingNew)->Name("ExtractRecording/new")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The old and the new writer agree on the frames measured, in both languages.
+bool writers_agree() {
+    const DecodedFrame a = decode_old(test_vector()), b = decode_new(test_vector());
+    return a.formatted_log == b.formatted_log &&
+           old::format_talvori_log(a, "pt") == format_talvori_log(b, "pt");
+}
+
+int repeat(std::string_view which, long n) {
+    const Bytes& frame = test_vector();
+    const auto decode = which == "old" ? decode_old : decode_new;
+    const std::uint64_t start = allocations.load();
+    for (long i = 0; i < n; ++i) benchmark::DoNotOptimize(decode(frame));
+    std::printf("%.2f allocations per frame\n",
+                static_cast<double>(allocations.load() - start) / static_cast<double>(n));
+    return 0;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--repeat") == 0) return repeat(argv[2], std::atol(argv[3]));
+    if (!writers_agree()) {
+        std::fprintf(stderr, "the old and the new report writer differ\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

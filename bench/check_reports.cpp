@@ -1,5 +1,6 @@
 // Runs the old and the new report writer over the report corpus in the zone of TZ and checks
-// that every record and every report, in both languages, is byte for byte the same. Prints the
+// that every record and every report, in both languages, is byte for byte the same, and that the
+// old and the new recording extraction find the same frames. Prints the
 // number of cases and a digest of the new texts (the same digest for the same zone before and
 // after a change of the writer). Run by hand: TZ=Europe/Lisbon build/bench/check_reports
 #include <cstdio>
@@ -7,9 +8,13 @@
 
 #include <fmt/format.h>
 
-#include "bench/old_report.hpp"
+#include <fstream>
+#include <iterator>
+
+#include "bench/old_decoder.hpp"
 #include "bench/report_corpus.hpp"
 #include "decoder/frame_report.hpp"
+#include "decoder/kiss.hpp"
 
 namespace {
 
@@ -46,6 +51,34 @@ std::string describe(const DecodedFrame& r, const std::string& other_lang_log) {
     return s + '|' + r.formatted_log + '|' + other_lang_log;
 }
 
+bool same_frames(ByteView content) {
+    const auto expected = old::extract_kss_frames(content);
+    RecordingFrames frames(content);
+    for (const RecordedFrame& e : expected) {
+        const auto f = frames.next();
+        if (!f || f->rx_time != e.rx_time || f->frame.data() != e.frame.data() ||
+            f->frame.size() != e.frame.size()) {
+            return false;
+        }
+    }
+    return !frames.next();
+}
+
+// The old and the new extraction give the same frames: of every case on its own (raw scans
+// among them), of the reference recording, and of all cases in one recording with time stamps.
+std::size_t extraction_differences(const std::vector<bench::ReportCase>& cases, const Bytes& reference) {
+    std::size_t differing = same_frames(reference) ? 0 : 1;
+    Bytes all;
+    for (const auto& c : cases) {
+        differing += same_frames(c.frame) ? 0 : 1;
+        const auto ms = static_cast<std::uint64_t>(c.rx_time.time_since_epoch().count());
+        Bytes count(8);
+        for (int i = 0; i < 8; ++i) count[static_cast<std::size_t>(i)] = (ms >> (56 - 8 * i)) & 0xFF;
+        for (const Bytes& f : {kiss_frame(KSS_TIMESTAMP_CMD, count), c.frame}) all.insert(all.end(), f.begin(), f.end());
+    }
+    return differing + (same_frames(all) ? 0 : 1);
+}
+
 }  // namespace
 
 int main() {
@@ -64,8 +97,11 @@ int main() {
             std::printf("case %zu differs:\n--- old\n%s\n--- new\n%s\n", i, da.c_str(), db.c_str());
         }
     }
+    std::ifstream in(TALVORI_REFERENCE_KSS, std::ios::binary);
+    const std::size_t extraction = extraction_differences(cases, Bytes(std::istreambuf_iterator<char>(in), {}));
+    if (extraction > 0) std::printf("%zu recordings extract differently\n", extraction);
     const char* tz = std::getenv("TZ");
     std::printf("%-22s %zu cases, %zu differ, digest %016llx\n", tz ? tz : "(TZ unset)", cases.size(),
                 differing, static_cast<unsigned long long>(digest.h));
-    return differing == 0 ? 0 : 1;
+    return differing == 0 && extraction == 0 ? 0 : 1;
 }

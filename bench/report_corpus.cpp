@@ -174,8 +174,9 @@ std::vector<ReportCase> report_corpus(const std::string& reference_recording) {
         for (const RxTime t : edges) add(frame, t);
     }
     const Bytes recording = read_file(reference_recording);
-    for (const auto& f : extract_kss_frames(recording)) {
-        add(Bytes(f.frame.begin(), f.frame.end()), f.rx_time.value_or(edges[r(edges.size())]));
+    RecordingFrames frames(recording);
+    while (const auto f = frames.next()) {
+        add(Bytes(f->frame.begin(), f->frame.end()), f->rx_time.value_or(edges[r(edges.size())]));
     }
     for (int i = 0; i < 20000; ++i) add(random_beacon(r), random_time(r, edges));
     for (int i = 0; i < 3000; ++i) add(random_other(r), random_time(r, edges));

@@ -38,23 +38,28 @@ bool is_strip_space(char c) {
 }
 
 // AX.25 address: six characters, each byte shifted right by one, white space stripped.
-TextWriter& write_callsign(TextWriter& w, ByteView addr) {
+TextWriter write_callsign(TextWriter w, ByteView addr) {
     char call[6];
     for (std::size_t i = 0; i < 6; ++i) call[i] = static_cast<char>(addr[i] >> 1);
     const char* first = std::find_if_not(call, call + 6, is_strip_space);
     const char* last = call + 6;
     while (last > first && is_strip_space(last[-1])) --last;
-    return w << std::string_view(first, static_cast<std::size_t>(last - first));
+    w << std::string_view(first, static_cast<std::size_t>(last - first));
+    return w;
 }
 
 std::string describe_framing(ByteView raw, std::size_t n) {
-    char buf[96];  // AX.25: at most 48 bytes; custom framing: fewer than 14 bytes of header
+    // AX.25: at most 48 bytes; custom framing: fewer than 14 bytes of header.
+    char buf[96 + WRITER_SLACK];
     TextWriter w(buf);
     if (n >= AX25_MIN_HEADER) {
         const std::uint8_t ctrl = n > 14 ? raw[14] : 0;
         const std::uint8_t pid = n > 15 ? raw[15] : 0;
-        write_callsign(w << "AX.25 (SRC=", raw.subspan(7)) << " DST=";
-        write_callsign(w, raw) << " CTRL=0x";
+        w << "AX.25 (SRC=";
+        w = write_callsign(w, raw.subspan(7));
+        w << " DST=";
+        w = write_callsign(w, raw);
+        w << " CTRL=0x";
         w.hex(ctrl) << " PID=0x";
         w.hex(pid) << ')';
     } else if (n > 0) {
@@ -86,7 +91,7 @@ std::optional<BeaconTelemetry> parse_talvori_telemetry_dict(ByteView p) {
     if (t.rssi == 0) {
         t.rssi_str = "N/A (0 dBm)";
     } else {
-        char rssi[16];
+        char rssi[16 + WRITER_SLACK];
         TextWriter w(rssi);
         (w << '-').dec(t.rssi) << " dBm";
         t.rssi_str.assign(rssi, w.end());

@@ -63,9 +63,9 @@ char* report_buffer(std::size_t size) {
 }
 
 // printf's "%.2f" of v: the binary value rounded to hundredths, ties to even.
-TextWriter& write_hundredths(TextWriter& w, double v) {
+TextWriter write_hundredths(TextWriter w, double v) {
     if (std::signbit(v) || !(v < 9e13)) {  // NaN, infinities, negative and huge values
-        char buf[HOURS_ROOM];
+        char buf[HOURS_ROOM];  // fmt writes exactly the text
         return w << std::string_view(buf, static_cast<std::size_t>(fmt::format_to(buf, "{:.2f}", v) - buf));
     }
     // v = m * 2^e exactly, and v * 100 < 2^53.
@@ -89,7 +89,7 @@ TextWriter& write_hundredths(TextWriter& w, double v) {
 }
 
 // Each byte as the character of the same code (ISO-8859-1), control characters unchanged.
-void write_latin1(TextWriter& w, ByteView data) {
+TextWriter write_latin1(TextWriter w, ByteView data) {
     for (std::uint8_t b : data) {
         if (b < 0x80) {
             w << static_cast<char>(b);
@@ -97,9 +97,10 @@ void write_latin1(TextWriter& w, ByteView data) {
             w << static_cast<char>(0xC0 | b >> 6) << static_cast<char>(0x80 | (b & 0x3F));
         }
     }
+    return w;
 }
 
-void write_sample_row(TextWriter& w, const SensorSample& s) {
+TextWriter write_sample_row(TextWriter w, const SensorSample& s) {
     (w << "\n   ").dec(static_cast<std::uint64_t>(s.sample_num)) << " | ";
     w.left(s.time_sec, 8) << " | ";
     // The four sun-sensor channels together are left-aligned in 32 columns.
@@ -116,9 +117,10 @@ void write_sample_row(TextWriter& w, const SensorSample& s) {
     w.dec(s.illum[0]) << ", ";
     w.dec(s.illum[1]) << ", ";
     w.dec(s.illum[2]) << ']';
+    return w;
 }
 
-void write_beacon(TextWriter& w, const BeaconTelemetry& t, const Texts& x) {
+TextWriter write_beacon(TextWriter w, const BeaconTelemetry& t, const Texts& x) {
     w << "🛰️ [" << x.decoded << "]:\n   • " << x.signature << ":           " << t.signature
       << "\n   • Beacon ID:            #";
     w.dec(t.beacon_id) << "\n   • " << x.mode << ":     " << t.mode_str << "\n   • " << x.rssi
@@ -129,15 +131,17 @@ void write_beacon(TextWriter& w, const BeaconTelemetry& t, const Texts& x) {
     w.fixed(t.battery_mv, 3) << " V (";
     w.dec(t.battery_mv) << " mV)\n   • " << x.uptime << ":   ";
     w.dec(t.uptime_sec) << " s (";
-    write_hundredths(w, t.uptime_hrs) << ' ' << x.hours << ')';
-    if (t.samples.empty()) return;
+    w = write_hundredths(w, t.uptime_hrs);
+    w << ' ' << x.hours << ')';
+    if (t.samples.empty()) return w;
 
     w << "\n\n🔬 [" << x.sensors << " - ";
     w.dec(t.samples.size()) << ' ' << x.samples << " (GSS Sun & ESS Earth)]:\n   # | " << x.time_column
                             << " | Sun Sensor GSS (a, b, c, d)      | Earth Sensor ESS (x, y, illum)\n"
                                "   --+----------+----------------------------------+---------------"
                                "--------------";
-    for (const SensorSample& s : t.samples) write_sample_row(w, s);
+    for (const SensorSample& s : t.samples) w = write_sample_row(w, s);
+    return w;
 }
 
 std::size_t beacon_room(const BeaconTelemetry& t) {
@@ -153,7 +157,7 @@ char* write_telemetry_report(char* out, const DecodedFrame& r, const Texts& x) {
     w.dec(r.total_length) << "B\n   Framing: " << r.framing_info << "\n\n📦 [" << x.raw_packet << "]:\n";
     w.hex_dump(r.raw_input_bytes, 16) << "\n\n";
     if (r.telemetry) {
-        write_beacon(w, *r.telemetry, x);
+        w = write_beacon(w, *r.telemetry, x);
     } else {
         w << x.incomplete;
     }
@@ -167,7 +171,7 @@ char* write_other_report(char* out, const DecodedFrame& r, const Texts& x) {
       << ": " << r.source_label << "  |  " << x.size << ": ";
     w.dec(r.total_length) << " bytes\n\n   [" << x.raw_hex << "]:\n";
     w.hex_dump(r.raw_input_bytes, 16) << "\n\n   [" << x.text << "]: '";
-    write_latin1(w, r.raw_bytes);
+    w = write_latin1(w, r.raw_bytes);
     w << "'\n" SEPARATOR;
     return w.end();
 }
@@ -184,7 +188,7 @@ char* write_rejected_line(char* out, const DecodedFrame& r, const Texts& x) {
 std::string rejection_message(std::string_view lang) { return std::string(texts(lang).rejected); }
 
 std::string format_hex_dump(ByteView data, std::size_t bytes_per_line) {
-    std::string out(data.size() * 3, '\0');
+    std::string out(data.size() * 3 + WRITER_SLACK, '\0');
     TextWriter w(out.data());
     out.resize(static_cast<std::size_t>(w.hex_dump(data, bytes_per_line).end() - out.data()));
     return out;
@@ -192,7 +196,7 @@ std::string format_hex_dump(ByteView data, std::size_t bytes_per_line) {
 
 std::string format_talvori_log(const DecodedFrame& r, std::string_view lang) {
     const Texts& x = texts(lang);
-    const std::size_t room = FIXED_ROOM + r.timestamp_utc.size() + r.timestamp_local.size() +
+    const std::size_t room = FIXED_ROOM + WRITER_SLACK + r.timestamp_utc.size() + r.timestamp_local.size() +
                              r.source_label.size() + r.framing_info.size() + r.error_msg.size() +
                              3 * r.raw_input_bytes.size() + 2 * r.raw_bytes.size() +
                              (r.telemetry ? beacon_room(*r.telemetry) : 0);
@@ -200,7 +204,7 @@ std::string format_talvori_log(const DecodedFrame& r, std::string_view lang) {
     char* const end = !r.is_valid       ? write_rejected_line(out, r, x)
                       : r.is_telemetry ? write_telemetry_report(out, r, x)
                                        : write_other_report(out, r, x);
-    assert(static_cast<std::size_t>(end - out) <= room);
+    assert(static_cast<std::size_t>(end - out) + WRITER_SLACK <= room);
     return std::string(out, end);
 }
 

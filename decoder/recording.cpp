@@ -1,5 +1,6 @@
 #include "decoder/recording.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "decoder/frame_decoder.hpp"
@@ -37,49 +38,57 @@ const std::uint8_t* find_fend(const std::uint8_t* from, const std::uint8_t* end)
 
 bool has_signature(ByteView chunk) { return find_signature(chunk) != std::string_view::npos; }
 
+}  // namespace
+
+RecordingFrames::RecordingFrames(ByteView content)
+    : content_(content), open_(find_fend(content.data(), content.data() + content.size())) {}
+
+std::optional<RecordedFrame> RecordingFrames::next() {
+    if (!raw_) {
+        if (auto frame = next_kiss()) return frame;
+        raw_ = true;
+        if (found_kiss_) raw_from_ = content_.size();
+    }
+    return next_raw();
+}
+
 // Every FEND is a delimiter: the bytes between two consecutive FENDs form a chunk, so frames
 // that share a FEND, and doubled FENDs, lose nothing.
-std::vector<RecordedFrame> walk_kiss(ByteView content) {
-    std::vector<RecordedFrame> frames;
-    std::optional<RxTime> current_ts;
-    const std::uint8_t* const end = content.data() + content.size();
-    const std::uint8_t* open = find_fend(content.data(), end);
-    while (open != end) {
-        const std::uint8_t* close = find_fend(open + 1, end);
+std::optional<RecordedFrame> RecordingFrames::next_kiss() {
+    const std::uint8_t* const end = content_.data() + content_.size();
+    while (open_ != end) {
+        const std::uint8_t* close = find_fend(open_ + 1, end);
         if (close == end) break;  // bytes after the last FEND are not a frame
-        const ByteView chunk(open + 1, close);
-        open = close;
+        const ByteView chunk(open_ + 1, close);
+        open_ = close;
         if (chunk.empty()) continue;
         if (const auto count = timestamp_count(chunk)) {
             // A count without a date is ignored; the time stamp in force stays.
             if (*count <= LAST_DATED_MS) {
-                current_ts = RxTime{std::chrono::milliseconds{static_cast<std::int64_t>(*count)}};
+                current_ts_ = RxTime{std::chrono::milliseconds{static_cast<std::int64_t>(*count)}};
             }
             continue;
         }
-        // The frame with both its FENDs, as the decoder takes it.
-        if (has_signature(chunk)) frames.push_back({current_ts, ByteView(chunk.data() - 1, chunk.size() + 2)});
+        if (has_signature(chunk)) {
+            found_kiss_ = true;
+            // The frame with both its FENDs, as the decoder takes it.
+            return RecordedFrame{current_ts_, ByteView(chunk.data() - 1, chunk.size() + 2)};
+        }
     }
-    return frames;
+    open_ = end;
+    return std::nullopt;
 }
 
-std::vector<RecordedFrame> raw_scan(ByteView content) {
-    std::vector<RecordedFrame> frames;
-    for (std::size_t k = find_signature(content); k != std::string_view::npos;
-         k = find_signature(content, k + RAW_SCAN_SKIP)) {
-        const std::size_t start = k >= RAW_WINDOW_LEAD ? k - RAW_WINDOW_LEAD : 0;
-        frames.push_back(
-            {std::nullopt, content.subspan(start, std::min(RAW_WINDOW_SIZE, content.size() - start))});
+std::optional<RecordedFrame> RecordingFrames::next_raw() {
+    const std::size_t k = find_signature(content_, raw_from_);
+    if (k == std::string_view::npos) {
+        raw_from_ = content_.size();
+        return std::nullopt;
     }
-    return frames;
-}
-
-}  // namespace
-
-std::vector<RecordedFrame> extract_kss_frames(ByteView content) {
-    auto frames = walk_kiss(content);
-    if (frames.empty()) frames = raw_scan(content);
-    return frames;
+    raw_from_ = k + RAW_SCAN_SKIP;
+    const std::size_t start = k >= RAW_WINDOW_LEAD ? k - RAW_WINDOW_LEAD : 0;
+    return RecordedFrame{std::nullopt,
+                         content_.subspan(start, std::min(RAW_WINDOW_SIZE, content_.size() - start))};
 }
 
 }  // namespace talvori

@@ -1,7 +1,10 @@
 #pragma once
 // Writes report text straight into memory that the caller has made big enough: literal pieces
 // copied at their compile-time sizes, decimal numbers through a table of digit pairs, hex bytes
-// through a table of 256 pairs. No format strings, no capacity checks, no allocation.
+// through a table of 256 entries. No format strings, no capacity checks, no allocation.
+// A writer may store up to WRITER_SLACK bytes past the end of its text (later overwritten or
+// left out), so every buffer it writes into has that much room more than the text needs.
+// Pass a writer by value (and take it back): the position then stays in a register.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -22,42 +25,50 @@ constexpr std::array<char, 200> make_decimal_pairs() {
     }
     return t;
 }
-constexpr std::array<char, 512> make_hex_pairs() {
+// Each byte as two upper-case hex digits and two blanks.
+constexpr std::array<char, 1024> make_hex_quads() {
     constexpr char DIGITS[] = "0123456789ABCDEF";
-    std::array<char, 512> t{};
+    std::array<char, 1024> t{};
     for (int i = 0; i < 256; ++i) {
-        t[2 * i] = DIGITS[i >> 4];
-        t[2 * i + 1] = DIGITS[i & 0x0F];
+        t[4 * i] = DIGITS[i >> 4];
+        t[4 * i + 1] = DIGITS[i & 0x0F];
+        t[4 * i + 2] = t[4 * i + 3] = ' ';
     }
     return t;
 }
 inline constexpr std::array<char, 200> DECIMAL_PAIRS = make_decimal_pairs();
-inline constexpr std::array<char, 512> HEX_PAIRS = make_hex_pairs();
+inline constexpr std::array<char, 1024> HEX_QUADS = make_hex_quads();
+inline constexpr char BLANKS[] = "                                ";  // 32
 
 }  // namespace text_tables
 
+inline constexpr std::size_t WRITER_SLACK = 32;
+
 // Number of decimal digits of v.
+inline std::size_t digit_count(std::uint32_t v) {
+    if (v < 100) return v < 10 ? 1 : 2;
+    if (v < 10000) return v < 1000 ? 3 : 4;
+    if (v < 1000000) return v < 100000 ? 5 : 6;
+    if (v < 100000000) return v < 10000000 ? 7 : 8;
+    return v < 1000000000 ? 9 : 10;
+}
 inline std::size_t digit_count(std::uint64_t v) {
-    std::size_t n = 1;
-    for (;;) {
-        if (v < 10) return n;
-        if (v < 100) return n + 1;
-        if (v < 1000) return n + 2;
-        if (v < 10000) return n + 3;
-        v /= 10000;
-        n += 4;
-    }
+    std::size_t n = 0;
+    for (; v > 0xFFFFFFFF; v /= 10) ++n;
+    return n + digit_count(static_cast<std::uint32_t>(v));
 }
 
 // The n decimal digits of v (v has at most n digits; zeros fill the rest), ending at end.
-inline void write_digits_back(char* end, std::uint64_t v, std::size_t n) {
+template <class Unsigned>
+void write_digits_back(char* end, Unsigned v, std::size_t n) {
     using text_tables::DECIMAL_PAIRS;
     for (; n >= 2; n -= 2) {
+        const Unsigned q = v / 100;
         end -= 2;
-        std::memcpy(end, &DECIMAL_PAIRS[2 * (v % 100)], 2);
-        v /= 100;
+        std::memcpy(end, &DECIMAL_PAIRS[2 * static_cast<std::size_t>(v - q * 100)], 2);
+        v = q;
     }
-    if (n == 1) end[-1] = static_cast<char>('0' + v % 10);
+    if (n == 1) end[-1] = static_cast<char>('0' + v);
 }
 
 class TextWriter {
@@ -81,56 +92,87 @@ public:
         *p_++ = c;
         return *this;
     }
-    TextWriter& dec(std::uint64_t v) { return zeros(v, 0); }
-    // Decimal in at least `width` columns: blanks on the left, blanks on the right, zeros on the left.
-    TextWriter& right(std::uint64_t v, std::size_t width) {
+    TextWriter& dec(std::uint64_t v) {
+        if (v <= 0xFFFFFFFF) return digits(static_cast<std::uint32_t>(v), digit_count(static_cast<std::uint32_t>(v)));
+        return digits(v, digit_count(v));
+    }
+    // Decimal in at least `width` (at most 32) columns: blanks on the left, blanks on the right,
+    // zeros on the left.
+    TextWriter& right(std::uint32_t v, std::size_t width) {
         const std::size_t n = digit_count(v);
         if (n < width) blanks(width - n);
         return digits(v, n);
     }
-    TextWriter& left(std::uint64_t v, std::size_t width) {
+    TextWriter& left(std::uint32_t v, std::size_t width) {
         const std::size_t n = digit_count(v);
+        if (n < width) std::memcpy(p_ + n, text_tables::BLANKS, 32);
         digits(v, n);
-        return n < width ? blanks(width - n) : *this;
+        if (n < width) p_ += width - n;
+        return *this;
     }
-    TextWriter& zeros(std::uint64_t v, std::size_t width) {
+    TextWriter& zeros(std::uint32_t v, std::size_t width) {
         const std::size_t n = digit_count(v);
         return digits(v, n < width ? width : n);
     }
     // v / 10^decimals with exactly `decimals` digits after the point.
     TextWriter& fixed(std::uint64_t v, unsigned decimals) {
-        std::uint64_t scale = 1;
+        std::uint32_t scale = 1;
         for (unsigned i = 0; i < decimals; ++i) scale *= 10;
         dec(v / scale) << '.';
-        return zeros(v % scale, decimals);
+        return zeros(static_cast<std::uint32_t>(v % scale), decimals);
     }
     // Two upper-case hex digits.
     TextWriter& hex(std::uint8_t b) {
-        std::memcpy(p_, &text_tables::HEX_PAIRS[2 * b], 2);
+        hex_blank(p_, b);
+        p_ += 2;
+        return *this;
+    }
+    // Two decimal digits of v < 100.
+    TextWriter& two_digits(unsigned v) {
+        std::memcpy(p_, &text_tables::DECIMAL_PAIRS[2 * v], 2);
         p_ += 2;
         return *this;
     }
     // Two upper-case hex digits a byte, single blanks between bytes, a line feed every
-    // bytes_per_line bytes. Needs room for 3 * data.size() bytes.
+    // bytes_per_line bytes: 3 * data.size() - 1 bytes.
     TextWriter& hex_dump(ByteView data, std::size_t bytes_per_line) {
         if (data.empty()) return *this;
         if (bytes_per_line == 0) bytes_per_line = 16;
-        for (std::size_t line = 0; line < data.size(); line += bytes_per_line) {
-            if (line > 0) p_[-1] = '\n';
-            const std::size_t end = std::min(data.size(), line + bytes_per_line);
-            for (std::size_t i = line; i < end; ++i) hex(data[i]) << ' ';
+        char* p = p_;
+        const std::uint8_t* b = data.data();
+        const std::uint8_t* const end = b + data.size();
+        for (;;) {
+            const auto rest = static_cast<std::size_t>(end - b);
+            if (bytes_per_line == 16 && rest >= 16) {  // the usual full line, unrolled
+#pragma GCC unroll 16
+                for (std::size_t i = 0; i < 16; ++i) hex_blank(p + 3 * i, b[i]);
+                b += 16;
+                p += 48;
+            } else {
+                for (const std::uint8_t* line_end = b + std::min(bytes_per_line, rest); b != line_end; ++b, p += 3) {
+                    hex_blank(p, *b);
+                }
+            }
+            if (b == end) break;
+            p[-1] = '\n';
         }
-        --p_;  // no blank after the last byte
+        p_ = p - 1;  // no blank after the last byte
         return *this;
     }
+    // n blanks, n at most 32.
     TextWriter& blanks(std::size_t n) {
-        std::memset(p_, ' ', n);
+        std::memcpy(p_, text_tables::BLANKS, 32);
         p_ += n;
         return *this;
     }
 
 private:
-    TextWriter& digits(std::uint64_t v, std::size_t n) {
+    // Two hex digits and two blanks at p.
+    static void hex_blank(char* p, std::uint8_t b) {
+        std::memcpy(p, &text_tables::HEX_QUADS[4 * std::size_t{b}], 4);
+    }
+    template <class Unsigned>
+    TextWriter& digits(Unsigned v, std::size_t n) {
         p_ += n;
         write_digits_back(p_, v, n);
         return *this;

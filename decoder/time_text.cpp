@@ -35,20 +35,20 @@ std::string time_text(std::int64_t s, std::string_view zone) {
     const std::int64_t days = floor_div(s, 86400);
     const auto secs = static_cast<unsigned>(s - days * 86400);
     const Civil c = civil_from_days(days);
-    char buf[48];
+    char buf[48 + WRITER_SLACK];
     TextWriter w(buf);
     if (c.year >= 0) {
-        w.zeros(static_cast<std::uint64_t>(c.year), 4);
+        w.zeros(static_cast<std::uint32_t>(c.year), 4);
     } else {
         w << '-';
-        w.zeros(static_cast<std::uint64_t>(-c.year), 3);
+        w.zeros(static_cast<std::uint32_t>(-c.year), 3);
     }
     w << '-';
-    w.zeros(c.month, 2) << '-';
-    w.zeros(c.day, 2) << ' ';
-    w.zeros(secs / 3600, 2) << ':';
-    w.zeros(secs / 60 % 60, 2) << ':';
-    w.zeros(secs % 60, 2) << ' ' << zone;
+    w.two_digits(c.month) << '-';
+    w.two_digits(c.day) << ' ';
+    w.two_digits(secs / 3600) << ':';
+    w.two_digits(secs / 60 % 60) << ':';
+    w.two_digits(secs % 60) << ' ' << zone;
     return std::string(buf, w.end());
 }
 
