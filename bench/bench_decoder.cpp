@@ -2,7 +2,8 @@
 // language, and recording extraction throughput. Heap allocations are counted per frame.
 // Before the benchmarks run, the old and the new writer must give the same texts for the frames
 // measured. `bench_decoder --repeat old|new N` only decodes the test vector N times and prints
-// the allocations per frame (bench/compare.sh runs it under callgrind for instruction counts).
+// the allocations per frame, `--repeat extract-old|extract-new N` only extracts the frames of the
+// 64 MiB recording N times (bench/compare.sh runs them under callgrind for instruction counts).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -102,27 +103,25 @@ const Bytes& big_recording() {
     return content;
 }
 
-void BM_ExtractRecordingOld(benchmark::State& state) {
-    const Bytes& content = big_recording();
-    for (auto _ : state) benchmark::DoNotOptimize(old::extract_kss_frames(content));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * content.size()));
-}
-BENCHMARK(BM_ExtractRecordingOld)->Name("ExtractRecording/old")->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-void BM_ExtractRecordingNew(benchmark::State& state) {
-    const Bytes& content = big_recording();
-    for (auto _ : state) {
-        RecordingFrames frames(content);
-        std::size_t n = 0;
-        while (const auto f = frames.next()) {
-            benchmark::DoNotOptimize(f->frame.data());
-            ++n;
-        }
-        benchmark::DoNotOptimize(n);
+std::size_t extract_old(const Bytes& content) { return old::extract_kss_frames(content).size(); }
+std::size_t extract_new(const Bytes& content) {
+    RecordingFrames frames(content);
+    std::size_t n = 0;
+    while (const auto f = frames.next()) {
+        benchmark::DoNotOptimize(f->frame.data());
+        ++n;
     }
+    return n;
+}
+
+template <std::size_t (*extract)(const Bytes&)>
+void BM_ExtractRecording(benchmark::State& state) {
+    const Bytes& content = big_recording();
+    for (auto _ : state) benchmark::DoNotOptimize(extract(content));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * content.size()));
 }
-BENCHMARK(BM_ExtractRecordingNew)->Name("ExtractRecording/new")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ExtractRecording<extract_old>)->Name("ExtractRecording/old")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ExtractRecording<extract_new>)->Name("ExtractRecording/new")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The old and the new writer agree on the frames measured, in both languages.
 bool writers_agree() {
@@ -131,7 +130,16 @@ bool writers_agree() {
            old::format_talvori_log(a, "pt") == format_talvori_log(b, "pt");
 }
 
+// Decodes the test vector n times, or extracts the frames of the 64 MiB recording n times.
 int repeat(std::string_view which, long n) {
+    if (which.starts_with("extract-")) {
+        const Bytes& content = big_recording();
+        const auto extract = which == "extract-old" ? extract_old : extract_new;
+        std::size_t frames = 0;
+        for (long i = 0; i < n; ++i) frames += extract(content);
+        std::printf("%zu bytes, %zu frames a pass\n", content.size(), frames / static_cast<std::size_t>(n));
+        return 0;
+    }
     const Bytes& frame = test_vector();
     const auto decode = which == "old" ? decode_old : decode_new;
     const std::uint64_t start = allocations.load();

@@ -51,6 +51,13 @@ std::string describe(const DecodedFrame& r, const std::string& other_lang_log) {
     return s + '|' + r.formatted_log + '|' + other_lang_log;
 }
 
+Bytes unescaped_stamp(const Bytes& count) {
+    Bytes stamp{KISS_FEND, KSS_TIMESTAMP_CMD};
+    stamp.insert(stamp.end(), count.begin(), count.end());
+    stamp.push_back(KISS_FEND);
+    return stamp;
+}
+
 bool same_frames(ByteView content) {
     const auto expected = old::extract_kss_frames(content);
     RecordingFrames frames(content);
@@ -74,7 +81,9 @@ std::size_t extraction_differences(const std::vector<bench::ReportCase>& cases, 
         const auto ms = static_cast<std::uint64_t>(c.rx_time.time_since_epoch().count());
         Bytes count(8);
         for (int i = 0; i < 8; ++i) count[static_cast<std::size_t>(i)] = (ms >> (56 - 8 * i)) & 0xFF;
-        for (const Bytes& f : {kiss_frame(KSS_TIMESTAMP_CMD, count), c.frame}) all.insert(all.end(), f.begin(), f.end());
+        // Now and then a count written without escaping, as some recorders do.
+        const Bytes stamp = all.size() % 3 == 0 ? unescaped_stamp(count) : kiss_frame(KSS_TIMESTAMP_CMD, count);
+        for (const Bytes& f : {stamp, c.frame}) all.insert(all.end(), f.begin(), f.end());
     }
     return differing + (same_frames(all) ? 0 : 1);
 }

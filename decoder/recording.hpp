@@ -32,9 +32,11 @@ public:
 private:
     std::optional<RecordedFrame> next_kiss();
     std::optional<RecordedFrame> next_raw();
-
     ByteView content_;
-    const std::uint8_t* open_;  // the FEND that opens the next chunk, or the end
+    std::size_t block_ = 0;  // the 64-byte block being walked
+    std::uint64_t events_;   // its FENDs and possible signature starts not yet walked over
+    std::size_t open_ = static_cast<std::size_t>(-1);  // the FEND that opens the current chunk
+    bool signature_ = false;                           // the current chunk holds the signature
     std::optional<RxTime> current_ts_;
     bool found_kiss_ = false;   // the walk yielded a frame: no raw scan
     bool raw_ = false;          // the walk is over, raw windows follow

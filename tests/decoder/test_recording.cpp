@@ -76,6 +76,9 @@ TEST(ExtractKss, ReadsEscapedStamps) {
     const auto r = extract(concat({escaped, kiss(0, beacon('A'))}));
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].rx_time, at(0x0000019C0DB0C0DBLL));
+    // Exactly eight bytes are the count as they stand, FESC included.
+    const auto raw = extract(concat({kiss(0x09, hex("00 00 01 9C 0D B0 DB DC")), kiss(0, beacon('A'))}));
+    EXPECT_EQ(raw[0].rx_time, at(0x0000019C0DB0DBDCLL));
     // The year-9999 limit holds for escaped stamps too.
     const auto late = extract(
         concat({stamp(5), kiss(0x09, hex("FF FF FF FF FF FF FF DB DC")), kiss(0, beacon('A'))}));
