@@ -105,17 +105,17 @@ std::optional<BeaconTelemetry> parse_talvori_telemetry_dict(ByteView p) {
     t.uptime_hrs = t.uptime_sec / 3600.0;
 
     // Sample area: up to the four-byte trailer, zero-filled or cut to 180 bytes.
-    std::array<std::uint8_t, SAMPLE_AREA_SIZE> area{};
-    if (p.size() > BEACON_HEADER_SIZE + TRAILER_SIZE) {
-        const std::size_t len =
-            std::min(p.size() - BEACON_HEADER_SIZE - TRAILER_SIZE, SAMPLE_AREA_SIZE);
-        std::copy_n(p.begin() + BEACON_HEADER_SIZE, len, area.begin());
+    std::array<std::uint8_t, SAMPLE_AREA_SIZE> padded;
+    ByteView a = p.subspan(BEACON_HEADER_SIZE);
+    if (a.size() < SAMPLE_AREA_SIZE + TRAILER_SIZE) {
+        padded.fill(0);
+        if (a.size() > TRAILER_SIZE) std::copy_n(a.begin(), a.size() - TRAILER_SIZE, padded.begin());
+        a = padded;
     }
-    const ByteView a(area);
-    t.samples.reserve(SAMPLE_COUNT);
+    t.samples.resize(SAMPLE_COUNT);
     for (std::size_t i = 0; i < SAMPLE_COUNT; ++i) {
         const std::size_t o = i * SAMPLE_SIZE;  // a[o] is the sensor id, a[o+14..15] the size
-        SensorSample s;
+        SensorSample& s = t.samples[i];
         s.sample_num = static_cast<int>(i + 1);
         s.gss_a = read_u16_le(a, o + 1);
         s.gss_b = read_u16_le(a, o + 3);
@@ -125,7 +125,6 @@ std::optional<BeaconTelemetry> parse_talvori_telemetry_dict(ByteView p) {
         s.ess_y = a[o + 10];
         s.illum = {a[o + 11], a[o + 12], a[o + 13]};
         s.time_sec = read_u32_le(a, o + 16);
-        t.samples.push_back(s);
     }
     return t;
 }

@@ -62,13 +62,17 @@ inline std::size_t digit_count(std::uint64_t v) {
 template <class Unsigned>
 void write_digits_back(char* end, Unsigned v, std::size_t n) {
     using text_tables::DECIMAL_PAIRS;
-    for (; n >= 2; n -= 2) {
+    for (; n > 2; n -= 2) {
         const Unsigned q = v / 100;
         end -= 2;
         std::memcpy(end, &DECIMAL_PAIRS[2 * static_cast<std::size_t>(v - q * 100)], 2);
         v = q;
     }
-    if (n == 1) end[-1] = static_cast<char>('0' + v);
+    if (n == 2) {
+        std::memcpy(end - 2, &DECIMAL_PAIRS[2 * static_cast<std::size_t>(v)], 2);
+    } else {
+        end[-1] = static_cast<char>('0' + v);
+    }
 }
 
 class TextWriter {
