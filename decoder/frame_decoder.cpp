@@ -93,7 +93,7 @@ std::optional<BeaconTelemetry> parse_talvori_telemetry_dict(ByteView p) {
     } else {
         char rssi[16 + WRITER_SLACK];
         TextWriter w(rssi);
-        (w << '-').dec(t.rssi) << " dBm";
+        (w << '-').dec_byte(t.rssi) << " dBm";
         t.rssi_str.assign(rssi, w.end());
     }
     t.cmd_heard = read_u16_be(p, 8);

@@ -112,18 +112,18 @@ TextWriter write_sample_row(TextWriter w, const SensorSample& s) {
     const auto used = static_cast<std::size_t>(w.end() - gss);
     if (used < 32) w.blanks(32 - used);
     w << " | X=";
-    w.right(s.ess_x, 3) << ", Y=";
-    w.right(s.ess_y, 3) << ", Illum=[";
-    w.dec(s.illum[0]) << ", ";
-    w.dec(s.illum[1]) << ", ";
-    w.dec(s.illum[2]) << ']';
+    w.right_byte(s.ess_x) << ", Y=";
+    w.right_byte(s.ess_y) << ", Illum=[";
+    w.dec_byte(s.illum[0]) << ", ";
+    w.dec_byte(s.illum[1]) << ", ";
+    w.dec_byte(s.illum[2]) << ']';
     return w;
 }
 
 TextWriter write_beacon(TextWriter w, const BeaconTelemetry& t, const Texts& x) {
     w << "🛰️ [" << x.decoded << "]:\n   • " << x.signature << ":           " << t.signature
       << "\n   • Beacon ID:            #";
-    w.dec(t.beacon_id) << "\n   • " << x.mode << ":     " << t.mode_str << "\n   • " << x.rssi
+    w.dec_byte(t.beacon_id) << "\n   • " << x.mode << ":     " << t.mode_str << "\n   • " << x.rssi
                        << ":  " << t.rssi_str << "\n   • " << x.commands << ": ";
     w.dec(t.cmd_heard) << "\n   • EPS Reboot Count:     ";
     w.dec(t.bootcount) << "\n   • " << x.battery << ":    ";

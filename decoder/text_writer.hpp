@@ -36,7 +36,23 @@ constexpr std::array<char, 1024> make_hex_quads() {
     }
     return t;
 }
+// Each byte value in decimal: right-aligned in three columns (and a blank), or left-aligned
+// with its length in the fourth byte.
+constexpr std::array<char, 1024> make_byte_decimals(bool right_aligned) {
+    std::array<char, 1024> t{};
+    for (int i = 0; i < 256; ++i) {
+        const char d[3] = {static_cast<char>('0' + i / 100), static_cast<char>('0' + i / 10 % 10),
+                           static_cast<char>('0' + i % 10)};
+        const int n = i >= 100 ? 3 : i >= 10 ? 2 : 1;
+        for (int k = 0; k < 4; ++k) t[4 * i + k] = ' ';
+        for (int k = 0; k < n; ++k) t[4 * i + (right_aligned ? 3 - n : 0) + k] = d[3 - n + k];
+        if (!right_aligned) t[4 * i + 3] = static_cast<char>(n);
+    }
+    return t;
+}
 inline constexpr std::array<char, 200> DECIMAL_PAIRS = make_decimal_pairs();
+inline constexpr std::array<char, 1024> BYTE_RIGHT = make_byte_decimals(true);
+inline constexpr std::array<char, 1024> BYTE_LEFT = make_byte_decimals(false);
 inline constexpr std::array<char, 1024> HEX_QUADS = make_hex_quads();
 inline constexpr char BLANKS[] = "                                ";  // 32
 
@@ -94,6 +110,18 @@ public:
     }
     TextWriter& operator<<(char c) {
         *p_++ = c;
+        return *this;
+    }
+    // A byte in decimal, through a table.
+    TextWriter& dec_byte(std::uint8_t v) {
+        std::memcpy(p_, &text_tables::BYTE_LEFT[4 * std::size_t{v}], 4);
+        p_ += static_cast<unsigned char>(text_tables::BYTE_LEFT[4 * std::size_t{v} + 3]);
+        return *this;
+    }
+    // A byte in three columns, blanks on the left.
+    TextWriter& right_byte(std::uint8_t v) {
+        std::memcpy(p_, &text_tables::BYTE_RIGHT[4 * std::size_t{v}], 4);
+        p_ += 3;
         return *this;
     }
     TextWriter& dec(std::uint64_t v) {
