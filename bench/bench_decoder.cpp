@@ -123,6 +123,22 @@ void BM_ExtractRecording(benchmark::State& state) {
 BENCHMARK(BM_ExtractRecording<extract_old>)->Name("ExtractRecording/old")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ExtractRecording<extract_new>)->Name("ExtractRecording/new")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The floor for any scan: memchr over every FEND of the recording.
+void BM_MemchrFends(benchmark::State& state) {
+    const Bytes& content = big_recording();
+    for (auto _ : state) {
+        std::size_t n = 0;
+        for (const auto* p = content.data(), *end = p + content.size();
+             (p = static_cast<const std::uint8_t*>(std::memchr(p, KISS_FEND, static_cast<std::size_t>(end - p)))) != nullptr;
+             ++p) {
+            ++n;
+        }
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * content.size()));
+}
+BENCHMARK(BM_MemchrFends)->Name("MemchrFends")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // The old and the new writer agree on the frames measured, in both languages.
 bool writers_agree() {
     const DecodedFrame a = decode_old(test_vector()), b = decode_new(test_vector());

@@ -22,14 +22,15 @@ std::optional<std::uint64_t> timestamp_count(ByteView chunk) {
     if (chunk.size() < 1 + TIMESTAMP_SIZE || chunk.front() != KSS_TIMESTAMP_CMD) return std::nullopt;
     // Exactly 8 bytes are the count as they stand; more are un-escaped (as kiss_unescape does)
     // and must give 8.
-    const bool escaped = chunk.size() > 1 + TIMESTAMP_SIZE;
     std::uint64_t ms = 0;
+    if (chunk.size() == 1 + TIMESTAMP_SIZE) {
+        for (std::size_t i = 1; i <= TIMESTAMP_SIZE; ++i) ms = ms << 8 | chunk[i];
+        return ms;
+    }
     std::size_t bytes = 0;
     for (std::size_t i = 1; i < chunk.size(); ++i, ++bytes) {
         std::uint8_t b = chunk[i];
-        if (escaped && b == KISS_FESC && i + 1 < chunk.size()) {
-            b = chunk[++i] == KISS_TFEND ? KISS_FEND : KISS_FESC;
-        }
+        if (b == KISS_FESC && i + 1 < chunk.size()) b = chunk[++i] == KISS_TFEND ? KISS_FEND : KISS_FESC;
         ms = ms << 8 | b;
     }
     if (bytes != TIMESTAMP_SIZE) return std::nullopt;
