@@ -48,18 +48,13 @@ constexpr std::size_t ROW_ROOM = 128;
 // "%.2f" of any double: at most 309 digits, a sign, the point and two decimals.
 constexpr std::size_t HOURS_ROOM = 320;
 
-// Each thread writes its reports into one buffer of its own, grown when a report needs more.
-char* report_buffer(std::size_t size) {
-    struct Buffer {
-        std::unique_ptr<char[]> data;
-        std::size_t size = 0;
-    };
-    thread_local Buffer buffer;
-    if (buffer.size < size) {
-        buffer.size = std::max(size, 2 * buffer.size);
-        buffer.data.reset(new char[buffer.size]);  // not zero-filled
-    }
-    return buffer.data.get();
+// Reports up to this size are written into one buffer each thread keeps; bigger ones (frames of
+// kilobytes) into memory of their own, so no thread holds on to a big buffer.
+constexpr std::size_t KEPT_BUFFER_SIZE = 64 * 1024;
+
+char* thread_buffer() {
+    thread_local const std::unique_ptr<char[]> buffer(new char[KEPT_BUFFER_SIZE]);  // not zero-filled
+    return buffer.get();
 }
 
 // printf's "%.2f" of v: the binary value rounded to hundredths, ties to even.
@@ -200,7 +195,9 @@ std::string format_talvori_log(const DecodedFrame& r, std::string_view lang) {
                              r.source_label.size() + r.framing_info.size() + r.error_msg.size() +
                              3 * r.raw_input_bytes.size() + 2 * r.raw_bytes.size() +
                              (r.telemetry ? beacon_room(*r.telemetry) : 0);
-    char* const out = report_buffer(room);
+    std::unique_ptr<char[]> own;
+    if (room > KEPT_BUFFER_SIZE) own.reset(new char[room]);
+    char* const out = own ? own.get() : thread_buffer();
     char* const end = !r.is_valid       ? write_rejected_line(out, r, x)
                       : r.is_telemetry ? write_telemetry_report(out, r, x)
                                        : write_other_report(out, r, x);

@@ -183,6 +183,18 @@ TEST(FrameReport, UptimeHoursRoundLikePrintf) {
     }
 }
 
+TEST(FrameReport, BigFramesAreReportedWhole) {
+    // Far bigger than any radio frame: the report does not fit the writer's kept buffer.
+    Bytes frame(40000, 0x41);
+    frame[39999] = 0xE9;
+    const auto lines = split_lines(parse_talvori_frame(frame, "X", test::golden_time()).formatted_log);
+    ASSERT_EQ(lines.size(), 2500u + 8);
+    EXPECT_EQ(lines[2], "   Origin: X  |  Size: 40000 bytes");
+    EXPECT_EQ(lines[5 + 2499], "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 E9");
+    EXPECT_TRUE(lines[5 + 2500 + 1] == "   [TEXT]: '" + std::string(39999, 'A') + "é'");
+    EXPECT_EQ(lines.back(), SEP);
+}
+
 TEST(HexDump, CutsLinesOfSixteen) {
     Bytes b(20);
     for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i);
