@@ -32,8 +32,12 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -46,19 +50,23 @@ const Bytes& test_vector() {
     return frame;
 }
 
-DecodedFrame decode_old(const Bytes& frame) { return old::parse_talvori_frame(frame, "Bench", BENCH_TIME, "en"); }
-DecodedFrame decode_new(const Bytes& frame) { return parse_talvori_frame(frame, "Bench", BENCH_TIME, "en"); }
+DecodedFrame decode_old(const Bytes& frame) {
+    return old::parse_talvori_frame(frame, "Bench", BENCH_TIME, "en");
+}
+DecodedFrame decode_new(const Bytes& frame) {
+    return parse_talvori_frame(frame, "Bench", BENCH_TIME, "en");
+}
 
 // Heap allocations per iteration, as a benchmark counter.
 class AllocationCount {
-public:
+  public:
     explicit AllocationCount(benchmark::State& state) : state_(state), start_(allocations.load()) {}
     ~AllocationCount() {
         state_.counters["allocs"] = benchmark::Counter(
             static_cast<double>(allocations.load() - start_), benchmark::Counter::kAvgIterations);
     }
 
-private:
+  private:
     benchmark::State& state_;
     std::uint64_t start_;
 };
@@ -86,14 +94,15 @@ BENCHMARK(BM_ReportInPortuguese<format_talvori_log>)->Name("ReportInPortuguese/n
 const Bytes& big_recording() {
     static const Bytes content = [] {
         Bytes out;
-        const Bytes beacon = kiss_frame(0, tools::ax25_ui_frame("CQ", "QT7KNX",
-                                                                tools::beacon_payload({})));
+        const Bytes beacon =
+            kiss_frame(0, tools::ax25_ui_frame("CQ", "QT7KNX", tools::beacon_payload({})));
         const std::string text = "=2332.50S/04652.10W-another station on the frequency";
         const Bytes other =
             kiss_frame(0, tools::ax25_ui_frame("APRS", "PY2KQA", Bytes(text.begin(), text.end())));
         for (std::uint64_t ms = 1'788'703'402'000; out.size() < (64u << 20); ms += 9000) {
             Bytes count(8);
-            for (int i = 0; i < 8; ++i) count[static_cast<std::size_t>(i)] = (ms >> (56 - 8 * i)) & 0xFF;
+            for (int i = 0; i < 8; ++i)
+                count[static_cast<std::size_t>(i)] = (ms >> (56 - 8 * i)) & 0xFF;
             for (const Bytes& f : {kiss_frame(KSS_TIMESTAMP_CMD, count), beacon, other}) {
                 out.insert(out.end(), f.begin(), f.end());
             }
@@ -103,7 +112,9 @@ const Bytes& big_recording() {
     return content;
 }
 
-std::size_t extract_old(const Bytes& content) { return old::extract_kss_frames(content).size(); }
+std::size_t extract_old(const Bytes& content) {
+    return old::extract_kss_frames(content).size();
+}
 std::size_t extract_new(const Bytes& content) {
     RecordingFrames frames(content);
     std::size_t n = 0;
@@ -120,16 +131,23 @@ void BM_ExtractRecording(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(extract(content));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * content.size()));
 }
-BENCHMARK(BM_ExtractRecording<extract_old>)->Name("ExtractRecording/old")->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ExtractRecording<extract_new>)->Name("ExtractRecording/new")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ExtractRecording<extract_old>)
+    ->Name("ExtractRecording/old")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK(BM_ExtractRecording<extract_new>)
+    ->Name("ExtractRecording/new")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 // The floor for any scan: memchr over every FEND of the recording.
 void BM_MemchrFends(benchmark::State& state) {
     const Bytes& content = big_recording();
     for (auto _ : state) {
         std::size_t n = 0;
-        for (const auto* p = content.data(), *end = p + content.size();
-             (p = static_cast<const std::uint8_t*>(std::memchr(p, KISS_FEND, static_cast<std::size_t>(end - p)))) != nullptr;
+        for (const auto *p = content.data(), *end = p + content.size();
+             (p = static_cast<const std::uint8_t*>(
+                  std::memchr(p, KISS_FEND, static_cast<std::size_t>(end - p)))) != nullptr;
              ++p) {
             ++n;
         }
@@ -153,7 +171,8 @@ int repeat(std::string_view which, long n) {
         const auto extract = which == "extract-old" ? extract_old : extract_new;
         std::size_t frames = 0;
         for (long i = 0; i < n; ++i) frames += extract(content);
-        std::printf("%zu bytes, %zu frames a pass\n", content.size(), frames / static_cast<std::size_t>(n));
+        std::printf("%zu bytes, %zu frames a pass\n", content.size(),
+                    frames / static_cast<std::size_t>(n));
         return 0;
     }
     const Bytes& frame = test_vector();
@@ -168,7 +187,8 @@ int repeat(std::string_view which, long n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--repeat") == 0) return repeat(argv[2], std::atol(argv[3]));
+    if (argc == 4 && std::strcmp(argv[1], "--repeat") == 0)
+        return repeat(argv[2], std::atol(argv[3]));
     if (!writers_agree()) {
         std::fprintf(stderr, "the old and the new report writer differ\n");
         return 1;

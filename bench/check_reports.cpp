@@ -3,11 +3,10 @@
 // old and the new recording extraction find the same frames. Prints the
 // number of cases and a digest of the new texts (the same digest for the same zone before and
 // after a change of the writer). Run by hand: TZ=Europe/Lisbon build/bench/check_reports
-#include <cstdio>
-#include <cstdlib>
-
 #include <fmt/format.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -31,9 +30,10 @@ struct Digest {
 
 std::string describe(const DecodedFrame& r, const std::string& other_lang_log) {
     std::string s = r.timestamp_utc + '|' + r.timestamp_local + '|' + r.source_label + '|' +
-                    std::to_string(r.raw_input_bytes.size()) + '|' + std::to_string(r.raw_bytes.size()) +
-                    '|' + std::to_string(r.total_length) + '|' + std::to_string(r.is_valid) +
-                    std::to_string(r.is_telemetry) + '|' + r.framing_info + '|' + r.error_msg + '|' +
+                    std::to_string(r.raw_input_bytes.size()) + '|' +
+                    std::to_string(r.raw_bytes.size()) + '|' + std::to_string(r.total_length) +
+                    '|' + std::to_string(r.is_valid) + std::to_string(r.is_telemetry) + '|' +
+                    r.framing_info + '|' + r.error_msg + '|' +
                     std::to_string(r.rx_time.time_since_epoch().count()) + '|';
     s.append(r.raw_input_bytes.begin(), r.raw_input_bytes.end());
     s.append(r.raw_bytes.begin(), r.raw_bytes.end());
@@ -73,16 +73,19 @@ bool same_frames(ByteView content) {
 
 // The old and the new extraction give the same frames: of every case on its own (raw scans
 // among them), of the reference recording, and of all cases in one recording with time stamps.
-std::size_t extraction_differences(const std::vector<bench::ReportCase>& cases, const Bytes& reference) {
+std::size_t extraction_differences(const std::vector<bench::ReportCase>& cases,
+                                   const Bytes& reference) {
     std::size_t differing = same_frames(reference) ? 0 : 1;
     Bytes all;
     for (const auto& c : cases) {
         differing += same_frames(c.frame) ? 0 : 1;
         const auto ms = static_cast<std::uint64_t>(c.rx_time.time_since_epoch().count());
         Bytes count(8);
-        for (int i = 0; i < 8; ++i) count[static_cast<std::size_t>(i)] = (ms >> (56 - 8 * i)) & 0xFF;
+        for (int i = 0; i < 8; ++i)
+            count[static_cast<std::size_t>(i)] = (ms >> (56 - 8 * i)) & 0xFF;
         // Now and then a count written without escaping, as some recorders do.
-        const Bytes stamp = all.size() % 3 == 0 ? unescaped_stamp(count) : kiss_frame(KSS_TIMESTAMP_CMD, count);
+        const Bytes stamp =
+            all.size() % 3 == 0 ? unescaped_stamp(count) : kiss_frame(KSS_TIMESTAMP_CMD, count);
         for (const Bytes& f : {stamp, c.frame}) all.insert(all.end(), f.begin(), f.end());
     }
     return differing + (same_frames(all) ? 0 : 1);
@@ -107,10 +110,11 @@ int main() {
         }
     }
     std::ifstream in(TALVORI_REFERENCE_KSS, std::ios::binary);
-    const std::size_t extraction = extraction_differences(cases, Bytes(std::istreambuf_iterator<char>(in), {}));
+    const std::size_t extraction =
+        extraction_differences(cases, Bytes(std::istreambuf_iterator<char>(in), {}));
     if (extraction > 0) std::printf("%zu recordings extract differently\n", extraction);
     const char* tz = std::getenv("TZ");
-    std::printf("%-22s %zu cases, %zu differ, digest %016llx\n", tz ? tz : "(TZ unset)", cases.size(),
-                differing, static_cast<unsigned long long>(digest.h));
+    std::printf("%-22s %zu cases, %zu differ, digest %016llx\n", tz ? tz : "(TZ unset)",
+                cases.size(), differing, static_cast<unsigned long long>(digest.h));
     return differing == 0 && extraction == 0 ? 0 : 1;
 }

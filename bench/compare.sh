@@ -3,7 +3,8 @@
 #  1. check_reports: both give the same records and reports, in both languages, for every case
 #     of the corpus, in several zones, and the same recording frames;
 #  2. a table of old and new: µs per frame (Google Benchmark medians of CPU time), instructions
-#     per frame (callgrind), heap allocations per frame, extraction GB/s and instructions per byte.
+#     per frame (callgrind), heap allocations per frame, extraction GB/s and instructions per byte,
+#     and memchr over the same recording's FENDs for scale.
 # Usage: bench/compare.sh [BUILD_DIR]   (default build; needs valgrind)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,6 +52,7 @@ rows = [
     ("heap allocations per frame", alloc_old, alloc_new),
     ("extraction over 64 MiB (GB/s, median)", f"{gbs('ExtractRecording/old/min_time:2.000'):.2f}", f"{gbs('ExtractRecording/new/min_time:2.000'):.2f}"),
     ("extraction instructions per byte", f"{int(xo) / size:.2f}", f"{int(xn) / size:.2f}"),
+    ("memchr over every FEND, the floor of a scan (GB/s)", "", f"{gbs('MemchrFends/min_time:2.000'):.2f}"),
 ]
 w = max(len(r[0]) for r in rows)
 print(f"\n{'':{w}}  {'old':>10}  {'new':>10}")

@@ -15,7 +15,9 @@ namespace {
 
 using namespace std::chrono;
 
-RxTime at(sys_days day, milliseconds offset = {}) { return RxTime{day} + offset; }
+RxTime at(sys_days day, milliseconds offset = {}) {
+    return RxTime{day} + offset;
+}
 
 // Instants around the places where a calendar text changes most.
 std::vector<RxTime> edge_times() {
@@ -27,9 +29,20 @@ std::vector<RxTime> edge_times() {
         year{1600} / 2 / 29, year{9999} / 12 / 31, year{1} / 1 / 1,     year{1914} / 1 / 1,
         year{2026} / 3 / 29, year{2026} / 10 / 25, year{2026} / 3 / 8,  year{2026} / 11 / 1,
     };
-    const milliseconds offsets[] = {0ms, 1ms, 999ms, 1000ms, -1ms, -999ms, -1000ms, -1001ms,
-                                    hours{1} - 1ms, hours{1}, hours{3}, hours{3} + 6min + 28s,
-                                    hours{23} + 59min + 59s + 999ms, hours{12}};
+    const milliseconds offsets[] = {0ms,
+                                    1ms,
+                                    999ms,
+                                    1000ms,
+                                    -1ms,
+                                    -999ms,
+                                    -1000ms,
+                                    -1001ms,
+                                    hours{1} - 1ms,
+                                    hours{1},
+                                    hours{3},
+                                    hours{3} + 6min + 28s,
+                                    hours{23} + 59min + 59s + 999ms,
+                                    hours{12}};
     for (const auto d : days) {
         for (const auto o : offsets) out.push_back(at(d, o));
     }
@@ -44,7 +57,7 @@ std::vector<RxTime> edge_times() {
 }
 
 class Random {
-public:
+  public:
     std::uint64_t operator()(std::uint64_t n) { return n == 0 ? 0 : gen_() % n; }
     bool one_in(std::uint64_t n) { return (*this)(n) == 0; }
     template <class T>
@@ -57,19 +70,21 @@ public:
         return b;
     }
 
-private:
+  private:
     std::mt19937_64 gen_{20260906};
 };
 
 RxTime random_time(Random& r, const std::vector<RxTime>& edges) {
     if (r.one_in(3)) return edges[r(edges.size())];
     // From 1800 to 2200, to the millisecond.
-    return RxTime{milliseconds{static_cast<std::int64_t>(r(13'253'932'800'000ULL)) - 5'364'662'400'000LL}};
+    return RxTime{
+        milliseconds{static_cast<std::int64_t>(r(13'253'932'800'000ULL)) - 5'364'662'400'000LL}};
 }
 
 std::uint16_t u16(Random& r) {
-    return r.one_in(8) ? r.pick<std::uint16_t>({0, 1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 65535})
-                       : static_cast<std::uint16_t>(r(65536));
+    return r.one_in(8)
+               ? r.pick<std::uint16_t>({0, 1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 65535})
+               : static_cast<std::uint16_t>(r(65536));
 }
 
 tools::BeaconValues random_values(Random& r) {
@@ -82,17 +97,27 @@ tools::BeaconValues random_values(Random& r) {
     v.bootcount = u16(r);
     v.battery_mv = u16(r);
     switch (r(6)) {
-        case 0: v.uptime_sec = r.pick<std::uint32_t>({0, 1, 17, 18, 19, 450, 1350, 2250, 3150, 4294967295u}); break;
-        case 1: v.uptime_sec = static_cast<std::uint32_t>(36 * r(119304647) + 18); break;  // x.xx5 hours
-        case 2: v.uptime_sec = static_cast<std::uint32_t>(450 * r(9544371)); break;        // k/8 hours
-        default: v.uptime_sec = static_cast<std::uint32_t>(r(4294967296ULL)); break;
+        case 0:
+            v.uptime_sec =
+                r.pick<std::uint32_t>({0, 1, 17, 18, 19, 450, 1350, 2250, 3150, 4294967295u});
+            break;
+        case 1:
+            v.uptime_sec = static_cast<std::uint32_t>(36 * r(119304647) + 18);
+            break;  // x.xx5 hours
+        case 2:
+            v.uptime_sec = static_cast<std::uint32_t>(450 * r(9544371));
+            break;  // k/8 hours
+        default:
+            v.uptime_sec = static_cast<std::uint32_t>(r(4294967296ULL));
+            break;
     }
     for (std::size_t i = 0; i < v.samples.size(); ++i) {
         SensorSample& s = v.samples[i];
         s.sample_num = static_cast<int>(r.one_in(2) ? i + 1 : r(256));
         const bool zero = r.one_in(5);
-        s.time_sec = zero ? 0 : r.one_in(4) ? static_cast<std::uint32_t>(r(4294967296ULL))
-                                            : static_cast<std::uint32_t>(r(100000));
+        s.time_sec = zero          ? 0
+                     : r.one_in(4) ? static_cast<std::uint32_t>(r(4294967296ULL))
+                                   : static_cast<std::uint32_t>(r(100000));
         s.gss_a = zero ? 0 : u16(r);
         s.gss_b = zero ? 0 : u16(r);
         s.gss_c = zero ? 0 : u16(r);
@@ -118,22 +143,36 @@ Bytes random_beacon(Random& r) {
     Bytes frame;
     switch (r(5)) {
         case 0:
-        case 1: frame = tools::ax25_ui_frame(random_call(r), random_call(r), payload); break;
-        case 2: frame = r.bytes(14 + r(4)); frame.insert(frame.end(), payload.begin(), payload.end()); break;
-        case 3: frame = r.bytes(1 + r(13)); frame.insert(frame.end(), payload.begin(), payload.end()); break;
-        default: frame = payload; break;
+        case 1:
+            frame = tools::ax25_ui_frame(random_call(r), random_call(r), payload);
+            break;
+        case 2:
+            frame = r.bytes(14 + r(4));
+            frame.insert(frame.end(), payload.begin(), payload.end());
+            break;
+        case 3:
+            frame = r.bytes(1 + r(13));
+            frame.insert(frame.end(), payload.begin(), payload.end());
+            break;
+        default:
+            frame = payload;
+            break;
     }
-    return r.one_in(3) ? frame : kiss_frame(static_cast<std::uint8_t>(r.one_in(4) ? r(256) : 0), frame);
+    return r.one_in(3) ? frame
+                       : kiss_frame(static_cast<std::uint8_t>(r.one_in(4) ? r(256) : 0), frame);
 }
 
 // Frames without a beacon: other stations, noise, damaged envelopes, a few bytes only.
 Bytes random_other(Random& r) {
     switch (r(6)) {
-        case 0: return r.bytes(r(6));
-        case 1: return kiss_frame(0, r.bytes(r(8)));
+        case 0:
+            return r.bytes(r(6));
+        case 1:
+            return kiss_frame(0, r.bytes(r(8)));
         case 2: {
             const std::string text = "=2332.50S/04652.10W-another station \xE9\xFF";
-            return kiss_frame(0, tools::ax25_ui_frame("APRS", random_call(r), Bytes(text.begin(), text.end())));
+            return kiss_frame(
+                0, tools::ax25_ui_frame("APRS", random_call(r), Bytes(text.begin(), text.end())));
         }
         case 3: {
             Bytes b = r.bytes(r(40));
@@ -147,7 +186,8 @@ Bytes random_other(Random& r) {
             if (r.one_in(2)) b.push_back(0xC0);
             return b;
         }
-        default: return r.bytes(r(300));
+        default:
+            return r.bytes(r(300));
     }
 }
 
@@ -162,11 +202,13 @@ std::vector<ReportCase> report_corpus(const std::string& reference_recording) {
     std::vector<ReportCase> cases;
     Random r;
     const auto edges = edge_times();
-    const std::string labels[] = {"Manual", "Bench", "KSS:2026-09-06_qn5rva_portable_talvori-1:#12",
-                                  "", "Órigem 🛰️", std::string(100, 'L')};
+    const std::string labels[] = {
+        "Manual", "Bench",           "KSS:2026-09-06_qn5rva_portable_talvori-1:#12",
+        "",       "Órigem 🛰️", std::string(100, 'L')};
     const std::string langs[] = {"en", "pt", "xx"};
     auto add = [&](Bytes frame, RxTime t) {
-        cases.push_back({std::move(frame), labels[r(std::size(labels))], t, langs[r(std::size(langs))]});
+        cases.push_back(
+            {std::move(frame), labels[r(std::size(labels))], t, langs[r(std::size(langs))]});
     };
 
     for (const auto text : {REAL_LEOP_FRAME, FULL_TEST_FRAME}) {
@@ -180,8 +222,9 @@ std::vector<ReportCase> report_corpus(const std::string& reference_recording) {
     }
     for (int i = 0; i < 20000; ++i) add(random_beacon(r), random_time(r, edges));
     for (int i = 0; i < 3000; ++i) add(random_other(r), random_time(r, edges));
-    for (const char* hex : {"", "C0", "C0 C0", "C0 00 C0", "C0 00 85", "C0 00 DB", "54 4C 31 2E",
-                            "54 4C 31 2E 30", "C0 00 54 4C 31 2E 30 C0", "C0 00 DB DC DB DD DB 41 DB C0"}) {
+    for (const char* hex :
+         {"", "C0", "C0 C0", "C0 00 C0", "C0 00 85", "C0 00 DB", "54 4C 31 2E", "54 4C 31 2E 30",
+          "C0 00 54 4C 31 2E 30 C0", "C0 00 DB DC DB DD DB 41 DB C0"}) {
         add(*read_hex(hex).bytes, edges[r(edges.size())]);
     }
     return cases;

@@ -21,7 +21,8 @@ inline std::uint64_t scan_block_bytewise(const std::uint8_t* p, std::size_t size
 }
 
 // The positions of a and b in the size (at most 64) bytes at p.
-inline std::uint64_t scan_block(const std::uint8_t* p, std::size_t size, std::uint8_t a, std::uint8_t b) {
+inline std::uint64_t scan_block(const std::uint8_t* p, std::size_t size, std::uint8_t a,
+                                std::uint8_t b) {
 #if defined(__SSE2__)
     if (size == SCAN_BLOCK) {
         const __m128i va = _mm_set1_epi8(static_cast<char>(a));

@@ -12,7 +12,8 @@
 namespace talvori {
 namespace {
 
-#define SEPARATOR "======================================================================"
+constexpr char SEPARATOR[] =
+    "======================================================================";
 
 // The texts that differ between the languages. The runs of blanks after the beacon labels are
 // the same in both.
@@ -22,24 +23,55 @@ struct Texts {
         raw_hex, text, rejected;
 };
 
-constexpr Texts ENGLISH{
-    "TELEMETRY RECEPTION", "Origin", "Raw Size", "RAW PACKET RECEIVED (HEX)",
-    "   [-] Incomplete telemetry payload.", "DECODED TALVORI-1 TELEMETRY", "Signature",
-    "Operating Mode", "Satellite RX RSSI", "Telecommands Heard", "Battery Voltage",
-    "Satellite Uptime", "hours", "ATTITUDE SENSORS", "SAMPLES", "Time(s) ",
-    "RECEIVED FRAME (NO TL1.0 TELEMETRY)", "Size", "RAW HEX", "TEXT",
-    "Frame rejected: length less than 5 bytes after KISS unwrap."};
+constexpr Texts ENGLISH{"TELEMETRY RECEPTION",
+                        "Origin",
+                        "Raw Size",
+                        "RAW PACKET RECEIVED (HEX)",
+                        "   [-] Incomplete telemetry payload.",
+                        "DECODED TALVORI-1 TELEMETRY",
+                        "Signature",
+                        "Operating Mode",
+                        "Satellite RX RSSI",
+                        "Telecommands Heard",
+                        "Battery Voltage",
+                        "Satellite Uptime",
+                        "hours",
+                        "ATTITUDE SENSORS",
+                        "SAMPLES",
+                        "Time(s) ",
+                        "RECEIVED FRAME (NO TL1.0 TELEMETRY)",
+                        "Size",
+                        "RAW HEX",
+                        "TEXT",
+                        "Frame rejected: length less than 5 bytes after KISS unwrap."};
 
 constexpr Texts PORTUGUESE{
-    "RECEPÇÃO DE TELEMETRIA", "Origem", "Tamanho Bruto", "PACOTE BRUTO RECEBIDO (HEX)",
-    "   [-] Payload de telemetria incompleto.", "TELEMETRIA TALVORI-1 DECODIFICADA", "Assinatura",
-    "Modo de Operação", "RX RSSI do Satélite", "Telecomandos Ouvidos", "Tensão da Bateria",
-    "Uptime do Satélite", "horas", "SENSORES DE ATITUDE", "AMOSTRAS", "Tempo(s)",
-    "FRAME RECEBIDO (SEM TELEMETRIA TL1.0)", "Tamanho", "HEX BRUTO", "TEXTO",
+    "RECEPÇÃO DE TELEMETRIA",
+    "Origem",
+    "Tamanho Bruto",
+    "PACOTE BRUTO RECEBIDO (HEX)",
+    "   [-] Payload de telemetria incompleto.",
+    "TELEMETRIA TALVORI-1 DECODIFICADA",
+    "Assinatura",
+    "Modo de Operação",
+    "RX RSSI do Satélite",
+    "Telecomandos Ouvidos",
+    "Tensão da Bateria",
+    "Uptime do Satélite",
+    "horas",
+    "SENSORES DE ATITUDE",
+    "AMOSTRAS",
+    "Tempo(s)",
+    "FRAME RECEBIDO (SEM TELEMETRIA TL1.0)",
+    "Tamanho",
+    "HEX BRUTO",
+    "TEXTO",
     "Frame rejeitado: comprimento menor que 5 bytes após desempacotamento KISS."};
 
 // English for "en", Portuguese for every other language code.
-const Texts& texts(std::string_view lang) { return lang == "en" ? ENGLISH : PORTUGUESE; }
+const Texts& texts(std::string_view lang) {
+    return lang == "en" ? ENGLISH : PORTUGUESE;
+}
 
 // Room for everything but the variable parts a report is made of.
 constexpr std::size_t FIXED_ROOM = 2048;
@@ -53,15 +85,17 @@ constexpr std::size_t HOURS_ROOM = 320;
 constexpr std::size_t KEPT_BUFFER_SIZE = 64 * 1024;
 
 char* thread_buffer() {
-    thread_local const std::unique_ptr<char[]> buffer(new char[KEPT_BUFFER_SIZE]);  // not zero-filled
+    thread_local const std::unique_ptr<char[]> buffer(
+        new char[KEPT_BUFFER_SIZE]);  // not zero-filled
     return buffer.get();
 }
 
 // printf's "%.2f" of v: the binary value rounded to hundredths, ties to even.
 TextWriter write_hundredths(TextWriter w, double v) {
     if (std::signbit(v) || !(v < 9e13)) {  // NaN, infinities, negative and huge values
-        char buf[HOURS_ROOM];  // fmt writes exactly the text
-        return w << std::string_view(buf, static_cast<std::size_t>(fmt::format_to(buf, "{:.2f}", v) - buf));
+        char buf[HOURS_ROOM];              // fmt writes exactly the text
+        return w << std::string_view(
+                   buf, static_cast<std::size_t>(fmt::format_to(buf, "{:.2f}", v) - buf));
     }
     // v = m * 2^e exactly, and v * 100 < 2^53.
     const auto bits = std::bit_cast<std::uint64_t>(v);
@@ -119,7 +153,7 @@ TextWriter write_beacon(TextWriter w, const BeaconTelemetry& t, const Texts& x) 
     w << "🛰️ [" << x.decoded << "]:\n   • " << x.signature << ":           " << t.signature
       << "\n   • Beacon ID:            #";
     w.dec_byte(t.beacon_id) << "\n   • " << x.mode << ":     " << t.mode_str << "\n   • " << x.rssi
-                       << ":  " << t.rssi_str << "\n   • " << x.commands << ": ";
+                            << ":  " << t.rssi_str << "\n   • " << x.commands << ": ";
     w.dec(t.cmd_heard) << "\n   • EPS Reboot Count:     ";
     w.dec(t.bootcount) << "\n   • " << x.battery << ":    ";
     // battery_v is battery_mv / 1000: three decimals are the millivolts exactly.
@@ -131,10 +165,11 @@ TextWriter write_beacon(TextWriter w, const BeaconTelemetry& t, const Texts& x) 
     if (t.samples.empty()) return w;
 
     w << "\n\n🔬 [" << x.sensors << " - ";
-    w.dec(t.samples.size()) << ' ' << x.samples << " (GSS Sun & ESS Earth)]:\n   # | " << x.time_column
-                            << " | Sun Sensor GSS (a, b, c, d)      | Earth Sensor ESS (x, y, illum)\n"
-                               "   --+----------+----------------------------------+---------------"
-                               "--------------";
+    w.dec(t.samples.size())
+        << ' ' << x.samples << " (GSS Sun & ESS Earth)]:\n   # | " << x.time_column
+        << " | Sun Sensor GSS (a, b, c, d)      | Earth Sensor ESS (x, y, illum)\n"
+           "   --+----------+----------------------------------+---------------"
+           "--------------";
     for (const SensorSample& s : t.samples) w = write_sample_row(w, s);
     return w;
 }
@@ -146,28 +181,29 @@ std::size_t beacon_room(const BeaconTelemetry& t) {
 
 char* write_telemetry_report(char* out, const DecodedFrame& r, const Texts& x) {
     TextWriter w(out);
-    w << SEPARATOR "\n📡 [" << x.reception << "] " << r.timestamp_utc << " (" << r.timestamp_local
+    w << SEPARATOR << "\n📡 [" << x.reception << "] " << r.timestamp_utc << " (" << r.timestamp_local
       << ")\n   " << x.origin << ": " << r.source_label << "  |  " << x.raw_size << ": ";
     w.dec(r.raw_input_bytes.size()) << "B  |  Unwrapped: ";
-    w.dec(r.total_length) << "B\n   Framing: " << r.framing_info << "\n\n📦 [" << x.raw_packet << "]:\n";
+    w.dec(r.total_length) << "B\n   Framing: " << r.framing_info << "\n\n📦 [" << x.raw_packet
+                          << "]:\n";
     w.hex_dump(r.raw_input_bytes, 16) << "\n\n";
     if (r.telemetry) {
         w = write_beacon(w, *r.telemetry, x);
     } else {
         w << x.incomplete;
     }
-    w << "\n" SEPARATOR;
+    w << "\n" << SEPARATOR;
     return w.end();
 }
 
 char* write_other_report(char* out, const DecodedFrame& r, const Texts& x) {
     TextWriter w(out);
-    w << SEPARATOR "\n📦 [" << x.other_frame << "] " << r.timestamp_utc << "\n   " << x.origin
+    w << SEPARATOR << "\n📦 [" << x.other_frame << "] " << r.timestamp_utc << "\n   " << x.origin
       << ": " << r.source_label << "  |  " << x.size << ": ";
     w.dec(r.total_length) << " bytes\n\n   [" << x.raw_hex << "]:\n";
     w.hex_dump(r.raw_input_bytes, 16) << "\n\n   [" << x.text << "]: '";
     w = write_latin1(w, r.raw_bytes);
-    w << "'\n" SEPARATOR;
+    w << "'\n" << SEPARATOR;
     return w.end();
 }
 
@@ -180,7 +216,9 @@ char* write_rejected_line(char* out, const DecodedFrame& r, const Texts& x) {
 
 }  // namespace
 
-std::string rejection_message(std::string_view lang) { return std::string(texts(lang).rejected); }
+std::string rejection_message(std::string_view lang) {
+    return std::string(texts(lang).rejected);
+}
 
 std::string format_hex_dump(ByteView data, std::size_t bytes_per_line) {
     std::string out(data.size() * 3 + WRITER_SLACK, '\0');
@@ -191,14 +229,15 @@ std::string format_hex_dump(ByteView data, std::size_t bytes_per_line) {
 
 std::string format_talvori_log(const DecodedFrame& r, std::string_view lang) {
     const Texts& x = texts(lang);
-    const std::size_t room = FIXED_ROOM + WRITER_SLACK + r.timestamp_utc.size() + r.timestamp_local.size() +
-                             r.source_label.size() + r.framing_info.size() + r.error_msg.size() +
+    const std::size_t room = FIXED_ROOM + WRITER_SLACK + r.timestamp_utc.size() +
+                             r.timestamp_local.size() + r.source_label.size() +
+                             r.framing_info.size() + r.error_msg.size() +
                              3 * r.raw_input_bytes.size() + 2 * r.raw_bytes.size() +
                              (r.telemetry ? beacon_room(*r.telemetry) : 0);
     std::unique_ptr<char[]> own;
     if (room > KEPT_BUFFER_SIZE) own.reset(new char[room]);
     char* const out = own ? own.get() : thread_buffer();
-    char* const end = !r.is_valid       ? write_rejected_line(out, r, x)
+    char* const end = !r.is_valid      ? write_rejected_line(out, r, x)
                       : r.is_telemetry ? write_telemetry_report(out, r, x)
                                        : write_other_report(out, r, x);
     assert(static_cast<std::size_t>(end - out) + WRITER_SLACK <= room);

@@ -19,7 +19,8 @@ constexpr std::size_t TIMESTAMP_SIZE = 8;
 // absent for any other chunk. Recorders KISS-escape the count, so a count holding C0 or DB is
 // stored in more than 8 bytes.
 std::optional<std::uint64_t> timestamp_count(ByteView chunk) {
-    if (chunk.size() < 1 + TIMESTAMP_SIZE || chunk.front() != KSS_TIMESTAMP_CMD) return std::nullopt;
+    if (chunk.size() < 1 + TIMESTAMP_SIZE || chunk.front() != KSS_TIMESTAMP_CMD)
+        return std::nullopt;
     // Exactly 8 bytes are the count as they stand; more are un-escaped (as kiss_unescape does)
     // and must give 8.
     std::uint64_t ms = 0;
@@ -30,7 +31,8 @@ std::optional<std::uint64_t> timestamp_count(ByteView chunk) {
     std::size_t bytes = 0;
     for (std::size_t i = 1; i < chunk.size(); ++i, ++bytes) {
         std::uint8_t b = chunk[i];
-        if (b == KISS_FESC && i + 1 < chunk.size()) b = chunk[++i] == KISS_TFEND ? KISS_FEND : KISS_FESC;
+        if (b == KISS_FESC && i + 1 < chunk.size())
+            b = chunk[++i] == KISS_TFEND ? KISS_FEND : KISS_FESC;
         ms = ms << 8 | b;
     }
     if (bytes != TIMESTAMP_SIZE) return std::nullopt;
@@ -89,7 +91,8 @@ std::optional<RecordedFrame> RecordingFrames::next_kiss() {
         if (data[at] != KISS_FEND) {
             // The signature holds no FEND, so when it starts here it ends inside the chunk.
             signature = signature || (open != NONE && size - at >= TALVORI_SIGNATURE.size() &&
-                                      std::memcmp(data + at, TALVORI_SIGNATURE.data(), TALVORI_SIGNATURE.size()) == 0);
+                                      std::memcmp(data + at, TALVORI_SIGNATURE.data(),
+                                                  TALVORI_SIGNATURE.size()) == 0);
             continue;
         }
         const std::size_t chunk_open = open;
@@ -122,8 +125,8 @@ std::optional<RecordedFrame> RecordingFrames::next_raw() {
     }
     raw_from_ = k + RAW_SCAN_SKIP;
     const std::size_t start = k >= RAW_WINDOW_LEAD ? k - RAW_WINDOW_LEAD : 0;
-    return RecordedFrame{std::nullopt,
-                         content_.subspan(start, std::min(RAW_WINDOW_SIZE, content_.size() - start))};
+    return RecordedFrame{
+        std::nullopt, content_.subspan(start, std::min(RAW_WINDOW_SIZE, content_.size() - start))};
 }
 
 }  // namespace talvori

@@ -24,12 +24,12 @@ inline constexpr std::size_t RAW_SCAN_SKIP = 20;
 // KISS frames that hold the signature, each with the time stamp in force, or, when the content
 // has none, a raw window around each signature.
 class RecordingFrames {
-public:
+  public:
     explicit RecordingFrames(ByteView content);
     // The next frame, absent once there is none.
     std::optional<RecordedFrame> next();
 
-private:
+  private:
     std::optional<RecordedFrame> next_kiss();
     std::optional<RecordedFrame> next_raw();
     ByteView content_;

@@ -92,7 +92,7 @@ void write_digits_back(char* end, Unsigned v, std::size_t n) {
 }
 
 class TextWriter {
-public:
+  public:
     explicit TextWriter(char* out) : p_(out) {}
     char* end() const { return p_; }
 
@@ -125,7 +125,9 @@ public:
         return *this;
     }
     TextWriter& dec(std::uint64_t v) {
-        if (v <= 0xFFFFFFFF) return digits(static_cast<std::uint32_t>(v), digit_count(static_cast<std::uint32_t>(v)));
+        if (v <= 0xFFFFFFFF)
+            return digits(static_cast<std::uint32_t>(v),
+                          digit_count(static_cast<std::uint32_t>(v)));
         return digits(v, digit_count(v));
     }
     // Decimal in at least `width` (at most 32) columns: blanks on the left, blanks on the right,
@@ -181,7 +183,8 @@ public:
                 b += 16;
                 p += 48;
             } else {
-                for (const std::uint8_t* line_end = b + std::min(bytes_per_line, rest); b != line_end; ++b, p += 3) {
+                for (const std::uint8_t* line_end = b + std::min(bytes_per_line, rest);
+                     b != line_end; ++b, p += 3) {
                     hex_blank(p, *b);
                 }
             }
@@ -198,7 +201,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     // Two hex digits and two blanks at p.
     static void hex_blank(char* p, std::uint8_t b) {
         std::memcpy(p, &text_tables::HEX_QUADS[4 * std::size_t{b}], 4);

@@ -22,12 +22,13 @@ struct Civil {
 Civil civil_from_days(std::int64_t z) {
     z += 719468;  // days from 0000-03-01
     const std::int64_t era = floor_div(z, 146097);
-    const auto doe = static_cast<unsigned>(z - era * 146097);              // [0, 146096]
+    const auto doe = static_cast<unsigned>(z - era * 146097);                    // [0, 146096]
     const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);          // [0, 365], from March
-    const unsigned mp = (5 * doy + 2) / 153;                               // [0, 11], March = 0
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);  // [0, 365], from March
+    const unsigned mp = (5 * doy + 2) / 153;                       // [0, 11], March = 0
     const unsigned month = mp < 10 ? mp + 3 : mp - 9;
-    return {static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2), month, doy - (153 * mp + 2) / 5 + 1};
+    return {static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2), month,
+            doy - (153 * mp + 2) / 5 + 1};
 }
 
 // "YYYY-MM-DD hh:mm:ss " of a second count from the epoch, then the zone name.
@@ -84,7 +85,9 @@ std::int64_t zone_offset(std::int64_t s) {
 
 }  // namespace
 
-std::string format_time_utc(RxTime t) { return time_text(epoch_seconds(t), "UTC"); }
+std::string format_time_utc(RxTime t) {
+    return time_text(epoch_seconds(t), "UTC");
+}
 
 std::string format_time_local(RxTime t) {
     const std::int64_t s = epoch_seconds(t);

@@ -11,7 +11,9 @@ namespace {
 
 using namespace std::chrono;
 
-RxTime at(sys_days day, milliseconds offset = {}) { return RxTime{day} + offset; }
+RxTime at(sys_days day, milliseconds offset = {}) {
+    return RxTime{day} + offset;
+}
 
 TEST(TimeText, UtcDatesByTheCalendar) {
     struct Case {
@@ -39,7 +41,7 @@ TEST(TimeText, UtcDatesByTheCalendar) {
 // Runs the cases in another zone, then goes back to the tests' zone. The zone offset is kept
 // for the minute last asked for, so every case takes a minute of its own.
 class LocalTime : public ::testing::Test {
-protected:
+  protected:
     static void use_zone(const char* tz) {
         setenv("TZ", tz, 1);
         tzset();
@@ -52,15 +54,18 @@ TEST_F(LocalTime, FollowsDaylightSavingChanges) {
     // Summer time begins 2026-03-29 01:00 UTC and ends 2026-10-25 01:00 UTC.
     EXPECT_EQ(format_time_local(at(year{2026} / 3 / 29, 59min + 59s)), "2026-03-29 01:59:59 Local");
     EXPECT_EQ(format_time_local(at(year{2026} / 3 / 29, 1h)), "2026-03-29 03:00:00 Local");
-    EXPECT_EQ(format_time_local(at(year{2026} / 10 / 25, 59min + 59s)), "2026-10-25 02:59:59 Local");
+    EXPECT_EQ(format_time_local(at(year{2026} / 10 / 25, 59min + 59s)),
+              "2026-10-25 02:59:59 Local");
     EXPECT_EQ(format_time_local(at(year{2026} / 10 / 25, 1h)), "2026-10-25 02:00:00 Local");
     // Across midnight and the year's end in local time only.
-    EXPECT_EQ(format_time_local(at(year{2026} / 12 / 31, 23h + 30min)), "2027-01-01 00:30:00 Local");
+    EXPECT_EQ(format_time_local(at(year{2026} / 12 / 31, 23h + 30min)),
+              "2027-01-01 00:30:00 Local");
 }
 
 TEST_F(LocalTime, OffsetsOfMinutesAndSeconds) {
     use_zone("IST-5:30");
-    EXPECT_EQ(format_time_local(at(year{2026} / 9 / 6, 18h + 29min + 59s)), "2026-09-06 23:59:59 Local");
+    EXPECT_EQ(format_time_local(at(year{2026} / 9 / 6, 18h + 29min + 59s)),
+              "2026-09-06 23:59:59 Local");
     // A zone 3:06:28 behind UTC that changes to 3:00 behind at 00:00:30 local time: the change
     // falls inside the minute 03:06 UTC.
     use_zone("LMT3:06:28BRT3,M1.1.0/0:00:30,M12.5.0/23");
