@@ -25,16 +25,22 @@ std::optional<RecordingBatch> stream_recording(
     std::string_view base_name, ByteView content, std::string_view lang, bool propagate,
     const std::function<void(std::string_view)>& on_text,
     const FrameHandler& on_frame) {
-    const auto frames = extract_kss_frames(content);
-    if (frames.empty()) return std::nullopt;
+    // A first pass counts the frames and finds the time stamps the header names.
+    RecordingFrames scan(content);
+    const auto first = scan.next();
+    if (!first) return std::nullopt;
     const bool en = lang == "en";
 
     RecordingBatch b;
-    b.frame_count = frames.size();
-    for (const auto& f : frames) b.has_timestamps = b.has_timestamps || f.rx_time.has_value();
-    b.first_ts = frames.front().rx_time;
-    b.last_ts = frames.back().rx_time;
-    b.first_frame_hex = to_hex(frames.front().frame);
+    b.frame_count = 1;
+    b.has_timestamps = first->rx_time.has_value();
+    b.first_ts = b.last_ts = first->rx_time;
+    b.first_frame_hex = to_hex(first->frame);
+    while (const auto f = scan.next()) {
+        ++b.frame_count;
+        b.has_timestamps = b.has_timestamps || f->rx_time.has_value();
+        b.last_ts = f->rx_time;
+    }
 
     std::string t;
     t += fmt::format("📂 [{}]: {} ({} bytes)\n", en ? "LOADED .KSS FILE" : "ARQUIVO .KSS CARREGADO",
@@ -54,15 +60,16 @@ std::optional<RecordingBatch> stream_recording(
     t += std::string(70, '=');
     on_text(t);
 
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        const auto label = fmt::format("KSS:{}:#{}", base_name, i + 1);
-        const DecodedFrame rec = parse_talvori_frame(frames[i].frame, label, frames[i].rx_time, lang);
+    RecordingFrames frames(content);
+    for (std::size_t number = 1; const auto f = frames.next(); ++number) {
+        const auto label = fmt::format("KSS:{}:#{}", base_name, number);
+        const DecodedFrame rec = parse_talvori_frame(f->frame, label, f->rx_time, lang);
         // Each frame header begins with a line feed, so an empty line stands before it.
-        on_text(fmt::format("\n\n--- [ FRAME #{}{}{} ] ---\n", i + 1, en ? " OF " : " DE ",
+        on_text(fmt::format("\n\n--- [ FRAME #{}{}{} ] ---\n", number, en ? " OF " : " DE ",
                             b.frame_count));
         on_text(rec.formatted_log);
         ++b.decoded;
-        if (on_frame && !on_frame(rec, i + 1, b.frame_count)) break;
+        if (on_frame && !on_frame(rec, number, b.frame_count)) break;
     }
     return b;
 }

@@ -1,13 +1,10 @@
 #include "decoder/frame_decoder.hpp"
 
-#include <fmt/compile.h>
-#include <fmt/format.h>
-
 #include <algorithm>
-#include <ctime>
 
 #include "decoder/frame_report.hpp"
 #include "decoder/kiss.hpp"
+#include "decoder/text_writer.hpp"
 
 namespace talvori {
 namespace {
@@ -36,58 +33,47 @@ constexpr std::uint8_t BEACON_TYPE_LEOP = 2;
 // AX.25 address field: destination (7 bytes), source (7 bytes), then control and PID.
 constexpr std::size_t AX25_MIN_HEADER = 14;
 
-std::string format_time(const std::tm& tm, std::string_view zone) {
-    return fmt::format(FMT_COMPILE("{:04}-{:02}-{:02} {:02}:{:02}:{:02} {}"), tm.tm_year + 1900, tm.tm_mon + 1,
-                       tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, zone);
-}
-
-std::time_t to_time_t(RxTime t) {
-    // Floor to whole seconds: fractions are cut, also before 1970.
-    return std::chrono::floor<std::chrono::seconds>(t).time_since_epoch().count();
-}
-
 bool is_strip_space(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r') || (c >= 0x1C && c <= 0x1F);
 }
 
-// AX.25 address: six characters, each byte shifted right by one.
-std::string ax25_callsign(ByteView addr) {
-    std::string call;
-    for (std::uint8_t b : addr.first(6)) call.push_back(static_cast<char>(b >> 1));
-    const auto first = std::find_if_not(call.begin(), call.end(), is_strip_space);
-    const auto last = std::find_if_not(call.rbegin(), call.rend(), is_strip_space).base();
-    return first < last ? std::string(first, last) : std::string{};
+// AX.25 address: six characters, each byte shifted right by one, white space stripped.
+TextWriter write_callsign(TextWriter w, ByteView addr) {
+    char call[6];
+    for (std::size_t i = 0; i < 6; ++i) call[i] = static_cast<char>(addr[i] >> 1);
+    const char* first = std::find_if_not(call, call + 6, is_strip_space);
+    const char* last = call + 6;
+    while (last > first && is_strip_space(last[-1])) --last;
+    w << std::string_view(first, static_cast<std::size_t>(last - first));
+    return w;
 }
 
 std::string describe_framing(ByteView raw, std::size_t n) {
+    // AX.25: at most 48 bytes; custom framing: fewer than 14 bytes of header.
+    char buf[96 + WRITER_SLACK];
+    TextWriter w(buf);
     if (n >= AX25_MIN_HEADER) {
         const std::uint8_t ctrl = n > 14 ? raw[14] : 0;
         const std::uint8_t pid = n > 15 ? raw[15] : 0;
-        return fmt::format(FMT_COMPILE("AX.25 (SRC={} DST={} CTRL=0x{:02X} PID=0x{:02X})"),
-                           ax25_callsign(raw.subspan(7)), ax25_callsign(raw), ctrl, pid);
+        w << "AX.25 (SRC=";
+        w = write_callsign(w, raw.subspan(7));
+        w << " DST=";
+        w = write_callsign(w, raw);
+        w << " CTRL=0x";
+        w.hex(ctrl) << " PID=0x";
+        w.hex(pid) << ')';
+    } else if (n > 0) {
+        w << "Custom framing (";
+        w.dec(n) << "B): ";
+        w.hex_dump(raw.first(n), AX25_MIN_HEADER) << " [PID=0x";
+        w.hex(raw[n - 1]) << ']';
+    } else {
+        w << "Direct / No header (TL1.0 @ byte 0)";
     }
-    if (n > 0) {
-        return fmt::format(FMT_COMPILE("Custom framing ({}B): {:02X} [PID=0x{:02X}]"), n,
-                           fmt::join(raw.first(n), " "), raw[n - 1]);
-    }
-    return "Direct / No header (TL1.0 @ byte 0)";
+    return std::string(buf, w.end());
 }
 
 }  // namespace
-
-std::string format_time_utc(RxTime t) {
-    const std::time_t s = to_time_t(t);
-    std::tm tm{};
-    gmtime_r(&s, &tm);
-    return format_time(tm, "UTC");
-}
-
-std::string format_time_local(RxTime t) {
-    const std::time_t s = to_time_t(t);
-    std::tm tm{};
-    localtime_r(&s, &tm);
-    return format_time(tm, "Local");
-}
 
 std::size_t find_signature(ByteView data, std::size_t from) {
     if (from >= data.size()) return std::string_view::npos;
@@ -102,7 +88,14 @@ std::optional<BeaconTelemetry> parse_talvori_telemetry_dict(ByteView p) {
     t.beacon_id = p[5];
     t.mode_str = p[6] == BEACON_TYPE_LEOP ? "LEOP (Deployment)" : "DEFAULT (Nominal Orbit)";
     t.rssi = p[7];
-    t.rssi_str = t.rssi == 0 ? std::string("N/A (0 dBm)") : fmt::format(FMT_COMPILE("-{} dBm"), t.rssi);
+    if (t.rssi == 0) {
+        t.rssi_str = "N/A (0 dBm)";
+    } else {
+        char rssi[16 + WRITER_SLACK];
+        TextWriter w(rssi);
+        (w << '-').dec_byte(t.rssi) << " dBm";
+        t.rssi_str.assign(rssi, w.end());
+    }
     t.cmd_heard = read_u16_be(p, 8);
     // p[10] is the EPS mask, not stored.
     t.bootcount = read_u16_be(p, 11);
@@ -112,17 +105,17 @@ std::optional<BeaconTelemetry> parse_talvori_telemetry_dict(ByteView p) {
     t.uptime_hrs = t.uptime_sec / 3600.0;
 
     // Sample area: up to the four-byte trailer, zero-filled or cut to 180 bytes.
-    std::array<std::uint8_t, SAMPLE_AREA_SIZE> area{};
-    if (p.size() > BEACON_HEADER_SIZE + TRAILER_SIZE) {
-        const std::size_t len =
-            std::min(p.size() - BEACON_HEADER_SIZE - TRAILER_SIZE, SAMPLE_AREA_SIZE);
-        std::copy_n(p.begin() + BEACON_HEADER_SIZE, len, area.begin());
+    std::array<std::uint8_t, SAMPLE_AREA_SIZE> padded;
+    ByteView a = p.subspan(BEACON_HEADER_SIZE);
+    if (a.size() < SAMPLE_AREA_SIZE + TRAILER_SIZE) {
+        padded.fill(0);
+        if (a.size() > TRAILER_SIZE) std::copy_n(a.begin(), a.size() - TRAILER_SIZE, padded.begin());
+        a = padded;
     }
-    const ByteView a(area);
-    t.samples.reserve(SAMPLE_COUNT);
+    t.samples.resize(SAMPLE_COUNT);
     for (std::size_t i = 0; i < SAMPLE_COUNT; ++i) {
         const std::size_t o = i * SAMPLE_SIZE;  // a[o] is the sensor id, a[o+14..15] the size
-        SensorSample s;
+        SensorSample& s = t.samples[i];
         s.sample_num = static_cast<int>(i + 1);
         s.gss_a = read_u16_le(a, o + 1);
         s.gss_b = read_u16_le(a, o + 3);
@@ -132,7 +125,6 @@ std::optional<BeaconTelemetry> parse_talvori_telemetry_dict(ByteView p) {
         s.ess_y = a[o + 10];
         s.illum = {a[o + 11], a[o + 12], a[o + 13]};
         s.time_sec = read_u32_le(a, o + 16);
-        t.samples.push_back(s);
     }
     return t;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "decoder/bytes.hpp"
+#include "decoder/time_text.hpp"
 
 namespace talvori {
 
@@ -64,10 +65,6 @@ std::optional<BeaconTelemetry> parse_talvori_telemetry_dict(ByteView payload_byt
 DecodedFrame parse_talvori_frame(ByteView raw_input_bytes, std::string_view source_label = "Manual",
                                  std::optional<RxTime> rx_time_utc = std::nullopt,
                                  std::string_view lang = "en");
-
-// "2026-09-06 14:03:22 UTC" and "2026-09-06 11:03:22 Local" (seconds cut, not rounded).
-std::string format_time_utc(RxTime t);
-std::string format_time_local(RxTime t);
 
 // Position of the first signature in data, or npos.
 std::size_t find_signature(ByteView data, std::size_t from = 0);

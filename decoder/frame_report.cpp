@@ -1,23 +1,124 @@
 #include "decoder/frame_report.hpp"
 
-#include <fmt/compile.h>
 #include <fmt/format.h>
+
+#include <bit>
+#include <cassert>
+#include <cmath>
+#include <memory>
 
 #include "decoder/text_writer.hpp"
 
 namespace talvori {
 namespace {
 
-constexpr std::string_view SEPARATOR =
+constexpr char SEPARATOR[] =
     "======================================================================";
 
-// English first, Portuguese for every other language code.
-std::string_view tr(std::string_view lang, std::string_view en, std::string_view pt) {
-    return lang == "en" ? en : pt;
+// The texts that differ between the languages. The runs of blanks after the beacon labels are
+// the same in both.
+struct Texts {
+    std::string_view reception, origin, raw_size, raw_packet, incomplete, decoded, signature, mode,
+        rssi, commands, battery, uptime, hours, sensors, samples, time_column, other_frame, size,
+        raw_hex, text, rejected;
+};
+
+constexpr Texts ENGLISH{"TELEMETRY RECEPTION",
+                        "Origin",
+                        "Raw Size",
+                        "RAW PACKET RECEIVED (HEX)",
+                        "   [-] Incomplete telemetry payload.",
+                        "DECODED TALVORI-1 TELEMETRY",
+                        "Signature",
+                        "Operating Mode",
+                        "Satellite RX RSSI",
+                        "Telecommands Heard",
+                        "Battery Voltage",
+                        "Satellite Uptime",
+                        "hours",
+                        "ATTITUDE SENSORS",
+                        "SAMPLES",
+                        "Time(s) ",
+                        "RECEIVED FRAME (NO TL1.0 TELEMETRY)",
+                        "Size",
+                        "RAW HEX",
+                        "TEXT",
+                        "Frame rejected: length less than 5 bytes after KISS unwrap."};
+
+constexpr Texts PORTUGUESE{
+    "RECEPÇÃO DE TELEMETRIA",
+    "Origem",
+    "Tamanho Bruto",
+    "PACOTE BRUTO RECEBIDO (HEX)",
+    "   [-] Payload de telemetria incompleto.",
+    "TELEMETRIA TALVORI-1 DECODIFICADA",
+    "Assinatura",
+    "Modo de Operação",
+    "RX RSSI do Satélite",
+    "Telecomandos Ouvidos",
+    "Tensão da Bateria",
+    "Uptime do Satélite",
+    "horas",
+    "SENSORES DE ATITUDE",
+    "AMOSTRAS",
+    "Tempo(s)",
+    "FRAME RECEBIDO (SEM TELEMETRIA TL1.0)",
+    "Tamanho",
+    "HEX BRUTO",
+    "TEXTO",
+    "Frame rejeitado: comprimento menor que 5 bytes após desempacotamento KISS."};
+
+// English for "en", Portuguese for every other language code.
+const Texts& texts(std::string_view lang) {
+    return lang == "en" ? ENGLISH : PORTUGUESE;
+}
+
+// Room for everything but the variable parts a report is made of.
+constexpr std::size_t FIXED_ROOM = 2048;
+// A sample row: at most 110 bytes.
+constexpr std::size_t ROW_ROOM = 128;
+// "%.2f" of any double: at most 309 digits, a sign, the point and two decimals.
+constexpr std::size_t HOURS_ROOM = 320;
+
+// Reports up to this size are written into one buffer each thread keeps; bigger ones (frames of
+// kilobytes) into memory of their own, so no thread holds on to a big buffer.
+constexpr std::size_t KEPT_BUFFER_SIZE = 64 * 1024;
+
+char* thread_buffer() {
+    thread_local const std::unique_ptr<char[]> buffer(
+        new char[KEPT_BUFFER_SIZE]);  // not zero-filled
+    return buffer.get();
+}
+
+// printf's "%.2f" of v: the binary value rounded to hundredths, ties to even.
+TextWriter write_hundredths(TextWriter w, double v) {
+    if (std::signbit(v) || !(v < 9e13)) {  // NaN, infinities, negative and huge values
+        char buf[HOURS_ROOM];              // fmt writes exactly the text
+        return w << std::string_view(
+                   buf, static_cast<std::size_t>(fmt::format_to(buf, "{:.2f}", v) - buf));
+    }
+    // v = m * 2^e exactly, and v * 100 < 2^53.
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    const auto biased = static_cast<int>(bits >> 52);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const std::uint64_t m = biased == 0 ? fraction : fraction | std::uint64_t{1} << 52;
+    const int e = biased == 0 ? -1074 : biased - 1075;
+    const std::uint64_t scaled = m * 100;  // below 2^60
+    std::uint64_t hundredths = 0;
+    if (e >= 0) {
+        hundredths = scaled << e;
+    } else if (e > -64) {
+        const int s = -e;
+        hundredths = scaled >> s;
+        const std::uint64_t rest = scaled & ((std::uint64_t{1} << s) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (s - 1);
+        if (rest > half || (rest == half && (hundredths & 1) != 0)) ++hundredths;
+    }  // else below 2^-4: 0.00
+    return w.fixed(hundredths, 2);
 }
 
 // Each byte as the character of the same code (ISO-8859-1), control characters unchanged.
-void write_latin1(TextWriter& w, ByteView data) {
+TextWriter write_latin1(TextWriter w, ByteView data) {
     for (std::uint8_t b : data) {
         if (b < 0x80) {
             w << static_cast<char>(b);
@@ -25,114 +126,122 @@ void write_latin1(TextWriter& w, ByteView data) {
             w << static_cast<char>(0xC0 | b >> 6) << static_cast<char>(0x80 | (b & 0x3F));
         }
     }
+    return w;
 }
 
-void write_sample_row(TextWriter& w, const SensorSample& s) {
-    w << "\n   ";
-    w.dec(static_cast<std::uint64_t>(s.sample_num)) << " | ";
+TextWriter write_sample_row(TextWriter w, const SensorSample& s) {
+    (w << "\n   ").dec(static_cast<std::uint64_t>(s.sample_num)) << " | ";
     w.left(s.time_sec, 8) << " | ";
     // The four sun-sensor channels together are left-aligned in 32 columns.
-    const std::size_t gss = w.mark();
+    const char* gss = w.end();
     w.right(s.gss_a, 4) << ", ";
     w.right(s.gss_b, 4) << ", ";
     w.right(s.gss_c, 4) << ", ";
     w.right(s.gss_d, 4);
-    w.pad_from(gss, 32) << " | X=";
-    w.right(s.ess_x, 3) << ", Y=";
-    w.right(s.ess_y, 3) << ", Illum=[";
-    w.dec(s.illum[0]) << ", ";
-    w.dec(s.illum[1]) << ", ";
-    w.dec(s.illum[2]) << ']';
+    const auto used = static_cast<std::size_t>(w.end() - gss);
+    if (used < 32) w.blanks(32 - used);
+    w << " | X=";
+    w.right_byte(s.ess_x) << ", Y=";
+    w.right_byte(s.ess_y) << ", Illum=[";
+    w.dec_byte(s.illum[0]) << ", ";
+    w.dec_byte(s.illum[1]) << ", ";
+    w.dec_byte(s.illum[2]) << ']';
+    return w;
 }
 
-void write_beacon(TextWriter& w, const BeaconTelemetry& t, std::string_view lang) {
-    const bool en = lang == "en";
-    // The runs of blanks after each label are the same in both languages.
-    w << "🛰️ [" << (en ? "DECODED TALVORI-1 TELEMETRY" : "TELEMETRIA TALVORI-1 DECODIFICADA")
-      << "]:\n   • " << (en ? "Signature" : "Assinatura") << ":           " << t.signature
+TextWriter write_beacon(TextWriter w, const BeaconTelemetry& t, const Texts& x) {
+    w << "🛰️ [" << x.decoded << "]:\n   • " << x.signature << ":           " << t.signature
       << "\n   • Beacon ID:            #";
-    w.dec(t.beacon_id) << "\n   • " << (en ? "Operating Mode" : "Modo de Operação")
-                       << ":     " << t.mode_str << "\n   • "
-                       << (en ? "Satellite RX RSSI" : "RX RSSI do Satélite") << ":  " << t.rssi_str
-                       << "\n   • " << (en ? "Telecommands Heard" : "Telecomandos Ouvidos") << ": ";
+    w.dec_byte(t.beacon_id) << "\n   • " << x.mode << ":     " << t.mode_str << "\n   • " << x.rssi
+                            << ":  " << t.rssi_str << "\n   • " << x.commands << ": ";
     w.dec(t.cmd_heard) << "\n   • EPS Reboot Count:     ";
-    w.dec(t.bootcount) << "\n   • " << (en ? "Battery Voltage" : "Tensão da Bateria") << ":    ";
+    w.dec(t.bootcount) << "\n   • " << x.battery << ":    ";
     // battery_v is battery_mv / 1000: three decimals are the millivolts exactly.
     w.fixed(t.battery_mv, 3) << " V (";
-    w.dec(t.battery_mv) << " mV)\n   • " << (en ? "Satellite Uptime" : "Uptime do Satélite")
-                        << ":   ";
-    char hours[32];
-    const auto hours_end = fmt::format_to(hours, FMT_COMPILE("{:.2f}"), t.uptime_hrs);
-    w.dec(t.uptime_sec) << " s (" << std::string_view(hours, static_cast<std::size_t>(hours_end - hours))
-                        << ' ' << (en ? "hours" : "horas") << ')';
-    if (t.samples.empty()) return;
+    w.dec(t.battery_mv) << " mV)\n   • " << x.uptime << ":   ";
+    w.dec(t.uptime_sec) << " s (";
+    w = write_hundredths(w, t.uptime_hrs);
+    w << ' ' << x.hours << ')';
+    if (t.samples.empty()) return w;
 
-    w << "\n\n🔬 [" << (en ? "ATTITUDE SENSORS" : "SENSORES DE ATITUDE") << " - ";
-    w.dec(t.samples.size()) << ' ' << (en ? "SAMPLES" : "AMOSTRAS")
-                            << " (GSS Sun & ESS Earth)]:\n   # | "
-                            << (en ? "Time(s) " : "Tempo(s)")
-                            << " | Sun Sensor GSS (a, b, c, d)      | Earth Sensor ESS (x, y, illum)\n"
-                               "   --+----------+----------------------------------+---------------"
-                               "--------------";
-    for (const SensorSample& s : t.samples) write_sample_row(w, s);
+    w << "\n\n🔬 [" << x.sensors << " - ";
+    w.dec(t.samples.size())
+        << ' ' << x.samples << " (GSS Sun & ESS Earth)]:\n   # | " << x.time_column
+        << " | Sun Sensor GSS (a, b, c, d)      | Earth Sensor ESS (x, y, illum)\n"
+           "   --+----------+----------------------------------+---------------"
+           "--------------";
+    for (const SensorSample& s : t.samples) w = write_sample_row(w, s);
+    return w;
 }
 
-std::string telemetry_report(const DecodedFrame& r, std::string_view lang) {
-    TextWriter w(4096);
-    w << SEPARATOR << "\n📡 [" << tr(lang, "TELEMETRY RECEPTION", "RECEPÇÃO DE TELEMETRIA") << "] "
-      << r.timestamp_utc << " (" << r.timestamp_local << ")\n   " << tr(lang, "Origin", "Origem")
-      << ": " << r.source_label << "  |  " << tr(lang, "Raw Size", "Tamanho Bruto") << ": ";
+std::size_t beacon_room(const BeaconTelemetry& t) {
+    return t.signature.size() + t.mode_str.size() + t.rssi_str.size() + HOURS_ROOM +
+           t.samples.size() * ROW_ROOM;
+}
+
+char* write_telemetry_report(char* out, const DecodedFrame& r, const Texts& x) {
+    TextWriter w(out);
+    w << SEPARATOR << "\n📡 [" << x.reception << "] " << r.timestamp_utc << " (" << r.timestamp_local
+      << ")\n   " << x.origin << ": " << r.source_label << "  |  " << x.raw_size << ": ";
     w.dec(r.raw_input_bytes.size()) << "B  |  Unwrapped: ";
-    w.dec(r.total_length) << "B\n   Framing: " << r.framing_info << "\n\n📦 ["
-                          << tr(lang, "RAW PACKET RECEIVED (HEX)", "PACOTE BRUTO RECEBIDO (HEX)")
+    w.dec(r.total_length) << "B\n   Framing: " << r.framing_info << "\n\n📦 [" << x.raw_packet
                           << "]:\n";
-    w.hex_dump(r.raw_input_bytes.data(), r.raw_input_bytes.size(), 16) << "\n\n";
+    w.hex_dump(r.raw_input_bytes, 16) << "\n\n";
     if (r.telemetry) {
-        write_beacon(w, *r.telemetry, lang);
+        w = write_beacon(w, *r.telemetry, x);
     } else {
-        w << tr(lang, "   [-] Incomplete telemetry payload.", "   [-] Payload de telemetria incompleto.");
+        w << x.incomplete;
     }
-    w << '\n' << SEPARATOR;
-    return w.take();
+    w << "\n" << SEPARATOR;
+    return w.end();
 }
 
-std::string other_report(const DecodedFrame& r, std::string_view lang) {
-    TextWriter w(1024 + r.raw_input_bytes.size() * 4);
-    w << SEPARATOR << "\n📦 ["
-      << tr(lang, "RECEIVED FRAME (NO TL1.0 TELEMETRY)", "FRAME RECEBIDO (SEM TELEMETRIA TL1.0)")
-      << "] " << r.timestamp_utc << "\n   " << tr(lang, "Origin", "Origem") << ": "
-      << r.source_label << "  |  " << tr(lang, "Size", "Tamanho") << ": ";
-    w.dec(r.total_length) << " bytes\n\n   [" << tr(lang, "RAW HEX", "HEX BRUTO") << "]:\n";
-    w.hex_dump(r.raw_input_bytes.data(), r.raw_input_bytes.size(), 16)
-        << "\n\n   [" << tr(lang, "TEXT", "TEXTO") << "]: '";
-    write_latin1(w, r.raw_bytes);
+char* write_other_report(char* out, const DecodedFrame& r, const Texts& x) {
+    TextWriter w(out);
+    w << SEPARATOR << "\n📦 [" << x.other_frame << "] " << r.timestamp_utc << "\n   " << x.origin
+      << ": " << r.source_label << "  |  " << x.size << ": ";
+    w.dec(r.total_length) << " bytes\n\n   [" << x.raw_hex << "]:\n";
+    w.hex_dump(r.raw_input_bytes, 16) << "\n\n   [" << x.text << "]: '";
+    w = write_latin1(w, r.raw_bytes);
     w << "'\n" << SEPARATOR;
-    return w.take();
+    return w.end();
+}
+
+char* write_rejected_line(char* out, const DecodedFrame& r, const Texts& x) {
+    // The stored message keeps the language of the decode call.
+    TextWriter w(out);
+    w << '[' << r.timestamp_utc << "] [-] " << (r.error_msg.empty() ? x.rejected : r.error_msg);
+    return w.end();
 }
 
 }  // namespace
 
 std::string rejection_message(std::string_view lang) {
-    return std::string(
-        tr(lang, "Frame rejected: length less than 5 bytes after KISS unwrap.",
-           "Frame rejeitado: comprimento menor que 5 bytes após desempacotamento KISS."));
+    return std::string(texts(lang).rejected);
 }
 
 std::string format_hex_dump(ByteView data, std::size_t bytes_per_line) {
-    TextWriter w(data.size() * 3);
-    w.hex_dump(data.data(), data.size(), bytes_per_line);
-    return w.take();
+    std::string out(data.size() * 3 + WRITER_SLACK, '\0');
+    TextWriter w(out.data());
+    out.resize(static_cast<std::size_t>(w.hex_dump(data, bytes_per_line).end() - out.data()));
+    return out;
 }
 
-std::string format_talvori_log(const DecodedFrame& result, std::string_view lang) {
-    if (!result.is_valid) {
-        // The stored message keeps the language of the decode call.
-        TextWriter w(256);
-        w << '[' << result.timestamp_utc << "] [-] "
-          << (result.error_msg.empty() ? rejection_message(lang) : result.error_msg);
-        return w.take();
-    }
-    return result.is_telemetry ? telemetry_report(result, lang) : other_report(result, lang);
+std::string format_talvori_log(const DecodedFrame& r, std::string_view lang) {
+    const Texts& x = texts(lang);
+    const std::size_t room = FIXED_ROOM + WRITER_SLACK + r.timestamp_utc.size() +
+                             r.timestamp_local.size() + r.source_label.size() +
+                             r.framing_info.size() + r.error_msg.size() +
+                             3 * r.raw_input_bytes.size() + 2 * r.raw_bytes.size() +
+                             (r.telemetry ? beacon_room(*r.telemetry) : 0);
+    std::unique_ptr<char[]> own;
+    if (room > KEPT_BUFFER_SIZE) own.reset(new char[room]);
+    char* const out = own ? own.get() : thread_buffer();
+    char* const end = !r.is_valid      ? write_rejected_line(out, r, x)
+                      : r.is_telemetry ? write_telemetry_report(out, r, x)
+                                       : write_other_report(out, r, x);
+    assert(static_cast<std::size_t>(end - out) + WRITER_SLACK <= room);
+    return std::string(out, end);
 }
 
 }  // namespace talvori

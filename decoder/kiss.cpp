@@ -1,19 +1,27 @@
 #include "decoder/kiss.hpp"
 
+#include <cstring>
+
 namespace talvori {
 
 Bytes kiss_unescape(ByteView data) {
     Bytes out;
     out.reserve(data.size());
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        const std::uint8_t b = data[i];
-        if (b != KISS_FESC || i + 1 == data.size()) {
-            out.push_back(b);
-            continue;
+    const std::uint8_t* p = data.data();
+    const std::uint8_t* const end = p + data.size();
+    while (p != end) {
+        // The bytes up to the next FESC go over as one block.
+        const void* found = std::memchr(p, KISS_FESC, static_cast<std::size_t>(end - p));
+        const auto* fesc = found ? static_cast<const std::uint8_t*>(found) : end;
+        out.insert(out.end(), p, fesc);
+        if (fesc == end) break;
+        if (fesc + 1 == end) {  // a trailing FESC is kept
+            out.push_back(KISS_FESC);
+            break;
         }
         // FESC followed by anything but TFEND/TFESC keeps the FESC and drops the other byte.
-        const std::uint8_t next = data[++i];
-        out.push_back(next == KISS_TFEND ? KISS_FEND : KISS_FESC);
+        out.push_back(fesc[1] == KISS_TFEND ? KISS_FEND : KISS_FESC);
+        p = fesc + 2;
     }
     return out;
 }

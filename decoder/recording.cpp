@@ -1,7 +1,10 @@
 #include "decoder/recording.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
+#include "decoder/byte_scan.hpp"
 #include "decoder/frame_decoder.hpp"
 #include "decoder/kiss.hpp"
 
@@ -16,70 +19,114 @@ constexpr std::size_t TIMESTAMP_SIZE = 8;
 // absent for any other chunk. Recorders KISS-escape the count, so a count holding C0 or DB is
 // stored in more than 8 bytes.
 std::optional<std::uint64_t> timestamp_count(ByteView chunk) {
-    if (chunk.size() < 1 + TIMESTAMP_SIZE || chunk.front() != KSS_TIMESTAMP_CMD) return std::nullopt;
-    ByteView payload = chunk.subspan(1);
-    Bytes unescaped;
-    if (payload.size() > TIMESTAMP_SIZE) {
-        unescaped = kiss_unescape(payload);
-        payload = unescaped;
-    }
-    if (payload.size() != TIMESTAMP_SIZE) return std::nullopt;
+    if (chunk.size() < 1 + TIMESTAMP_SIZE || chunk.front() != KSS_TIMESTAMP_CMD)
+        return std::nullopt;
+    // Exactly 8 bytes are the count as they stand; more are un-escaped (as kiss_unescape does)
+    // and must give 8.
     std::uint64_t ms = 0;
-    for (std::uint8_t b : payload) ms = ms << 8 | b;
+    if (chunk.size() == 1 + TIMESTAMP_SIZE) {
+        for (std::size_t i = 1; i <= TIMESTAMP_SIZE; ++i) ms = ms << 8 | chunk[i];
+        return ms;
+    }
+    std::size_t bytes = 0;
+    for (std::size_t i = 1; i < chunk.size(); ++i, ++bytes) {
+        std::uint8_t b = chunk[i];
+        if (b == KISS_FESC && i + 1 < chunk.size())
+            b = chunk[++i] == KISS_TFEND ? KISS_FEND : KISS_FESC;
+        ms = ms << 8 | b;
+    }
+    if (bytes != TIMESTAMP_SIZE) return std::nullopt;
     return ms;
 }
 
-const std::uint8_t* find_fend(const std::uint8_t* from, const std::uint8_t* end) {
-    if (from == end) return end;  // an empty span may have no storage at all
-    const void* p = std::memchr(from, KISS_FEND, static_cast<std::size_t>(end - from));
-    return p ? static_cast<const std::uint8_t*>(p) : end;
-}
+constexpr std::size_t NONE = static_cast<std::size_t>(-1);
 
-bool has_signature(ByteView chunk) { return find_signature(chunk) != std::string_view::npos; }
-
-// Every FEND is a delimiter: the bytes between two consecutive FENDs form a chunk, so frames
-// that share a FEND, and doubled FENDs, lose nothing.
-std::vector<RecordedFrame> walk_kiss(ByteView content) {
-    std::vector<RecordedFrame> frames;
-    std::optional<RxTime> current_ts;
-    const std::uint8_t* const end = content.data() + content.size();
-    const std::uint8_t* open = find_fend(content.data(), end);
-    while (open != end) {
-        const std::uint8_t* close = find_fend(open + 1, end);
-        if (close == end) break;  // bytes after the last FEND are not a frame
-        const ByteView chunk(open + 1, close);
-        open = close;
-        if (chunk.empty()) continue;
-        if (const auto count = timestamp_count(chunk)) {
-            // A count without a date is ignored; the time stamp in force stays.
-            if (*count <= LAST_DATED_MS) {
-                current_ts = RxTime{std::chrono::milliseconds{static_cast<std::int64_t>(*count)}};
-            }
-            continue;
-        }
-        // The frame with both its FENDs, as the decoder takes it.
-        if (has_signature(chunk)) frames.push_back({current_ts, ByteView(chunk.data() - 1, chunk.size() + 2)});
-    }
-    return frames;
-}
-
-std::vector<RecordedFrame> raw_scan(ByteView content) {
-    std::vector<RecordedFrame> frames;
-    for (std::size_t k = find_signature(content); k != std::string_view::npos;
-         k = find_signature(content, k + RAW_SCAN_SKIP)) {
-        const std::size_t start = k >= RAW_WINDOW_LEAD ? k - RAW_WINDOW_LEAD : 0;
-        frames.push_back(
-            {std::nullopt, content.subspan(start, std::min(RAW_WINDOW_SIZE, content.size() - start))});
-    }
-    return frames;
+// The FENDs and possible signature starts of the block at `at`, as a bit mask.
+std::uint64_t block_events(ByteView content, std::size_t at) {
+    return scan_block(content.data() + at, std::min(SCAN_BLOCK, content.size() - at), KISS_FEND,
+                      static_cast<std::uint8_t>(TALVORI_SIGNATURE[0]));
 }
 
 }  // namespace
 
-std::vector<RecordedFrame> extract_kss_frames(ByteView content) {
-    auto frames = walk_kiss(content);
-    if (frames.empty()) frames = raw_scan(content);
-    return frames;
+RecordingFrames::RecordingFrames(ByteView content)
+    : content_(content), events_(block_events(content, 0)) {}
+
+std::optional<RecordedFrame> RecordingFrames::next() {
+    if (!raw_) {
+        if (auto frame = next_kiss()) return frame;
+        raw_ = true;
+        if (found_kiss_) raw_from_ = content_.size();
+    }
+    return next_raw();
+}
+
+// Every FEND is a delimiter: the bytes between two consecutive FENDs form a chunk, so frames
+// that share a FEND, and doubled FENDs, lose nothing. Bytes after the last FEND are not a frame.
+// One pass over the content: the FENDs, and each first byte of the signature inside a chunk.
+std::optional<RecordedFrame> RecordingFrames::next_kiss() {
+    const std::uint8_t* const data = content_.data();
+    const std::size_t size = content_.size();
+    // The walk's state in locals while it runs, back in the members when it yields or ends.
+    std::size_t block = block_, open = open_;
+    std::uint64_t events = events_;
+    bool signature = signature_;
+    auto keep = [&] {
+        block_ = block;
+        events_ = events;
+        open_ = open;
+        signature_ = signature;
+    };
+    for (;;) {
+        while (events == 0) {
+            if (size - block <= SCAN_BLOCK) {
+                keep();
+                return std::nullopt;
+            }
+            block += SCAN_BLOCK;
+            events = block_events(content_, block);
+        }
+        const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(events));
+        events &= events - 1;
+        if (data[at] != KISS_FEND) {
+            // The signature holds no FEND, so when it starts here it ends inside the chunk.
+            signature = signature || (open != NONE && size - at >= TALVORI_SIGNATURE.size() &&
+                                      std::memcmp(data + at, TALVORI_SIGNATURE.data(),
+                                                  TALVORI_SIGNATURE.size()) == 0);
+            continue;
+        }
+        const std::size_t chunk_open = open;
+        const bool chunk_signature = signature;
+        open = at;
+        signature = false;
+        if (chunk_open == NONE || at == chunk_open + 1) continue;
+        const ByteView chunk(data + chunk_open + 1, at - chunk_open - 1);
+        if (const auto count = timestamp_count(chunk)) {
+            // A count without a date is ignored; the time stamp in force stays.
+            if (*count <= LAST_DATED_MS) {
+                current_ts_ = RxTime{std::chrono::milliseconds{static_cast<std::int64_t>(*count)}};
+            }
+            continue;
+        }
+        if (chunk_signature) {
+            found_kiss_ = true;
+            keep();
+            // The frame with both its FENDs, as the decoder takes it.
+            return RecordedFrame{current_ts_, ByteView(data + chunk_open, at - chunk_open + 1)};
+        }
+    }
+}
+
+std::optional<RecordedFrame> RecordingFrames::next_raw() {
+    const std::size_t k = find_signature(content_, raw_from_);
+    if (k == std::string_view::npos) {
+        raw_from_ = content_.size();
+        return std::nullopt;
+    }
+    raw_from_ = k + RAW_SCAN_SKIP;
+    const std::size_t start = k >= RAW_WINDOW_LEAD ? k - RAW_WINDOW_LEAD : 0;
+    return RecordedFrame{
+        std::nullopt, content_.subspan(start, std::min(RAW_WINDOW_SIZE, content_.size() - start))};
 }
 
 }  // namespace talvori

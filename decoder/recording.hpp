@@ -8,8 +8,8 @@ namespace talvori {
 
 struct RecordedFrame {
     std::optional<RxTime> rx_time;  // the time stamp in force, absent before the first one
-    // FEND + command + escaped payload + FEND, or a raw window: a view into the content
-    // passed to extract_kss_frames, valid as long as that content.
+    // FEND + command + escaped payload + FEND, or a raw window: a view into the content the
+    // frames are read from, valid as long as that content.
     ByteView frame;
 };
 
@@ -20,7 +20,27 @@ inline constexpr std::size_t RAW_WINDOW_LEAD = 8;
 inline constexpr std::size_t RAW_WINDOW_SIZE = 220;
 inline constexpr std::size_t RAW_SCAN_SKIP = 20;
 
-// The beacon frames of a recording in file order. The frames view `content`.
-std::vector<RecordedFrame> extract_kss_frames(ByteView content);
+// The beacon frames of a recording in file order, read one at a time in a single pass: the
+// KISS frames that hold the signature, each with the time stamp in force, or, when the content
+// has none, a raw window around each signature.
+class RecordingFrames {
+  public:
+    explicit RecordingFrames(ByteView content);
+    // The next frame, absent once there is none.
+    std::optional<RecordedFrame> next();
+
+  private:
+    std::optional<RecordedFrame> next_kiss();
+    std::optional<RecordedFrame> next_raw();
+    ByteView content_;
+    std::size_t block_ = 0;  // the 64-byte block being walked
+    std::uint64_t events_;   // its FENDs and possible signature starts not yet walked over
+    std::size_t open_ = static_cast<std::size_t>(-1);  // the FEND that opens the current chunk
+    bool signature_ = false;                           // the current chunk holds the signature
+    std::optional<RxTime> current_ts_;
+    bool found_kiss_ = false;   // the walk yielded a frame: no raw scan
+    bool raw_ = false;          // the walk is over, raw windows follow
+    std::size_t raw_from_ = 0;  // where the raw scan looks for the next signature
+};
 
 }  // namespace talvori

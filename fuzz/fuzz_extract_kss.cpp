@@ -3,9 +3,10 @@
 #include "decoder/recording.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    for (const auto& f : talvori::extract_kss_frames(talvori::ByteView(data, size))) {
-        if (talvori::find_signature(f.frame) == std::string_view::npos) __builtin_trap();
-        (void)talvori::parse_talvori_frame(f.frame, "Fuzz", f.rx_time);
+    talvori::RecordingFrames frames(talvori::ByteView(data, size));
+    while (const auto f = frames.next()) {
+        if (talvori::find_signature(f->frame) == std::string_view::npos) __builtin_trap();
+        (void)talvori::parse_talvori_frame(f->frame, "Fuzz", f->rx_time);
     }
     return 0;
 }

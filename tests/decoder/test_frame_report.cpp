@@ -154,6 +154,47 @@ TEST(FrameReport, ValuesAtZero) {
     EXPECT_EQ(lines[29], "   • Satellite Uptime:   0 s (0.00 hours)");
 }
 
+TEST(FrameReport, UptimeHoursRoundLikePrintf) {
+    // The binary value of seconds / 3600 rounded to hundredths: exact ties (k/8 hours) go to
+    // the even digit, values just off a tie go the way their binary value lies.
+    struct Case {
+        std::uint32_t seconds;
+        double hours;  // as the decoder stores it, or edited by hand
+        const char* line;
+    };
+    for (const auto& c : {
+             Case{17, 17 / 3600.0, "   • Satellite Uptime:   17 s (0.00 hours)"},
+             Case{18, 18 / 3600.0, "   • Satellite Uptime:   18 s (0.01 hours)"},           // 0.005000…01
+             Case{54, 54 / 3600.0, "   • Satellite Uptime:   54 s (0.01 hours)"},           // 0.014999…
+             Case{450, 450 / 3600.0, "   • Satellite Uptime:   450 s (0.12 hours)"},        // 0.125
+             Case{1350, 1350 / 3600.0, "   • Satellite Uptime:   1350 s (0.38 hours)"},     // 0.375
+             Case{2250, 2250 / 3600.0, "   • Satellite Uptime:   2250 s (0.62 hours)"},     // 0.625
+             Case{3618, 3618 / 3600.0, "   • Satellite Uptime:   3618 s (1.00 hours)"},     // 1.00499…
+             Case{36018, 36018 / 3600.0, "   • Satellite Uptime:   36018 s (10.01 hours)"},  // 10.00500…08
+             Case{4294967295u, 4294967295u / 3600.0,
+                  "   • Satellite Uptime:   4294967295 s (1193046.47 hours)"},
+             Case{0, -0.0, "   • Satellite Uptime:   0 s (-0.00 hours)"},
+             Case{0, 1e20, "   • Satellite Uptime:   0 s (100000000000000000000.00 hours)"},
+         }) {
+        DecodedFrame r = leop();
+        r.telemetry->uptime_sec = c.seconds;
+        r.telemetry->uptime_hrs = c.hours;
+        EXPECT_EQ(split_lines(format_talvori_log(r, "en"))[29], c.line) << c.seconds;
+    }
+}
+
+TEST(FrameReport, BigFramesAreReportedWhole) {
+    // Far bigger than any radio frame: the report does not fit the writer's kept buffer.
+    Bytes frame(40000, 0x41);
+    frame[39999] = 0xE9;
+    const auto lines = split_lines(parse_talvori_frame(frame, "X", test::golden_time()).formatted_log);
+    ASSERT_EQ(lines.size(), 2500u + 8);
+    EXPECT_EQ(lines[2], "   Origin: X  |  Size: 40000 bytes");
+    EXPECT_EQ(lines[5 + 2499], "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 E9");
+    EXPECT_TRUE(lines[5 + 2500 + 1] == "   [TEXT]: '" + std::string(39999, 'A') + "é'");
+    EXPECT_EQ(lines.back(), SEP);
+}
+
 TEST(HexDump, CutsLinesOfSixteen) {
     Bytes b(20);
     for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i);

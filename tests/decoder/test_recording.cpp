@@ -22,6 +22,15 @@ Bytes stamp(std::uint64_t ms) {
 }
 RxTime at(std::int64_t ms) { return RxTime{std::chrono::milliseconds{ms}}; }
 
+// Every frame the cursor yields, in order.
+std::vector<RecordedFrame> extract(ByteView content) {
+    std::vector<RecordedFrame> out;
+    RecordingFrames frames(content);
+    while (const auto f = frames.next()) out.push_back(*f);
+    EXPECT_FALSE(frames.next()) << "a cursor at its end stays there";
+    return out;
+}
+
 std::vector<Bytes> frames_of(const std::vector<RecordedFrame>& r) {
     std::vector<Bytes> out;
     for (const auto& f : r) out.emplace_back(f.frame.begin(), f.frame.end());
@@ -33,7 +42,7 @@ TEST(ExtractKss, TakesBeaconFramesWithTheTimeStampInForce) {
                                   kiss(0, ascii("other station")), kiss(0, beacon('B')),
                                   hex("11 22"),  // junk between frames
                                   stamp(1757167403000), kiss(0, beacon('C'))});
-    const auto r = extract_kss_frames(content);
+    const auto r = extract(content);
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[0].rx_time, std::nullopt);
     EXPECT_EQ(frames_of(r)[0], kiss(0, beacon('A')));
@@ -55,7 +64,7 @@ TEST(ExtractKss, IgnoresStampsThatAreNotStamps) {
              Case{"10 bytes, bad escape", kiss(0x09, hex("DB 01 01 01 01 01 01 01 01 01"))},
          }) {
         const Bytes content = concat({stamp(1000), c.stamp_frame, kiss(0, beacon('A'))});
-        const auto r = extract_kss_frames(content);
+        const auto r = extract(content);
         ASSERT_EQ(r.size(), 1u) << c.name;
         EXPECT_EQ(r[0].rx_time, at(1000)) << c.name;
     }
@@ -64,11 +73,14 @@ TEST(ExtractKss, IgnoresStampsThatAreNotStamps) {
 TEST(ExtractKss, ReadsEscapedStamps) {
     // 0x0000019C0DB0C0DB ms: holds C0 and DB, stored escaped in 10 bytes.
     const Bytes escaped = kiss(0x09, hex("00 00 01 9C 0D B0 DB DC DB DD"));
-    const auto r = extract_kss_frames(concat({escaped, kiss(0, beacon('A'))}));
+    const auto r = extract(concat({escaped, kiss(0, beacon('A'))}));
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].rx_time, at(0x0000019C0DB0C0DBLL));
+    // Exactly eight bytes are the count as they stand, FESC included.
+    const auto raw = extract(concat({kiss(0x09, hex("00 00 01 9C 0D B0 DB DC")), kiss(0, beacon('A'))}));
+    EXPECT_EQ(raw[0].rx_time, at(0x0000019C0DB0DBDCLL));
     // The year-9999 limit holds for escaped stamps too.
-    const auto late = extract_kss_frames(
+    const auto late = extract(
         concat({stamp(5), kiss(0x09, hex("FF FF FF FF FF FF FF DB DC")), kiss(0, beacon('A'))}));
     EXPECT_EQ(late[0].rx_time, at(5));
 }
@@ -77,17 +89,17 @@ TEST(ExtractKss, SharedAndDoubledFendsLoseNoFrame) {
     const Bytes a = beacon('A'), b = beacon('B'), d = beacon('D');
     // C0 A C0 B C0 then frames in the usual form.
     const Bytes shared = concat({FEND, {0}, a, FEND, {0}, b, FEND, kiss(0, d)});
-    EXPECT_EQ(frames_of(extract_kss_frames(shared)),
+    EXPECT_EQ(frames_of(extract(shared)),
               (std::vector<Bytes>{kiss(0, a), kiss(0, b), kiss(0, d)}));
     // Every frame opened by a doubled FEND.
     const Bytes doubled = concat({FEND, kiss(0, a), FEND, kiss(0, b), FEND, kiss(0, d)});
-    EXPECT_EQ(frames_of(extract_kss_frames(doubled)),
+    EXPECT_EQ(frames_of(extract(doubled)),
               (std::vector<Bytes>{kiss(0, a), kiss(0, b), kiss(0, d)}));
 }
 
 TEST(ExtractKss, UnclosedFrameAtTheEndIsNotTaken) {
     const Bytes content = concat({kiss(0, beacon('A')), FEND, {0}, beacon('B')});
-    EXPECT_EQ(frames_of(extract_kss_frames(content)), (std::vector<Bytes>{kiss(0, beacon('A'))}));
+    EXPECT_EQ(frames_of(extract(content)), (std::vector<Bytes>{kiss(0, beacon('A'))}));
 }
 
 TEST(ExtractKss, RawScanWithoutFendPairs) {
@@ -97,7 +109,7 @@ TEST(ExtractKss, RawScanWithoutFendPairs) {
     std::copy_n("TL1.0", 5, content.begin() + 300);
     std::copy_n("TL1.0", 5, content.begin() + 310);
     content[100] = 0xC0;  // a single FEND makes no pair
-    const auto r = extract_kss_frames(content);
+    const auto r = extract(content);
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(frames_of(r)[0], Bytes(content.begin(), content.begin() + 220));
     EXPECT_EQ(frames_of(r)[1], Bytes(content.begin() + 292, content.end()));
@@ -108,19 +120,19 @@ TEST(ExtractKss, RawScanOverlapsFromTwentyBytesOn) {
     Bytes content(100, 0);
     std::copy_n("TL1.0", 5, content.begin() + 10);
     std::copy_n("TL1.0", 5, content.begin() + 30);
-    const auto r = extract_kss_frames(content);
+    const auto r = extract(content);
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(frames_of(r)[1], Bytes(content.begin() + 22, content.end()));
 }
 
 TEST(ExtractKss, RawScanDoesNotRunWhenTheWalkFoundFrames) {
     const Bytes content = concat({ascii("TL1.0 loose"), kiss(0, beacon('A'))});
-    EXPECT_EQ(frames_of(extract_kss_frames(content)), (std::vector<Bytes>{kiss(0, beacon('A'))}));
+    EXPECT_EQ(frames_of(extract(content)), (std::vector<Bytes>{kiss(0, beacon('A'))}));
 }
 
 TEST(ExtractKss, NothingFound) {
-    EXPECT_TRUE(extract_kss_frames({}).empty());
-    EXPECT_TRUE(extract_kss_frames(concat({stamp(1), kiss(0, ascii("hello"))})).empty());
+    EXPECT_TRUE(extract(ByteView{}).empty());
+    EXPECT_TRUE(extract(concat({stamp(1), kiss(0, ascii("hello"))})).empty());
 }
 
 }  // namespace
