@@ -101,7 +101,10 @@ Settings load_app_config(const fs::path& path) {
         // The parser keeps the later value of a key that appears twice, in the first one's place.
         const Json parsed = Json::parse(text);
         if (!parsed.is_object()) return settings;
-        for (const auto& [key, value] : parsed.items()) {
+        for (const auto& item : parsed.items()) {
+            // Named, not bound: a lambda may not capture a structured binding in clang 14.
+            const std::string& key = item.key();
+            const Json& value = item.value();
             bool known = false;
             for_each_known(settings, [&](std::string_view name, auto& member) {
                 if (name != key) return;
