@@ -317,8 +317,9 @@ TEST_F(InjectorTest, ARecordingFillsBothBoxesAndReportsItsPassPeriod) {
         }
         const auto batch = decode_recording(c.name, c.content, c.lang, c.propagate);
         ASSERT_TRUE(batch.has_value());
-        // Frames without a recorded time carry the current one: only stamped reports repeat.
-        if (std::string(c.name) != "plain.kss") {
+        // Frames without a recorded time carry the current one: only recordings stamped from
+        // their first frame on repeat.
+        if (std::string(c.name) != "plain.kss" && std::string(c.name) != "late_stamp.kss") {
             EXPECT_EQ(result(), QString::fromStdString(batch->text));
         }
         EXPECT_TRUE(result().contains("\n\n--- [ FRAME #1 " +
