@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, checks the formatting, builds everything and runs every test.
 # In CI (CI=true), or with TALVORI_FULL=1, it also runs the whole suite under AddressSanitizer +
 # UndefinedBehaviorSanitizer, the link and queue tests under ThreadSanitizer, and every fuzz
 # target for 30 s.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh test
+
+echo "=== Formatting"
+scripts/check_format.sh
 
 run_suite() {  # build dir, extra cmake args..., then -- ctest args...
   local dir=$1; shift

@@ -1,7 +1,6 @@
 #include "app/cli.hpp"
 
 #include <CLI/CLI.hpp>
-
 #include <chrono>
 #include <iostream>
 #include <string>
@@ -31,14 +30,18 @@ struct Options {
     bool gui = false;
     std::string kss;
 
-    int port() const { return port_text.empty() ? 0 : saturated_port(*parse_decimal_integer(port_text)); }
+    int port() const {
+        return port_text.empty() ? 0 : saturated_port(*parse_decimal_integer(port_text));
+    }
 
     bool terminal_action() const {
         return !hexframe.empty() || listen_agwpe || listen_kiss || cli_test || !kss.empty();
     }
 };
 
-void print(std::string_view text) { std::cout << text << '\n' << std::flush; }
+void print(std::string_view text) {
+    std::cout << text << '\n' << std::flush;
+}
 
 void print_decoded(std::string_view hex, std::string_view label) {
     const HexResult h = read_hex(hex);
@@ -73,7 +76,8 @@ int run_kss(const std::string& path) {
     const auto batch = stream_recording(base_name(path), file.bytes, "en", false,
                                         [](std::string_view piece) { std::cout << piece; });
     if (!batch) {
-        print("[-] No frame with Talvori-1 signature (TL1.0) was detected in file: " + base_name(path));
+        print("[-] No frame with Talvori-1 signature (TL1.0) was detected in file: " +
+              base_name(path));
         return 1;
     }
     print("");
@@ -127,7 +131,8 @@ CLI::Option* add_switch(CLI::App& app, const char* name, bool& value, const char
 
 void add_options(CLI::App& app, Options& o) {
     app.add_option("hexframe", o.hexframe, "Frame em hexadecimal a decodificar via CLI.");
-    add_switch(app, "--listen-agwpe", o.listen_agwpe, "Escuta via AGWPE/SoundModem (CLI, sem timeout)");
+    add_switch(app, "--listen-agwpe", o.listen_agwpe,
+               "Escuta via AGWPE/SoundModem (CLI, sem timeout)");
     add_switch(app, "--listen-kiss", o.listen_kiss, "Escuta via KISS TCP (CLI)");
     app.add_option("--host", o.host, "Host do servidor (padrão: 127.0.0.1)");
     app.add_option("--port", o.port_text, "Porta do servidor (8100 para AGWPE, 8001 para KISS)")
@@ -152,14 +157,16 @@ int run_cli(int argc, char** argv, const WindowRunner& open_window) {
         std::cout << app.help() << std::flush;
         return 0;
     } catch (const CLI::ParseError& e) {
-        std::cerr << CLI::Formatter().make_usage(&app, app.get_name()) << "error: " << e.what() << '\n';
+        std::cerr << CLI::Formatter().make_usage(&app, app.get_name()) << "error: " << e.what()
+                  << '\n';
         return 2;
     }
 
     if (!o.terminal_action() || o.gui) {
         if (const std::optional<int> status = open_window(argc, argv)) return *status;
-        print("[-] Interface gráfica indisponível (Qt 6 Widgets não encontrado). "
-              "Executando em modo terminal (CLI).");
+        print(
+            "[-] Interface gráfica indisponível (Qt 6 Widgets não encontrado). "
+            "Executando em modo terminal (CLI).");
     }
     if (o.cli_test) {
         run_self_test();

@@ -21,10 +21,10 @@ std::optional<RecordingBatch> decode_recording(
     return batch;
 }
 
-std::optional<RecordingBatch> stream_recording(
-    std::string_view base_name, ByteView content, std::string_view lang, bool propagate,
-    const std::function<void(std::string_view)>& on_text,
-    const FrameHandler& on_frame) {
+std::optional<RecordingBatch> stream_recording(std::string_view base_name, ByteView content,
+                                               std::string_view lang, bool propagate,
+                                               const std::function<void(std::string_view)>& on_text,
+                                               const FrameHandler& on_frame) {
     // A first pass counts the frames and finds the time stamps the header names.
     RecordingFrames scan(content);
     const auto first = scan.next();
@@ -45,18 +45,22 @@ std::optional<RecordingBatch> stream_recording(
     std::string t;
     t += fmt::format("📂 [{}]: {} ({} bytes)\n", en ? "LOADED .KSS FILE" : "ARQUIVO .KSS CARREGADO",
                      base_name, content.size());
-    t += fmt::format("🎯 {} {}\n",
-                     en ? "Total Talvori-1 frames detected:" : "Total de frames Talvori-1 detectados:",
-                     b.frame_count);
-    t += fmt::format("⏱️ {} {}\n",
-                     en ? "SoundModem Timestamps (KISS CMD 0x09):" : "Timestamps SoundModem (KISS CMD 0x09):",
-                     b.has_timestamps
-                         ? (en ? "DETECTED (Real satellite pass timestamps)"
-                               : "DETECTADOS (Horários reais da passagem do satélite)")
-                         : (en ? "Not present (Using local time)" : "Não presentes (Usando horário local)"));
-    t += fmt::format("🔄 {} {}\n",
-                     en ? "Propagate to Dashboard/Plots/Sensors:" : "Propagar para Dashboard/Gráficos/Sensores:",
-                     propagate ? (en ? "YES" : "SIM") : (en ? "NO (Inspection only)" : "NÃO (Apenas inspeção aqui)"));
+    t += fmt::format(
+        "🎯 {} {}\n",
+        en ? "Total Talvori-1 frames detected:" : "Total de frames Talvori-1 detectados:",
+        b.frame_count);
+    t += fmt::format(
+        "⏱️ {} {}\n",
+        en ? "SoundModem Timestamps (KISS CMD 0x09):" : "Timestamps SoundModem (KISS CMD 0x09):",
+        b.has_timestamps
+            ? (en ? "DETECTED (Real satellite pass timestamps)"
+                  : "DETECTADOS (Horários reais da passagem do satélite)")
+            : (en ? "Not present (Using local time)" : "Não presentes (Usando horário local)"));
+    t += fmt::format(
+        "🔄 {} {}\n",
+        en ? "Propagate to Dashboard/Plots/Sensors:" : "Propagar para Dashboard/Gráficos/Sensores:",
+        propagate ? (en ? "YES" : "SIM")
+                  : (en ? "NO (Inspection only)" : "NÃO (Apenas inspeção aqui)"));
     t += std::string(70, '=');
     on_text(t);
 

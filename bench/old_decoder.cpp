@@ -15,9 +15,8 @@
 namespace talvori::old {
 namespace {
 
-
 class TextWriter {
-public:
+  public:
     explicit TextWriter(std::size_t capacity) { out_.resize(capacity); }
 
     TextWriter& operator<<(std::string_view s) {
@@ -53,7 +52,7 @@ public:
         return std::move(out_);
     }
 
-private:
+  private:
     // Space for n more bytes at the end of the text.
     char* room(std::size_t n) {
         if (len_ + n > out_.size()) out_.resize(2 * (len_ + n));
@@ -140,8 +139,8 @@ Bytes unwrap_kiss(ByteView data) {
 constexpr std::size_t AX25_MIN_HEADER = 14;
 
 std::string format_time(const std::tm& tm, std::string_view zone) {
-    return fmt::format(FMT_COMPILE("{:04}-{:02}-{:02} {:02}:{:02}:{:02} {}"), tm.tm_year + 1900, tm.tm_mon + 1,
-                       tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, zone);
+    return fmt::format(FMT_COMPILE("{:04}-{:02}-{:02} {:02}:{:02}:{:02} {}"), tm.tm_year + 1900,
+                       tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, zone);
 }
 
 std::time_t to_time_t(RxTime t) {
@@ -233,8 +232,8 @@ void write_beacon(TextWriter& w, const BeaconTelemetry& t, std::string_view lang
     w << "🛰️ [" << (en ? "DECODED TALVORI-1 TELEMETRY" : "TELEMETRIA TALVORI-1 DECODIFICADA")
       << "]:\n   • " << (en ? "Signature" : "Assinatura") << ":           " << t.signature
       << "\n   • Beacon ID:            #";
-    w.dec(t.beacon_id) << "\n   • " << (en ? "Operating Mode" : "Modo de Operação")
-                       << ":     " << t.mode_str << "\n   • "
+    w.dec(t.beacon_id) << "\n   • " << (en ? "Operating Mode" : "Modo de Operação") << ":     "
+                       << t.mode_str << "\n   • "
                        << (en ? "Satellite RX RSSI" : "RX RSSI do Satélite") << ":  " << t.rssi_str
                        << "\n   • " << (en ? "Telecommands Heard" : "Telecomandos Ouvidos") << ": ";
     w.dec(t.cmd_heard) << "\n   • EPS Reboot Count:     ";
@@ -245,17 +244,18 @@ void write_beacon(TextWriter& w, const BeaconTelemetry& t, std::string_view lang
                         << ":   ";
     char hours[32];
     const auto hours_end = fmt::format_to(hours, FMT_COMPILE("{:.2f}"), t.uptime_hrs);
-    w.dec(t.uptime_sec) << " s (" << std::string_view(hours, static_cast<std::size_t>(hours_end - hours))
+    w.dec(t.uptime_sec) << " s ("
+                        << std::string_view(hours, static_cast<std::size_t>(hours_end - hours))
                         << ' ' << (en ? "hours" : "horas") << ')';
     if (t.samples.empty()) return;
 
     w << "\n\n🔬 [" << (en ? "ATTITUDE SENSORS" : "SENSORES DE ATITUDE") << " - ";
-    w.dec(t.samples.size()) << ' ' << (en ? "SAMPLES" : "AMOSTRAS")
-                            << " (GSS Sun & ESS Earth)]:\n   # | "
-                            << (en ? "Time(s) " : "Tempo(s)")
-                            << " | Sun Sensor GSS (a, b, c, d)      | Earth Sensor ESS (x, y, illum)\n"
-                               "   --+----------+----------------------------------+---------------"
-                               "--------------";
+    w.dec(t.samples.size())
+        << ' ' << (en ? "SAMPLES" : "AMOSTRAS") << " (GSS Sun & ESS Earth)]:\n   # | "
+        << (en ? "Time(s) " : "Tempo(s)")
+        << " | Sun Sensor GSS (a, b, c, d)      | Earth Sensor ESS (x, y, illum)\n"
+           "   --+----------+----------------------------------+---------------"
+           "--------------";
     for (const SensorSample& s : t.samples) write_sample_row(w, s);
 }
 
@@ -272,7 +272,8 @@ std::string telemetry_report(const DecodedFrame& r, std::string_view lang) {
     if (r.telemetry) {
         write_beacon(w, *r.telemetry, lang);
     } else {
-        w << tr(lang, "   [-] Incomplete telemetry payload.", "   [-] Payload de telemetria incompleto.");
+        w << tr(lang, "   [-] Incomplete telemetry payload.",
+                "   [-] Payload de telemetria incompleto.");
     }
     w << '\n' << SEPARATOR;
     return w.take();
@@ -300,7 +301,8 @@ constexpr std::size_t TIMESTAMP_SIZE = 8;
 // absent for any other chunk. Recorders KISS-escape the count, so a count holding C0 or DB is
 // stored in more than 8 bytes.
 std::optional<std::uint64_t> timestamp_count(ByteView chunk) {
-    if (chunk.size() < 1 + TIMESTAMP_SIZE || chunk.front() != KSS_TIMESTAMP_CMD) return std::nullopt;
+    if (chunk.size() < 1 + TIMESTAMP_SIZE || chunk.front() != KSS_TIMESTAMP_CMD)
+        return std::nullopt;
     ByteView payload = chunk.subspan(1);
     Bytes unescaped;
     if (payload.size() > TIMESTAMP_SIZE) {
@@ -319,7 +321,9 @@ const std::uint8_t* find_fend(const std::uint8_t* from, const std::uint8_t* end)
     return p ? static_cast<const std::uint8_t*>(p) : end;
 }
 
-bool has_signature(ByteView chunk) { return find_signature(chunk) != std::string_view::npos; }
+bool has_signature(ByteView chunk) {
+    return find_signature(chunk) != std::string_view::npos;
+}
 
 // Every FEND is a delimiter: the bytes between two consecutive FENDs form a chunk, so frames
 // that share a FEND, and doubled FENDs, lose nothing.
@@ -342,7 +346,8 @@ std::vector<RecordedFrame> walk_kiss(ByteView content) {
             continue;
         }
         // The frame with both its FENDs, as the decoder takes it.
-        if (has_signature(chunk)) frames.push_back({current_ts, ByteView(chunk.data() - 1, chunk.size() + 2)});
+        if (has_signature(chunk))
+            frames.push_back({current_ts, ByteView(chunk.data() - 1, chunk.size() + 2)});
     }
     return frames;
 }
@@ -352,8 +357,8 @@ std::vector<RecordedFrame> raw_scan(ByteView content) {
     for (std::size_t k = find_signature(content); k != std::string_view::npos;
          k = find_signature(content, k + RAW_SCAN_SKIP)) {
         const std::size_t start = k >= RAW_WINDOW_LEAD ? k - RAW_WINDOW_LEAD : 0;
-        frames.push_back(
-            {std::nullopt, content.subspan(start, std::min(RAW_WINDOW_SIZE, content.size() - start))});
+        frames.push_back({std::nullopt, content.subspan(start, std::min(RAW_WINDOW_SIZE,
+                                                                        content.size() - start))});
     }
     return frames;
 }
@@ -380,9 +385,10 @@ std::string format_talvori_log(const DecodedFrame& result, std::string_view lang
 DecodedFrame parse_talvori_frame(ByteView raw_input_bytes, std::string_view source_label,
                                  std::optional<RxTime> rx_time_utc, std::string_view lang) {
     DecodedFrame r;
-    r.rx_time = rx_time_utc ? *rx_time_utc
-                            : std::chrono::floor<std::chrono::milliseconds>(
-                                  std::chrono::system_clock::now());
+    r.rx_time =
+        rx_time_utc
+            ? *rx_time_utc
+            : std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now());
     r.timestamp_utc = format_time_utc(r.rx_time);
     r.timestamp_local = format_time_local(r.rx_time);
     r.source_label = source_label;

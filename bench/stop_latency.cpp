@@ -28,13 +28,15 @@ constexpr int RUNS = 20;
 
 // Runs the client until the first event that satisfies ready, then sets the stop and returns
 // the time from the stop to the client's return.
-double stop_latency(const Run& run, int port, const std::function<bool(const ReceiverEvent&)>& ready) {
+double stop_latency(const Run& run, int port,
+                    const std::function<bool(const ReceiverEvent&)>& ready) {
     auto stop = std::make_shared<StopSignal>();
     std::mutex mutex;
     std::condition_variable changed;
     bool reached = false;
     std::thread client([&] {
-        run(port,
+        run(
+            port,
             [&](ReceiverEvent e) {
                 if (!ready(e)) return;
                 std::lock_guard lock(mutex);
@@ -62,7 +64,8 @@ bool is_status(const ReceiverEvent& e, std::string_view prefix) {
 
 void print_row(const std::string& client, const std::string& state, std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());
-    fmt::print("| {} | {} | {:.3f} ms | {:.3f} ms |\n", client, state, ms[ms.size() / 2], ms.back());
+    fmt::print("| {} | {} | {:.3f} ms | {:.3f} ms |\n", client, state, ms[ms.size() / 2],
+               ms.back());
 }
 
 }  // namespace

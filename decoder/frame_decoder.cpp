@@ -109,7 +109,8 @@ std::optional<BeaconTelemetry> parse_talvori_telemetry_dict(ByteView p) {
     ByteView a = p.subspan(BEACON_HEADER_SIZE);
     if (a.size() < SAMPLE_AREA_SIZE + TRAILER_SIZE) {
         padded.fill(0);
-        if (a.size() > TRAILER_SIZE) std::copy_n(a.begin(), a.size() - TRAILER_SIZE, padded.begin());
+        if (a.size() > TRAILER_SIZE)
+            std::copy_n(a.begin(), a.size() - TRAILER_SIZE, padded.begin());
         a = padded;
     }
     t.samples.resize(SAMPLE_COUNT);
@@ -132,9 +133,10 @@ std::optional<BeaconTelemetry> parse_talvori_telemetry_dict(ByteView p) {
 DecodedFrame parse_talvori_frame(ByteView raw_input_bytes, std::string_view source_label,
                                  std::optional<RxTime> rx_time_utc, std::string_view lang) {
     DecodedFrame r;
-    r.rx_time = rx_time_utc ? *rx_time_utc
-                            : std::chrono::floor<std::chrono::milliseconds>(
-                                  std::chrono::system_clock::now());
+    r.rx_time =
+        rx_time_utc
+            ? *rx_time_utc
+            : std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now());
     r.timestamp_utc = format_time_utc(r.rx_time);
     r.timestamp_local = format_time_local(r.rx_time);
     r.source_label = source_label;

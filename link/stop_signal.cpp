@@ -15,7 +15,9 @@ StopSignal::StopSignal() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     if (fd_ < 0) throw std::runtime_error(std::string("eventfd: ") + std::strerror(errno));
 }
 
-StopSignal::~StopSignal() { ::close(fd_); }
+StopSignal::~StopSignal() {
+    ::close(fd_);
+}
 
 void StopSignal::set() {
     set_.store(true);
@@ -37,7 +39,8 @@ bool StopSignal::wait_for(std::chrono::milliseconds timeout) const {
     pollfd p{fd_, POLLIN, 0};
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (!is_set()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
     }

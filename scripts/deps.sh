@@ -6,7 +6,7 @@ set -euo pipefail
 run_pkgs=(cmake g++ make ccache libfmt-dev nlohmann-json3-dev libcli11-dev
   qt6-base-dev qt6-translations-l10n fonts-noto-color-emoji fonts-dejavu-core fonts-dejavu-extra)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev direwolf
-  clang-14 libclang-rt-14-dev)
+  clang-14 libclang-rt-14-dev clang-format)
 
 want=("${run_pkgs[@]}")
 [ "${1:-run}" = test ] && want+=("${test_pkgs[@]}")

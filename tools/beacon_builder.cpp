@@ -3,13 +3,19 @@
 namespace talvori::tools {
 namespace {
 
-void put_u16_be(Bytes& b, std::uint16_t v) { b.insert(b.end(), {std::uint8_t(v >> 8), std::uint8_t(v)}); }
-void put_u32_be(Bytes& b, std::uint32_t v) {
-    b.insert(b.end(), {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
+void put_u16_be(Bytes& b, std::uint16_t v) {
+    b.insert(b.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
 }
-void put_u16_le(Bytes& b, std::uint16_t v) { b.insert(b.end(), {std::uint8_t(v), std::uint8_t(v >> 8)}); }
+void put_u32_be(Bytes& b, std::uint32_t v) {
+    b.insert(b.end(),
+             {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
+}
+void put_u16_le(Bytes& b, std::uint16_t v) {
+    b.insert(b.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+}
 void put_u32_le(Bytes& b, std::uint32_t v) {
-    b.insert(b.end(), {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)});
+    b.insert(b.end(),
+             {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)});
 }
 
 constexpr std::uint16_t SAMPLE_SIZE = 20;

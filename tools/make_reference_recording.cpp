@@ -89,14 +89,16 @@ int main(int argc, char** argv) {
         const std::int64_t ms = AOS_MS + i * BEACON_INTERVAL_MS + rng.range(0, 900);
         append(ms, ax25_ui_frame("CQ", "QT7KNX", beacon_payload(beacon_at(i, rng))));
         if (i % 8 == 3) {  // another station on the frequency
-            const std::string text = "=2332.50S/04652.10W-portable station, 73 #" + std::to_string(i);
+            const std::string text =
+                "=2332.50S/04652.10W-portable station, 73 #" + std::to_string(i);
             append(ms + 4'000 + rng.range(0, 900),
                    ax25_ui_frame("APRS", "PY2KQA", Bytes(text.begin(), text.end())));
             ++foreign;
         }
     }
     std::ofstream out(argv[1], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    out.write(reinterpret_cast<const char*>(file.data()),
+              static_cast<std::streamsize>(file.size()));
     if (!out) {
         std::cerr << "cannot write " << argv[1] << '\n';
         return 1;

@@ -24,7 +24,9 @@ fs::path make_temp_dir() {
     return pattern;
 }
 
-fs::perms perms_of(const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; }
+fs::perms perms_of(const fs::path& p) {
+    return fs::status(p).permissions() & fs::perms::all;
+}
 
 class AppDirs : public ::testing::Test {
   protected:
@@ -69,7 +71,8 @@ TEST_F(AppDirs, AnInstalledProgramWritesToTheXdgDirectoriesOwnerOnly) {
         fs::path config, data;
     };
     const Case cases[] = {
-        {nullptr, nullptr, home / ".config/talvori1_decoder", home / ".local/share/talvori1_decoder"},
+        {nullptr, nullptr, home / ".config/talvori1_decoder",
+         home / ".local/share/talvori1_decoder"},
         // Base directories must be absolute; a relative one is ignored.
         {"relative", "relative", home / ".config/talvori1_decoder",
          home / ".local/share/talvori1_decoder"},

@@ -14,7 +14,9 @@ namespace {
 
 using test::run_process;
 
-test::ProcessResult cli(const std::vector<std::string>& args) { return run_process(TALVORI_EXE, args); }
+test::ProcessResult cli(const std::vector<std::string>& args) {
+    return run_process(TALVORI_EXE, args);
+}
 
 std::size_t count(const std::string& text, const std::string& what) {
     std::size_t n = 0;
@@ -29,12 +31,14 @@ TEST(Cli, SelfTestPrintsBothReportsInOrder) {
     const auto leop = r.out.find("   Origin: LEOP-Test  |  Raw Size: 216B  |  Unwrapped: 213B");
     const auto second =
         r.out.find("=\n\n[*] Executando verificação com Vetor Oficial (215 bytes):\n====");
-    const auto vector = r.out.find("   Origin: Official-Test  |  Raw Size: 215B  |  Unwrapped: 215B");
+    const auto vector =
+        r.out.find("   Origin: Official-Test  |  Raw Size: 215B  |  Unwrapped: 215B");
     EXPECT_EQ(first, 0u);
     EXPECT_LT(first, leop);
     EXPECT_LT(leop, second);
     EXPECT_LT(second, vector);
-    EXPECT_TRUE(r.out.ends_with("======================================================================\n"));
+    EXPECT_TRUE(r.out.ends_with(
+        "======================================================================\n"));
 }
 
 TEST(Cli, SelfTestWinsOverOtherActions) {
@@ -71,18 +75,18 @@ TEST(Cli, InvalidHexEndsWithStatusOne) {
 }
 
 TEST(Cli, ParseErrorsGiveUsageOnStderrAndStatusTwo) {
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--bogus"},
-             {"AA", "BB"},
-             {"--port", "abc", "--listen-kiss"},
-             {"--port", "0x1F41", "--listen-kiss"},
-             {"--port", "1e3", "--listen-kiss"},
-             {"--port", "80.0", "--listen-kiss"},
-             {"--port= 8001", "--listen-kiss"},
-             {"--cli-test=false"},
-             {"--cli-test=0"},
-             {"--listen-kiss=no"},
-             {"--gui=off", "--cli-test"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"--bogus"},
+                                               {"AA", "BB"},
+                                               {"--port", "abc", "--listen-kiss"},
+                                               {"--port", "0x1F41", "--listen-kiss"},
+                                               {"--port", "1e3", "--listen-kiss"},
+                                               {"--port", "80.0", "--listen-kiss"},
+                                               {"--port= 8001", "--listen-kiss"},
+                                               {"--cli-test=false"},
+                                               {"--cli-test=0"},
+                                               {"--listen-kiss=no"},
+                                               {"--gui=off", "--cli-test"}}) {
         const auto r = cli(args);
         EXPECT_EQ(r.status, 2) << args[0];
         EXPECT_TRUE(r.out.empty());
@@ -93,13 +97,13 @@ TEST(Cli, ParseErrorsGiveUsageOnStderrAndStatusTwo) {
 TEST(Cli, HelpShowsThePortugueseOptions) {
     const auto r = cli({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* text : {"Talvori-1 Telemetry Decoder & Ground Station Monitor",
-                             "Frame em hexadecimal a decodificar via CLI.",
-                             "Escuta via AGWPE/SoundModem (CLI, sem timeout)",
-                             "Escuta via KISS TCP (CLI)", "Host do servidor (padrão: 127.0.0.1)",
-                             "Porta do servidor (8100 para AGWPE, 8001 para KISS)",
-                             "Executa testes de verificação no terminal",
-                             "Força a abertura da Interface Gráfica"}) {
+    for (const char* text :
+         {"Talvori-1 Telemetry Decoder & Ground Station Monitor",
+          "Frame em hexadecimal a decodificar via CLI.",
+          "Escuta via AGWPE/SoundModem (CLI, sem timeout)", "Escuta via KISS TCP (CLI)",
+          "Host do servidor (padrão: 127.0.0.1)",
+          "Porta do servidor (8100 para AGWPE, 8001 para KISS)",
+          "Executa testes de verificação no terminal", "Força a abertura da Interface Gráfica"}) {
         EXPECT_NE(r.out.find(text), std::string::npos) << text;
     }
 }
@@ -111,12 +115,14 @@ TEST(Cli, WithoutTheWindowModulePrintsTheNotice) {
         std::filesystem::temp_directory_path() / ("talvori_cli_alone_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::filesystem::path alone = dir / "talvori1_decoder";
-    std::filesystem::copy_file(TALVORI_EXE, alone, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(TALVORI_EXE, alone,
+                               std::filesystem::copy_options::overwrite_existing);
     const auto none = run_process(alone.string(), {});
     EXPECT_EQ(none.status, 0);
-    EXPECT_EQ(none.out,
-              "[-] Interface gráfica indisponível (Qt 6 Widgets não encontrado). Executando em modo "
-              "terminal (CLI).\n");
+    EXPECT_EQ(
+        none.out,
+        "[-] Interface gráfica indisponível (Qt 6 Widgets não encontrado). Executando em modo "
+        "terminal (CLI).\n");
     const auto gui_test = run_process(alone.string(), {"--gui", "--cli-test"});
     EXPECT_TRUE(gui_test.out.starts_with(none.out));
     EXPECT_EQ(count(gui_test.out, "[*] Executando"), 2u);
@@ -124,9 +130,9 @@ TEST(Cli, WithoutTheWindowModulePrintsTheNotice) {
 }
 
 class KssFile : public ::testing::Test {
-protected:
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("talvori_cli_" + std::to_string(getpid()) + ".kss");
+  protected:
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("talvori_cli_" + std::to_string(getpid()) + ".kss");
     void TearDown() override { std::filesystem::remove(path); }
     void write(const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 };
@@ -134,8 +140,10 @@ protected:
 TEST_F(KssFile, DecodesEveryBeaconWithItsRecordedTime) {
     const std::string fend = "\xC0";
     // 1788703402000 ms = 2026-09-06 14:03:22 UTC, big-endian.
-    const std::string stamp = fend + "\x09" + std::string("\x00\x00\x01\xA0\x77\x07\xE8\x10", 8) + fend;
-    const std::string beacon = fend + std::string(1, '\0') + "TL1.0" + std::string(20, '\x01') + fend;
+    const std::string stamp =
+        fend + "\x09" + std::string("\x00\x00\x01\xA0\x77\x07\xE8\x10", 8) + fend;
+    const std::string beacon =
+        fend + std::string(1, '\0') + "TL1.0" + std::string(20, '\x01') + fend;
     write(stamp + beacon + fend + std::string("\x00other", 6) + fend + beacon);
     const auto r = cli({"--kss", path.string()});
     EXPECT_EQ(r.status, 0);

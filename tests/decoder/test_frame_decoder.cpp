@@ -13,8 +13,8 @@ using test::hex;
 
 // Signature + a header whose fields are all distinct, + `area` sample bytes of value 0x11.
 Bytes payload_with_area(std::size_t area) {
-    return concat({ascii("TL1.0"), hex("07 02 55 01 02 FF 00 03 1F 28 00 00 44 89"),
-                   Bytes(area, 0x11)});
+    return concat(
+        {ascii("TL1.0"), hex("07 02 55 01 02 FF 00 03 1F 28 00 00 44 89"), Bytes(area, 0x11)});
 }
 
 TEST(ParseFrame, RejectsFramesShorterThanFiveBytes) {
@@ -80,8 +80,8 @@ TEST(ParseFrame, NamesTheFramingBySignatureOffset) {
 
 TEST(ParseFrame, CallsignsKeepInnerControlCharactersAndStripOuterSpace) {
     // Destination bytes give "\x1fA\tB " ; source "\x01ZZZZZ".
-    const Bytes frame = concat({hex("3E 82 12 84 40 40 60 02 B4 B4 B4 B4 B4 61 03 F0"),
-                                payload_with_area(0)});
+    const Bytes frame =
+        concat({hex("3E 82 12 84 40 40 60 02 B4 B4 B4 B4 B4 61 03 F0"), payload_with_area(0)});
     EXPECT_EQ(parse_talvori_frame(frame).framing_info,
               "AX.25 (SRC=\x01ZZZZZ DST=A\tB CTRL=0x03 PID=0xF0)");
 }
@@ -157,7 +157,8 @@ TEST(ParseTelemetry, TrailerIsNeverRead) {
     EXPECT_EQ(t199->samples[8].time_sec, 0u);
     EXPECT_EQ(t199->samples[8].ess_x, 0x11);
     // Longer: bytes between the ninth sample and the trailer are not read either.
-    const auto tl = parse_talvori_telemetry_dict(concat({payload_with_area(190), hex("EE EE EE EE")}));
+    const auto tl =
+        parse_talvori_telemetry_dict(concat({payload_with_area(190), hex("EE EE EE EE")}));
     EXPECT_EQ(tl->samples[8].time_sec, 0x11111111u);
 }
 

@@ -44,8 +44,9 @@ C0 00 85 00 85 00 00 CF 54 4C 31 2E 30 9C 02 00
    --+----------+----------------------------------+-----------------------------
 )";
     for (int i = 1; i <= 9; ++i) {
-        expected += "   " + std::to_string(i) +
-                    " | 0        |    0,    0,    0,    0           | X=  0, Y=  0, Illum=[0, 0, 0]\n";
+        expected +=
+            "   " + std::to_string(i) +
+            " | 0        |    0,    0,    0,    0           | X=  0, Y=  0, Illum=[0, 0, 0]\n";
     }
     expected += SEP;
     const DecodedFrame r = leop();
@@ -56,27 +57,29 @@ C0 00 85 00 85 00 00 CF 54 4C 31 2E 30 9C 02 00
 
 TEST(FrameReport, PortugueseTexts) {
     const auto lines = split_lines(leop("pt").formatted_log);
-    EXPECT_EQ(lines[1], "📡 [RECEPÇÃO DE TELEMETRIA] 2026-09-06 14:03:22 UTC (2026-09-06 11:03:22 Local)");
+    EXPECT_EQ(lines[1],
+              "📡 [RECEPÇÃO DE TELEMETRIA] 2026-09-06 14:03:22 UTC (2026-09-06 11:03:22 Local)");
     EXPECT_EQ(lines[2], "   Origem: LEOP-Test  |  Tamanho Bruto: 216B  |  Unwrapped: 213B");
     EXPECT_EQ(lines[5], "📦 [PACOTE BRUTO RECEBIDO (HEX)]:");
     const std::vector<std::string> beacon(lines.begin() + 21, lines.begin() + 34);
-    EXPECT_EQ(beacon, (std::vector<std::string>{
-                          "🛰️ [TELEMETRIA TALVORI-1 DECODIFICADA]:",
-                          "   • Assinatura:           TL1.0",
-                          "   • Beacon ID:            #156",
-                          "   • Modo de Operação:     LEOP (Deployment)",
-                          "   • RX RSSI do Satélite:  N/A (0 dBm)",
-                          "   • Telecomandos Ouvidos: 0",
-                          "   • EPS Reboot Count:     1",
-                          "   • Tensão da Bateria:    7.976 V (7976 mV)",
-                          "   • Uptime do Satélite:   17545 s (4.87 horas)",
-                          "",
-                          "🔬 [SENSORES DE ATITUDE - 9 AMOSTRAS (GSS Sun & ESS Earth)]:",
-                          "   # | Tempo(s) | Sun Sensor GSS (a, b, c, d)      | Earth Sensor ESS (x, "
-                          "y, illum)",
-                          "   --+----------+----------------------------------+------------------"
-                          "-----------",
-                      }));
+    EXPECT_EQ(beacon,
+              (std::vector<std::string>{
+                  "🛰️ [TELEMETRIA TALVORI-1 DECODIFICADA]:",
+                  "   • Assinatura:           TL1.0",
+                  "   • Beacon ID:            #156",
+                  "   • Modo de Operação:     LEOP (Deployment)",
+                  "   • RX RSSI do Satélite:  N/A (0 dBm)",
+                  "   • Telecomandos Ouvidos: 0",
+                  "   • EPS Reboot Count:     1",
+                  "   • Tensão da Bateria:    7.976 V (7976 mV)",
+                  "   • Uptime do Satélite:   17545 s (4.87 horas)",
+                  "",
+                  "🔬 [SENSORES DE ATITUDE - 9 AMOSTRAS (GSS Sun & ESS Earth)]:",
+                  "   # | Tempo(s) | Sun Sensor GSS (a, b, c, d)      | Earth Sensor ESS (x, "
+                  "y, illum)",
+                  "   --+----------+----------------------------------+------------------"
+                  "-----------",
+              }));
     // Any code other than "en" is Portuguese.
     EXPECT_EQ(format_talvori_log(leop(), "xx"), leop("pt").formatted_log);
 }
@@ -89,10 +92,12 @@ TEST(FrameReport, TestVectorSampleRows) {
     EXPECT_EQ(lines[27], "   • EPS Reboot Count:     512");
     EXPECT_EQ(lines[28], "   • Battery Voltage:    14.880 V (14880 mV)");
     EXPECT_EQ(lines[29], "   • Satellite Uptime:   269352960 s (74820.27 hours)");
-    EXPECT_EQ(lines[34],
-              "   1 | 3590     | 1024,  850,  210,   45           | X=120, Y= 84, Illum=[255, 240, 180]");
-    EXPECT_EQ(lines[42],
-              "   9 | 0        | 1198,  783,  134,   85           | X=140, Y= 67, Illum=[248, 248, 188]");
+    EXPECT_EQ(
+        lines[34],
+        "   1 | 3590     | 1024,  850,  210,   45           | X=120, Y= 84, Illum=[255, 240, 180]");
+    EXPECT_EQ(
+        lines[42],
+        "   9 | 0        | 1198,  783,  134,   85           | X=140, Y= 67, Illum=[248, 248, 188]");
 }
 
 TEST(FrameReport, WideTimeShiftsOnlyItsRow) {
@@ -100,15 +105,17 @@ TEST(FrameReport, WideTimeShiftsOnlyItsRow) {
     r.telemetry->samples[0].time_sec = 4000000000u;
     r.telemetry->samples[1].gss_a = 65535;
     const auto lines = split_lines(format_talvori_log(r, "en"));
-    EXPECT_EQ(lines[34],
-              "   1 | 4000000000 |    0,    0,    0,    0           | X=  0, Y=  0, Illum=[0, 0, 0]");
+    EXPECT_EQ(
+        lines[34],
+        "   1 | 4000000000 |    0,    0,    0,    0           | X=  0, Y=  0, Illum=[0, 0, 0]");
     EXPECT_EQ(lines[35],
               "   2 | 0        | 65535,    0,    0,    0          | X=  0, Y=  0, Illum=[0, 0, 0]");
 }
 
 TEST(FrameReport, IncompletePayload) {
     const Bytes frame = test::concat({test::ascii("TL1.0"), Bytes(10, 0)});
-    const auto lines = split_lines(parse_talvori_frame(frame, "X", test::golden_time()).formatted_log);
+    const auto lines =
+        split_lines(parse_talvori_frame(frame, "X", test::golden_time()).formatted_log);
     ASSERT_EQ(lines.size(), 10u);  // 9 + one hex line
     EXPECT_EQ(lines[6], "54 4C 31 2E 30 00 00 00 00 00 00 00 00 00 00");
     EXPECT_EQ(lines[8], "   [-] Incomplete telemetry payload.");
@@ -120,15 +127,18 @@ TEST(FrameReport, NonTelemetryReport) {
     // A KISS frame of 17 bytes carrying a line feed and a Latin-1 byte.
     const Bytes frame = hex("C0 00 48 49 0A 4A E9 41 41 41 41 41 41 41 41 41 41 41 41 C0");
     const DecodedFrame r = parse_talvori_frame(frame, "CLI-Manual", test::golden_time());
-    EXPECT_EQ(r.formatted_log, SEP + "\n"
-              "📦 [RECEIVED FRAME (NO TL1.0 TELEMETRY)] 2026-09-06 14:03:22 UTC\n"
-              "   Origin: CLI-Manual  |  Size: 17 bytes\n"
-              "\n"
-              "   [RAW HEX]:\n"
-              "C0 00 48 49 0A 4A E9 41 41 41 41 41 41 41 41 41\n"
-              "41 41 41 C0\n"
-              "\n"
-              "   [TEXT]: 'HI\nJéAAAAAAAAAAAA'\n" + SEP);
+    EXPECT_EQ(r.formatted_log,
+              SEP +
+                  "\n"
+                  "📦 [RECEIVED FRAME (NO TL1.0 TELEMETRY)] 2026-09-06 14:03:22 UTC\n"
+                  "   Origin: CLI-Manual  |  Size: 17 bytes\n"
+                  "\n"
+                  "   [RAW HEX]:\n"
+                  "C0 00 48 49 0A 4A E9 41 41 41 41 41 41 41 41 41\n"
+                  "41 41 41 C0\n"
+                  "\n"
+                  "   [TEXT]: 'HI\nJéAAAAAAAAAAAA'\n" +
+                  SEP);
     const auto pt = split_lines(format_talvori_log(r, "pt"));
     EXPECT_EQ(pt[1], "📦 [FRAME RECEBIDO (SEM TELEMETRIA TL1.0)] 2026-09-06 14:03:22 UTC");
     EXPECT_EQ(pt[2], "   Origem: CLI-Manual  |  Tamanho: 17 bytes");
@@ -164,13 +174,14 @@ TEST(FrameReport, UptimeHoursRoundLikePrintf) {
     };
     for (const auto& c : {
              Case{17, 17 / 3600.0, "   • Satellite Uptime:   17 s (0.00 hours)"},
-             Case{18, 18 / 3600.0, "   • Satellite Uptime:   18 s (0.01 hours)"},           // 0.005000…01
-             Case{54, 54 / 3600.0, "   • Satellite Uptime:   54 s (0.01 hours)"},           // 0.014999…
-             Case{450, 450 / 3600.0, "   • Satellite Uptime:   450 s (0.12 hours)"},        // 0.125
-             Case{1350, 1350 / 3600.0, "   • Satellite Uptime:   1350 s (0.38 hours)"},     // 0.375
-             Case{2250, 2250 / 3600.0, "   • Satellite Uptime:   2250 s (0.62 hours)"},     // 0.625
-             Case{3618, 3618 / 3600.0, "   • Satellite Uptime:   3618 s (1.00 hours)"},     // 1.00499…
-             Case{36018, 36018 / 3600.0, "   • Satellite Uptime:   36018 s (10.01 hours)"},  // 10.00500…08
+             Case{18, 18 / 3600.0, "   • Satellite Uptime:   18 s (0.01 hours)"},  // 0.005000…01
+             Case{54, 54 / 3600.0, "   • Satellite Uptime:   54 s (0.01 hours)"},  // 0.014999…
+             Case{450, 450 / 3600.0, "   • Satellite Uptime:   450 s (0.12 hours)"},     // 0.125
+             Case{1350, 1350 / 3600.0, "   • Satellite Uptime:   1350 s (0.38 hours)"},  // 0.375
+             Case{2250, 2250 / 3600.0, "   • Satellite Uptime:   2250 s (0.62 hours)"},  // 0.625
+             Case{3618, 3618 / 3600.0, "   • Satellite Uptime:   3618 s (1.00 hours)"},  // 1.00499…
+             Case{36018, 36018 / 3600.0,
+                  "   • Satellite Uptime:   36018 s (10.01 hours)"},  // 10.00500…08
              Case{4294967295u, 4294967295u / 3600.0,
                   "   • Satellite Uptime:   4294967295 s (1193046.47 hours)"},
              Case{0, -0.0, "   • Satellite Uptime:   0 s (-0.00 hours)"},
@@ -187,7 +198,8 @@ TEST(FrameReport, BigFramesAreReportedWhole) {
     // Far bigger than any radio frame: the report does not fit the writer's kept buffer.
     Bytes frame(40000, 0x41);
     frame[39999] = 0xE9;
-    const auto lines = split_lines(parse_talvori_frame(frame, "X", test::golden_time()).formatted_log);
+    const auto lines =
+        split_lines(parse_talvori_frame(frame, "X", test::golden_time()).formatted_log);
     ASSERT_EQ(lines.size(), 2500u + 8);
     EXPECT_EQ(lines[2], "   Origin: X  |  Size: 40000 bytes");
     EXPECT_EQ(lines[5 + 2499], "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 E9");
@@ -199,7 +211,8 @@ TEST(HexDump, CutsLinesOfSixteen) {
     Bytes b(20);
     for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i);
     EXPECT_EQ(format_hex_dump(b), "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n10 11 12 13");
-    EXPECT_EQ(format_hex_dump(b, 8), "00 01 02 03 04 05 06 07\n08 09 0A 0B 0C 0D 0E 0F\n10 11 12 13");
+    EXPECT_EQ(format_hex_dump(b, 8),
+              "00 01 02 03 04 05 06 07\n08 09 0A 0B 0C 0D 0E 0F\n10 11 12 13");
     EXPECT_EQ(format_hex_dump({}), "");
     EXPECT_EQ(format_hex_dump(Bytes(16, 0xAB)), "AB AB AB AB AB AB AB AB AB AB AB AB AB AB AB AB");
 }

@@ -13,14 +13,20 @@ using test::hex;
 
 const Bytes FEND{0xC0};
 
-Bytes kiss(std::uint8_t cmd, const Bytes& payload) { return concat({FEND, {cmd}, payload, FEND}); }
-Bytes beacon(char id) { return concat({ascii("TL1.0"), {static_cast<std::uint8_t>(id)}}); }
+Bytes kiss(std::uint8_t cmd, const Bytes& payload) {
+    return concat({FEND, {cmd}, payload, FEND});
+}
+Bytes beacon(char id) {
+    return concat({ascii("TL1.0"), {static_cast<std::uint8_t>(id)}});
+}
 Bytes stamp(std::uint64_t ms) {
     Bytes b(8);
     for (int i = 7; i >= 0; --i, ms >>= 8) b[static_cast<std::size_t>(i)] = ms & 0xFF;
     return kiss(0x09, b);
 }
-RxTime at(std::int64_t ms) { return RxTime{std::chrono::milliseconds{ms}}; }
+RxTime at(std::int64_t ms) {
+    return RxTime{std::chrono::milliseconds{ms}};
+}
 
 // Every frame the cursor yields, in order.
 std::vector<RecordedFrame> extract(ByteView content) {
@@ -77,7 +83,8 @@ TEST(ExtractKss, ReadsEscapedStamps) {
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].rx_time, at(0x0000019C0DB0C0DBLL));
     // Exactly eight bytes are the count as they stand, FESC included.
-    const auto raw = extract(concat({kiss(0x09, hex("00 00 01 9C 0D B0 DB DC")), kiss(0, beacon('A'))}));
+    const auto raw =
+        extract(concat({kiss(0x09, hex("00 00 01 9C 0D B0 DB DC")), kiss(0, beacon('A'))}));
     EXPECT_EQ(raw[0].rx_time, at(0x0000019C0DB0DBDCLL));
     // The year-9999 limit holds for escaped stamps too.
     const auto late = extract(
@@ -89,8 +96,7 @@ TEST(ExtractKss, SharedAndDoubledFendsLoseNoFrame) {
     const Bytes a = beacon('A'), b = beacon('B'), d = beacon('D');
     // C0 A C0 B C0 then frames in the usual form.
     const Bytes shared = concat({FEND, {0}, a, FEND, {0}, b, FEND, kiss(0, d)});
-    EXPECT_EQ(frames_of(extract(shared)),
-              (std::vector<Bytes>{kiss(0, a), kiss(0, b), kiss(0, d)}));
+    EXPECT_EQ(frames_of(extract(shared)), (std::vector<Bytes>{kiss(0, a), kiss(0, b), kiss(0, d)}));
     // Every frame opened by a doubled FEND.
     const Bytes doubled = concat({FEND, kiss(0, a), FEND, kiss(0, b), FEND, kiss(0, d)});
     EXPECT_EQ(frames_of(extract(doubled)),

@@ -31,7 +31,9 @@ Bytes concat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
-Bytes ascii(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes ascii(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
 
 std::vector<std::string> split_lines(const std::string& text) {
     std::vector<std::string> lines;

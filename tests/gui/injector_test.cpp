@@ -492,7 +492,8 @@ TEST_F(InjectorTest, CancelAndCloseEndALoad) {
         } else {
             page->btn_cancel_load->click();
             ASSERT_TRUE(load_ends());
-            EXPECT_TRUE(result().startsWith("⛔ [LOAD CANCELLED]: big.kss (")) << result().toStdString();
+            EXPECT_TRUE(result().startsWith("⛔ [LOAD CANCELLED]: big.kss ("))
+                << result().toStdString();
             EXPECT_TRUE(result().contains(" frame(s) decoded)\n\n📂 [LOADED .KSS FILE]: big.kss ("));
         }
         EXPECT_LT(window->received_frames_count, 20000);

@@ -86,8 +86,8 @@ TEST(ListenCommandLine, ReadsThePortAsDecimal) {
 // Started in the background by a script, the listener inherits SIGINT ignored and keeps it:
 // the interrupt key belongs to the script's foreground command.
 TEST(ListenCommandLine, KeepsAnInheritedIgnoredInterrupt) {
-    ChildProcess cli({"/bin/sh", "-c", "trap '' INT; exec \"$0\" --listen-kiss --port 9",
-                      TALVORI_EXE});
+    ChildProcess cli(
+        {"/bin/sh", "-c", "trap '' INT; exec \"$0\" --listen-kiss --port 9", TALVORI_EXE});
     ASSERT_TRUE(cli.wait_for_output("[*] Connecting to KISS TCP server")) << cli.err();
     // Pending standard signals are delivered lowest number first: were SIGINT handled, the
     // program would end with 130 before SIGTERM could end it.
