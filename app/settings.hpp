@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app_dirs.hpp"
+#include "link/agwpe_receiver.hpp"
 
 namespace talvori {
 
@@ -41,7 +42,7 @@ struct Settings {
     Setting<bool> auto_reconnect = true;
     Setting<bool> auto_save = true;
     Setting<std::string> log_file_path = default_log_file_path();
-    Setting<std::string> agwpe_password = std::string("WQX");
+    Setting<std::string> agwpe_password = std::string(DEFAULT_AGWPE_PASSWORD);
     std::vector<std::pair<std::string, JsonText>> other_keys{};
 
     bool operator==(const Settings&) const = default;
