@@ -1,4 +1,4 @@
-#include "app/app_dirs.hpp"
+#include "app_dirs.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>

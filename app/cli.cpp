@@ -1,21 +1,21 @@
-#include "app/cli.hpp"
+#include "cli.hpp"
 
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <iostream>
 #include <string>
 
-#include "app/files.hpp"
-#include "app/frame_pipeline.hpp"
-#include "app/interrupt.hpp"
-#include "app/live_feed.hpp"
-#include "app/recording_batch.hpp"
-#include "app/settings.hpp"
-#include "app/terminal_sink.hpp"
-#include "decoder/frame_decoder.hpp"
-#include "decoder/hex.hpp"
-#include "decoder/sample_frames.hpp"
-#include "link/agwpe_receiver.hpp"
+#include "agwpe_receiver.hpp"
+#include "builtin_frames.hpp"
+#include "files.hpp"
+#include "frame_decoder.hpp"
+#include "frame_pipeline.hpp"
+#include "hex.hpp"
+#include "interrupt.hpp"
+#include "live_feed.hpp"
+#include "recording_batch.hpp"
+#include "settings.hpp"
+#include "terminal_sink.hpp"
 
 namespace talvori {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/feed_queue.hpp"
+#include "feed_queue.hpp"
 
 namespace talvori {
 

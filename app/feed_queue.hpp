@@ -11,8 +11,8 @@
 #include <mutex>
 #include <optional>
 
-#include "link/receiver_event.hpp"
-#include "link/stop_signal.hpp"
+#include "receiver_event.hpp"
+#include "stop_signal.hpp"
 
 namespace talvori {
 

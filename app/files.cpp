@@ -1,4 +1,4 @@
-#include "app/files.hpp"
+#include "files.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

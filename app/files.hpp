@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "decoder/bytes.hpp"
+#include "bytes.hpp"
 
 namespace talvori {
 

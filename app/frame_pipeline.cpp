@@ -1,4 +1,4 @@
-#include "app/frame_pipeline.hpp"
+#include "frame_pipeline.hpp"
 
 #include <algorithm>
 #include <exception>

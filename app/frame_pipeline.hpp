@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "decoder/frame_decoder.hpp"
+#include "frame_decoder.hpp"
 
 namespace talvori {
 

@@ -1,4 +1,4 @@
-#include "app/interrupt.hpp"
+#include "interrupt.hpp"
 
 #include <unistd.h>
 

@@ -1,11 +1,11 @@
-#include "app/live_feed.hpp"
+#include "live_feed.hpp"
 
 #include <pthread.h>
 
 #include <algorithm>
 
-#include "link/agwpe_receiver.hpp"
-#include "link/kiss_receiver.hpp"
+#include "agwpe_receiver.hpp"
+#include "kiss_receiver.hpp"
 
 namespace talvori {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "app/feed_queue.hpp"
-#include "link/stop_signal.hpp"
+#include "feed_queue.hpp"
+#include "stop_signal.hpp"
 
 namespace talvori {
 

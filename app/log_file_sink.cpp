@@ -1,9 +1,9 @@
-#include "app/log_file_sink.hpp"
+#include "log_file_sink.hpp"
 
 #include <stdexcept>
 
-#include "app/files.hpp"
-#include "decoder/frame_report.hpp"
+#include "files.hpp"
+#include "frame_report.hpp"
 
 namespace talvori {
 

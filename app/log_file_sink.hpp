@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "app/frame_pipeline.hpp"
+#include "frame_pipeline.hpp"
 
 namespace talvori {
 

@@ -1,9 +1,9 @@
-#include "app/recording_batch.hpp"
+#include "recording_batch.hpp"
 
 #include <fmt/format.h>
 
-#include "decoder/hex.hpp"
-#include "decoder/recording.hpp"
+#include "hex.hpp"
+#include "recording.hpp"
 
 namespace talvori {
 

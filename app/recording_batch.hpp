@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "decoder/frame_decoder.hpp"
+#include "frame_decoder.hpp"
 
 namespace talvori {
 

@@ -1,6 +1,6 @@
-#include "app/recording_load.hpp"
+#include "recording_load.hpp"
 
-#include "app/files.hpp"
+#include "files.hpp"
 
 namespace talvori {
 

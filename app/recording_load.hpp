@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/recording_batch.hpp"
+#include "recording_batch.hpp"
 
 namespace talvori {
 

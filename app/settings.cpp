@@ -1,4 +1,4 @@
-#include "app/settings.hpp"
+#include "settings.hpp"
 
 #include <sys/stat.h>
 
@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "app/files.hpp"
+#include "files.hpp"
 
 namespace talvori {
 namespace fs = std::filesystem;

@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/app_dirs.hpp"
-#include "link/agwpe_receiver.hpp"
+#include "agwpe_receiver.hpp"
+#include "app_dirs.hpp"
 
 namespace talvori {
 

@@ -1,4 +1,4 @@
-#include "app/terminal_sink.hpp"
+#include "terminal_sink.hpp"
 
 #include <iostream>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The listening modes' destination for frames: each frame's report on standard output.
-#include "app/frame_pipeline.hpp"
+#include "frame_pipeline.hpp"
 
 namespace talvori {
 

@@ -13,13 +13,13 @@
 #include <new>
 #include <string_view>
 
-#include "bench/old_decoder.hpp"
-#include "decoder/frame_report.hpp"
-#include "decoder/hex.hpp"
-#include "decoder/kiss.hpp"
-#include "decoder/recording.hpp"
-#include "decoder/sample_frames.hpp"
-#include "tools/beacon_builder.hpp"
+#include "beacon_builder.hpp"
+#include "builtin_frames.hpp"
+#include "frame_report.hpp"
+#include "hex.hpp"
+#include "kiss.hpp"
+#include "old_decoder.hpp"
+#include "recording.hpp"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <optional>
 #include <span>
 
-#include "app/files.hpp"
-#include "app/recording_batch.hpp"
-#include "decoder/frame_report.hpp"
-#include "gui/log_page.hpp"
-#include "gui/talvori_app.hpp"
+#include "files.hpp"
+#include "frame_report.hpp"
+#include "log_page.hpp"
+#include "recording_batch.hpp"
+#include "talvori_app.hpp"
 
 namespace talvori {
 namespace {

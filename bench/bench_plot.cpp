@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-#include "gui/plot_area.hpp"
-#include "gui/plot_painter.hpp"
-#include "tests/gui/plot_harness.hpp"
+#include "plot_area.hpp"
+#include "plot_harness.hpp"
+#include "plot_painter.hpp"
 
 namespace talvori {
 namespace {

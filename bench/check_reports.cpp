@@ -10,10 +10,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "bench/old_decoder.hpp"
-#include "bench/report_corpus.hpp"
-#include "decoder/frame_report.hpp"
-#include "decoder/kiss.hpp"
+#include "frame_report.hpp"
+#include "kiss.hpp"
+#include "old_decoder.hpp"
+#include "report_corpus.hpp"
 
 namespace {
 

@@ -18,14 +18,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/files.hpp"
-#include "decoder/hex.hpp"
-#include "decoder/sample_frames.hpp"
+#include "agwpe_packet.hpp"
+#include "agwpe_receiver.hpp"
+#include "builtin_frames.hpp"
 #include "fake_peer.hpp"
-#include "link/agwpe_packet.hpp"
-#include "link/agwpe_receiver.hpp"
-#include "link/kiss_deframer.hpp"
-#include "link/kiss_receiver.hpp"
+#include "files.hpp"
+#include "hex.hpp"
+#include "kiss_deframer.hpp"
+#include "kiss_receiver.hpp"
 #include "link_test_helpers.hpp"
 
 namespace talvori {

@@ -12,10 +12,10 @@
 #include <chrono>
 #include <cstdio>
 
-#include "gui/check_box.hpp"
-#include "gui/injector_page.hpp"
-#include "gui/talvori_app.hpp"
-#include "tools/silent_dialogs.hpp"
+#include "check_box.hpp"
+#include "injector_page.hpp"
+#include "silent_dialogs.hpp"
+#include "talvori_app.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The old report writer and recording extraction, unchanged but for their namespace and the
 // parts of the decoder they used.
-#include "bench/old_decoder.hpp"
+#include "old_decoder.hpp"
 
 #include <fmt/compile.h>
 #include <fmt/format.h>
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "decoder/kiss.hpp"
-#include "decoder/recording.hpp"
+#include "kiss.hpp"
+#include "recording.hpp"
 
 namespace talvori::old {
 namespace {

@@ -2,8 +2,8 @@
 // The report writer as it was before the rewrite (fmt and a growing text buffer) and the
 // recording extraction that built its frame list up front, kept only to measure against and to
 // check that the product's records and reports stay byte for byte equal.
-#include "decoder/frame_decoder.hpp"
-#include "decoder/recording.hpp"
+#include "frame_decoder.hpp"
+#include "recording.hpp"
 
 namespace talvori::old {
 

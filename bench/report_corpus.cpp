@@ -1,14 +1,14 @@
-#include "bench/report_corpus.hpp"
+#include "report_corpus.hpp"
 
 #include <fstream>
 #include <iterator>
 #include <random>
 
-#include "decoder/hex.hpp"
-#include "decoder/kiss.hpp"
-#include "decoder/recording.hpp"
-#include "decoder/sample_frames.hpp"
-#include "tools/beacon_builder.hpp"
+#include "beacon_builder.hpp"
+#include "builtin_frames.hpp"
+#include "hex.hpp"
+#include "kiss.hpp"
+#include "recording.hpp"
 
 namespace talvori::bench {
 namespace {

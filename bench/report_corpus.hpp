@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "decoder/bytes.hpp"
+#include "bytes.hpp"
 
 namespace talvori::bench {
 

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "agwpe_receiver.hpp"
 #include "fake_peer.hpp"
-#include "link/agwpe_receiver.hpp"
-#include "link/kiss_receiver.hpp"
+#include "kiss_receiver.hpp"
 
 namespace talvori {
 namespace {

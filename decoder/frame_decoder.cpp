@@ -1,10 +1,10 @@
-#include "decoder/frame_decoder.hpp"
+#include "frame_decoder.hpp"
 
 #include <algorithm>
 
-#include "decoder/frame_report.hpp"
-#include "decoder/kiss.hpp"
-#include "decoder/text_writer.hpp"
+#include "frame_report.hpp"
+#include "kiss.hpp"
+#include "text_writer.hpp"
 
 namespace talvori {
 namespace {

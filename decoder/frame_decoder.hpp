@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "decoder/bytes.hpp"
-#include "decoder/time_text.hpp"
+#include "bytes.hpp"
+#include "time_text.hpp"
 
 namespace talvori {
 

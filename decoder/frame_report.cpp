@@ -1,4 +1,4 @@
-#include "decoder/frame_report.hpp"
+#include "frame_report.hpp"
 
 #include <fmt/format.h>
 
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <memory>
 
-#include "decoder/text_writer.hpp"
+#include "text_writer.hpp"
 
 namespace talvori {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // The text report of one decoded frame, in English ("en") or Portuguese (any other code).
-#include "decoder/frame_decoder.hpp"
+#include "frame_decoder.hpp"
 
 namespace talvori {
 

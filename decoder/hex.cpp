@@ -1,4 +1,4 @@
-#include "decoder/hex.hpp"
+#include "hex.hpp"
 
 #include <fmt/format.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "decoder/bytes.hpp"
+#include "bytes.hpp"
 
 namespace talvori {
 

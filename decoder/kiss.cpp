@@ -1,4 +1,4 @@
-#include "decoder/kiss.hpp"
+#include "kiss.hpp"
 
 #include <cstring>
 

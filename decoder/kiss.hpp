@@ -1,7 +1,7 @@
 #pragma once
 // KISS envelope: FEND, a command byte, the escaped payload, FEND.
 // Escapes inside the payload: FESC TFEND -> FEND, FESC TFESC -> FESC.
-#include "decoder/bytes.hpp"
+#include "bytes.hpp"
 
 namespace talvori {
 

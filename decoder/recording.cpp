@@ -1,12 +1,12 @@
-#include "decoder/recording.hpp"
+#include "recording.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "decoder/byte_scan.hpp"
-#include "decoder/frame_decoder.hpp"
-#include "decoder/kiss.hpp"
+#include "byte_scan.hpp"
+#include "frame_decoder.hpp"
+#include "kiss.hpp"
 
 namespace talvori {
 namespace {

@@ -2,7 +2,7 @@
 // Beacon frames out of a .kss recording (a KISS stream with time-stamp frames) or a raw capture.
 #include <optional>
 
-#include "decoder/bytes.hpp"
+#include "bytes.hpp"
 
 namespace talvori {
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "decoder/bytes.hpp"
+#include "bytes.hpp"
 
 namespace talvori {
 

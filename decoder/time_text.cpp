@@ -1,9 +1,9 @@
-#include "decoder/time_text.hpp"
+#include "time_text.hpp"
 
 #include <ctime>
 #include <limits>
 
-#include "decoder/text_writer.hpp"
+#include "text_writer.hpp"
 
 namespace talvori {
 namespace {

@@ -2,7 +2,7 @@
 // The texts of a reception instant, in UTC and in the zone of the machine.
 #include <string>
 
-#include "decoder/bytes.hpp"
+#include "bytes.hpp"
 
 namespace talvori {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "link/agwpe_packet.hpp"
+#include "agwpe_packet.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

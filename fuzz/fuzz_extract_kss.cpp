@@ -1,6 +1,6 @@
 // Recording extraction over any content; every extracted frame holds the signature.
-#include "decoder/frame_decoder.hpp"
-#include "decoder/recording.hpp"
+#include "frame_decoder.hpp"
+#include "recording.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     talvori::RecordingFrames frames(talvori::ByteView(data, size));

@@ -1,6 +1,6 @@
 // Any bytes decode to a record and a report in both languages; nothing throws or crashes.
-#include "decoder/frame_decoder.hpp"
-#include "decoder/frame_report.hpp"
+#include "frame_decoder.hpp"
+#include "frame_report.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const talvori::ByteView bytes(data, size);

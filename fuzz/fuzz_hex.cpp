@@ -1,6 +1,6 @@
 // The hex reader of the command line and the injector: valid text reads back the same bytes
 // from its canonical form; invalid text always says why.
-#include "decoder/hex.hpp"
+#include "hex.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -2,8 +2,8 @@
 // bytes without a FEND, FEND, and no frame is larger than its buffer limit.
 #include <algorithm>
 
-#include "decoder/kiss.hpp"
-#include "link/kiss_deframer.hpp"
+#include "kiss.hpp"
+#include "kiss_deframer.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     talvori::KissDeframer deframer;

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "app/settings.hpp"
+#include "settings.hpp"
 
 namespace {
 

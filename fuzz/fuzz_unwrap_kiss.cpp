@@ -1,5 +1,5 @@
 // KISS: unwrapping never fails, and escaping then unwrapping gives the payload back.
-#include "decoder/kiss.hpp"
+#include "kiss.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const talvori::ByteView bytes(data, size);

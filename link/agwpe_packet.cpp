@@ -1,4 +1,4 @@
-#include "link/agwpe_packet.hpp"
+#include "agwpe_packet.hpp"
 
 #include <fmt/format.h>
 

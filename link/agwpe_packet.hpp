@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "decoder/bytes.hpp"
+#include "bytes.hpp"
 
 namespace talvori {
 

@@ -1,12 +1,12 @@
-#include "link/agwpe_receiver.hpp"
+#include "agwpe_receiver.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
 
-#include "link/event_sink.hpp"
-#include "link/reconnect_loop.hpp"
+#include "event_sink.hpp"
+#include "reconnect_loop.hpp"
 
 namespace talvori {
 namespace {

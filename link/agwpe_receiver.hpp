@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "link/agwpe_packet.hpp"
-#include "link/receiver_event.hpp"
-#include "link/stop_signal.hpp"
-#include "link/tcp_socket.hpp"
+#include "agwpe_packet.hpp"
+#include "receiver_event.hpp"
+#include "stop_signal.hpp"
+#include "tcp_socket.hpp"
 
 namespace talvori {
 

@@ -1,4 +1,4 @@
-#include "link/event_sink.hpp"
+#include "event_sink.hpp"
 
 namespace talvori {
 

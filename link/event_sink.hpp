@@ -2,7 +2,7 @@
 // Where a link client's events go: one typed event a report, to the client's callback.
 #include <string>
 
-#include "link/receiver_event.hpp"
+#include "receiver_event.hpp"
 
 namespace talvori {
 

@@ -1,8 +1,8 @@
-#include "link/kiss_deframer.hpp"
+#include "kiss_deframer.hpp"
 
 #include <utility>
 
-#include "decoder/kiss.hpp"
+#include "kiss.hpp"
 
 namespace talvori {
 namespace {

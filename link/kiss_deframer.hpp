@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "decoder/bytes.hpp"
+#include "bytes.hpp"
 
 namespace talvori {
 

@@ -1,12 +1,12 @@
-#include "link/kiss_receiver.hpp"
+#include "kiss_receiver.hpp"
 
 #include <fmt/format.h>
 
 #include <array>
 
-#include "link/event_sink.hpp"
-#include "link/kiss_deframer.hpp"
-#include "link/reconnect_loop.hpp"
+#include "event_sink.hpp"
+#include "kiss_deframer.hpp"
+#include "reconnect_loop.hpp"
 
 namespace talvori {
 namespace {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "link/receiver_event.hpp"
-#include "link/stop_signal.hpp"
+#include "receiver_event.hpp"
+#include "stop_signal.hpp"
 
 namespace talvori {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "decoder/frame_decoder.hpp"
+#include "frame_decoder.hpp"
 
 namespace talvori {
 

@@ -1,4 +1,4 @@
-#include "link/reconnect_loop.hpp"
+#include "reconnect_loop.hpp"
 
 #include <thread>
 

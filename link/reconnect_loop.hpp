@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "link/event_sink.hpp"
-#include "link/stop_signal.hpp"
-#include "link/tcp_socket.hpp"
+#include "event_sink.hpp"
+#include "stop_signal.hpp"
+#include "tcp_socket.hpp"
 
 namespace talvori {
 

@@ -1,4 +1,4 @@
-#include "link/stop_signal.hpp"
+#include "stop_signal.hpp"
 
 #include <poll.h>
 #include <sys/eventfd.h>

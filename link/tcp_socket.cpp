@@ -1,4 +1,4 @@
-#include "link/tcp_socket.hpp"
+#include "tcp_socket.hpp"
 
 #include <fcntl.h>
 #include <netdb.h>

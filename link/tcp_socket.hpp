@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "decoder/bytes.hpp"
-#include "link/stop_signal.hpp"
+#include "bytes.hpp"
+#include "stop_signal.hpp"
 
 namespace talvori {
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/app_dirs.hpp"
+#include "app_dirs.hpp"
 
 namespace talvori {
 

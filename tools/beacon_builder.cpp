@@ -1,4 +1,4 @@
-#include "tools/beacon_builder.hpp"
+#include "beacon_builder.hpp"
 
 namespace talvori::tools {
 namespace {

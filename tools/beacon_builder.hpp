@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "decoder/frame_decoder.hpp"
+#include "frame_decoder.hpp"
 
 namespace talvori::tools {
 

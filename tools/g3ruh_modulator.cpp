@@ -1,4 +1,4 @@
-#include "tools/g3ruh_modulator.hpp"
+#include "g3ruh_modulator.hpp"
 
 #include <cmath>
 #include <numbers>

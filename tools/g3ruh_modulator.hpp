@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "decoder/bytes.hpp"
+#include "bytes.hpp"
 
 namespace talvori {
 

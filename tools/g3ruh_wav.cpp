@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "decoder/hex.hpp"
-#include "tools/g3ruh_modulator.hpp"
+#include "g3ruh_modulator.hpp"
+#include "hex.hpp"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <iostream>
 #include <string>
 
-#include "decoder/kiss.hpp"
-#include "decoder/recording.hpp"
-#include "tools/beacon_builder.hpp"
+#include "beacon_builder.hpp"
+#include "kiss.hpp"
+#include "recording.hpp"
 
 namespace {
 

@@ -21,11 +21,11 @@
 #include <cstdio>
 #include <utility>
 
-#include "gui/check_box.hpp"
-#include "gui/injector_page.hpp"
-#include "gui/sidebar.hpp"
-#include "gui/talvori_app.hpp"
-#include "tools/silent_dialogs.hpp"
+#include "check_box.hpp"
+#include "injector_page.hpp"
+#include "sidebar.hpp"
+#include "silent_dialogs.hpp"
+#include "talvori_app.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/gui/plot_harness.hpp"
+#include "plot_harness.hpp"
 
 int main(int argc, char** argv) {
     if (argc < 2) {

@@ -3,7 +3,7 @@
 // questions answered no, and messages printed on standard output.
 #include <cstdio>
 
-#include "gui/dialogs.hpp"
+#include "dialogs.hpp"
 
 namespace talvori::tools {
 

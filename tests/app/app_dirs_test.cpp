@@ -1,7 +1,7 @@
 // Where the program writes: its own directory when it may, the user's XDG base directories when
 // it is installed where it cannot (a read-only tmpfs stands for PREFIX/bin; mounting it needs
 // root, as in CI; elsewhere the read-only case is skipped).
-#include "app/app_dirs.hpp"
+#include "app_dirs.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>

@@ -1,4 +1,4 @@
-#include "app/catalogue.hpp"
+#include "catalogue.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Frames through the pipeline: every sink, in order; a failing sink tells once and stops nobody.
-#include "app/frame_pipeline.hpp"
+#include "frame_pipeline.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

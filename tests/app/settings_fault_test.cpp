@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.hpp"
+#include "settings.hpp"
 #include "small_tmpfs.hpp"
 
 namespace talvori {

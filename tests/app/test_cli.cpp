@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "decoder/sample_frames.hpp"
-#include "process.hpp"
+#include "builtin_frames.hpp"
+#include "child_process.hpp"
 
 namespace talvori {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "decoder/frame_decoder.hpp"
-#include "decoder/sample_frames.hpp"
+#include "builtin_frames.hpp"
+#include "frame_decoder.hpp"
 #include "test_support.hpp"
 
 namespace talvori {

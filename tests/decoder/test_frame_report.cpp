@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "decoder/frame_report.hpp"
-#include "decoder/sample_frames.hpp"
+#include "builtin_frames.hpp"
+#include "frame_report.hpp"
 #include "test_support.hpp"
 
 namespace talvori {

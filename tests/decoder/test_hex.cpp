@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "decoder/hex.hpp"
+#include "hex.hpp"
 
 namespace talvori {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "decoder/kiss.hpp"
+#include "kiss.hpp"
 #include "test_support.hpp"
 
 namespace talvori {

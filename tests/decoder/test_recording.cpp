@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "decoder/frame_decoder.hpp"
-#include "decoder/recording.hpp"
+#include "frame_decoder.hpp"
+#include "recording.hpp"
 #include "test_support.hpp"
 
 namespace talvori {

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "decoder/time_text.hpp"
 #include "test_support.hpp"
+#include "time_text.hpp"
 
 namespace talvori {
 namespace {

@@ -7,14 +7,14 @@
 #include <QRegularExpression>
 #include <chrono>
 #include <functional>
-#include <thread>
 
-#include "decoder/hex.hpp"
-#include "decoder/sample_frames.hpp"
+#include "builtin_frames.hpp"
 #include "fake_agwpe_server.hpp"
 #include "fake_peer.hpp"
 #include "feed_fixture.hpp"
+#include "hex.hpp"
 #include "link_test_helpers.hpp"
+#include "poll_until.hpp"
 
 namespace talvori {
 namespace {
@@ -223,10 +223,7 @@ TEST_F(FeedTest, QueuedEventsOfAStoppedWorkerChangeNothing) {
     const QString log_before = log_text();
     press();
     // The event loop does not run meanwhile, so the pump takes nothing.
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (feed().pending() < 6 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(1ms);
-    ASSERT_GE(feed().pending(), 6u);
+    ASSERT_TRUE(test::poll_until([&] { return feed().pending() >= 6; }, 10s));
     press();
     ASSERT_TRUE(wait_for([&] { return feed().pending() == 0; }));
     expect_badge(DISCONNECTED);
@@ -404,16 +401,13 @@ TEST_F(FeedTest, QuickTogglesLeaveOneWorkerFeeding) {
     // The worker has taken the answer to its port request: it now waits for the first frame,
     // a second away.
     const auto port_list_taken = [&] {
-        while (std::chrono::steady_clock::now() < deadline) {
-            const auto event = feed().try_take();
-            if (!event) {
-                std::this_thread::sleep_for(1ms);
-                continue;
-            }
-            const auto* status = std::get_if<StatusEvent>(&*event);
-            if (status && status->line.starts_with("[AGWPE] Available radio ports")) return true;
-        }
-        return false;
+        return test::poll_until(
+            [&] {
+                const auto event = feed().try_take();
+                const auto* status = event ? std::get_if<StatusEvent>(&*event) : nullptr;
+                return status && status->line.starts_with("[AGWPE] Available radio ports");
+            },
+            deadline);
     };
     for (int connected = 0; connected < 6; ++connected) {
         connect_now();
@@ -434,18 +428,16 @@ TEST_F(FeedTest, QuickTogglesLeaveOneWorkerFeeding) {
 
     // From here on every frame comes from the last worker's connection.
     int frames = 0;
-    while (frames < 2 && std::chrono::steady_clock::now() < deadline + 10s) {
-        const auto event = feed().try_take();
-        if (!event) {
-            std::this_thread::sleep_for(5ms);
-            continue;
-        }
-        if (const auto* frame = std::get_if<FrameEvent>(&*event)) {
-            EXPECT_EQ(frame->frame.source_label, "AGWPE-RAW:P" + std::to_string(last));
-            ++frames;
-        }
-    }
-    EXPECT_EQ(frames, 2);
+    EXPECT_TRUE(test::poll_until(
+        [&] {
+            const auto event = feed().try_take();
+            if (const auto* frame = event ? std::get_if<FrameEvent>(&*event) : nullptr) {
+                EXPECT_EQ(frame->frame.source_label, "AGWPE-RAW:P" + std::to_string(last));
+                ++frames;
+            }
+            return frames == 2;
+        },
+        deadline + 10s));
     EXPECT_EQ(server.state().open, std::set<int>{last});
 }
 

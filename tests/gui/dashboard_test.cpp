@@ -7,14 +7,14 @@
 #include <QTest>
 #include <optional>
 
-#include "app/files.hpp"
-#include "app/recording_batch.hpp"
-#include "decoder/frame_report.hpp"
+#include "dashboard_page.hpp"
+#include "files.hpp"
+#include "frame_report.hpp"
 #include "frames.hpp"
-#include "gui/dashboard_page.hpp"
-#include "gui/log_page.hpp"
-#include "gui/plot_canvas.hpp"
-#include "gui/telemetry_plot_view.hpp"
+#include "log_page.hpp"
+#include "plot_canvas.hpp"
+#include "recording_batch.hpp"
+#include "telemetry_plot_view.hpp"
 #include "window_fixture.hpp"
 
 namespace talvori {

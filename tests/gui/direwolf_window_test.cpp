@@ -1,9 +1,9 @@
 // End to end: the window connects to Dire Wolf serving AGWPE on the loopback interface, and the
 // beacons that Dire Wolf demodulates from 9600 bps G3RUH audio show in the window.
+#include "beacon_builder.hpp"
 #include "direwolf_modem.hpp"
 #include "feed_fixture.hpp"
-#include "gui/telemetry_plot_view.hpp"
-#include "tools/beacon_builder.hpp"
+#include "telemetry_plot_view.hpp"
 
 namespace talvori {
 namespace {

@@ -3,9 +3,9 @@
 // a frame without telemetry, all received at one fixed instant.
 #include <gtest/gtest.h>
 
-#include "decoder/hex.hpp"
-#include "decoder/sample_frames.hpp"
-#include "tools/beacon_builder.hpp"
+#include "beacon_builder.hpp"
+#include "builtin_frames.hpp"
+#include "hex.hpp"
 
 namespace talvori {
 

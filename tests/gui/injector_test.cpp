@@ -12,16 +12,16 @@
 #include <mutex>
 #include <thread>
 
-#include "app/recording_batch.hpp"
-#include "app/recording_load.hpp"
-#include "decoder/hex.hpp"
-#include "decoder/kiss.hpp"
-#include "decoder/recording.hpp"
-#include "decoder/sample_frames.hpp"
-#include "gui/check_box.hpp"
-#include "gui/injector_page.hpp"
-#include "gui/telemetry_plot_view.hpp"
-#include "tools/beacon_builder.hpp"
+#include "beacon_builder.hpp"
+#include "builtin_frames.hpp"
+#include "check_box.hpp"
+#include "hex.hpp"
+#include "injector_page.hpp"
+#include "kiss.hpp"
+#include "recording.hpp"
+#include "recording_batch.hpp"
+#include "recording_load.hpp"
+#include "telemetry_plot_view.hpp"
 #include "window_fixture.hpp"
 
 namespace talvori {

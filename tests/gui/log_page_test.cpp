@@ -1,4 +1,4 @@
-#include "gui/log_page.hpp"
+#include "log_page.hpp"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -14,11 +14,11 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 
+#include "emoji_highlighter.hpp"
 #include "frames.hpp"
-#include "gui/emoji_highlighter.hpp"
-#include "gui/plot_canvas.hpp"
-#include "gui/sidebar.hpp"
-#include "gui/style.hpp"
+#include "plot_canvas.hpp"
+#include "sidebar.hpp"
+#include "style.hpp"
 #include "window_fixture.hpp"
 
 namespace talvori {

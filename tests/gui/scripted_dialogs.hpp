@@ -5,7 +5,7 @@
 #include <deque>
 #include <vector>
 
-#include "gui/dialogs.hpp"
+#include "dialogs.hpp"
 
 namespace talvori {
 

@@ -1,4 +1,4 @@
-#include "gui/sensors_page.hpp"
+#include "sensors_page.hpp"
 
 #include <QPushButton>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "gui/settings_page.hpp"
+#include "settings_page.hpp"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 // The plot's pure geometry and texts: hover search, tooltip placement and tooltip text.
 #include <gtest/gtest.h>
 
-#include "gui/plot_hover.hpp"
-#include "gui/plot_texts.hpp"
+#include "plot_hover.hpp"
+#include "plot_texts.hpp"
 
 namespace talvori {
 namespace {

@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui/plot_painter.hpp"
-#include "gui/style.hpp"
-#include "tests/gui/plot_harness.hpp"
+#include "plot_harness.hpp"
+#include "plot_painter.hpp"
+#include "style.hpp"
 
 namespace talvori {
 namespace {

@@ -8,10 +8,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/settings.hpp"
-#include "gui/talvori_app.hpp"
 #include "scripted_dialogs.hpp"
+#include "settings.hpp"
 #include "settings_print.hpp"
+#include "talvori_app.hpp"
 
 // Texts in failure messages as text.
 inline void PrintTo(const QString& text, std::ostream* os) {

@@ -6,8 +6,8 @@
 #include <QStackedWidget>
 #include <QTest>
 
-#include "app/catalogue.hpp"
-#include "gui/sidebar.hpp"
+#include "catalogue.hpp"
+#include "sidebar.hpp"
 #include "window_fixture.hpp"
 
 namespace talvori {

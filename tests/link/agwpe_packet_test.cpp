@@ -1,9 +1,9 @@
 // AGWPE header layout and packet assembly, without a socket.
-#include "link/agwpe_packet.hpp"
+#include "agwpe_packet.hpp"
 
 #include <gtest/gtest.h>
 
-#include "decoder/hex.hpp"
+#include "hex.hpp"
 #include "link_test_helpers.hpp"
 
 namespace talvori::test {

@@ -1,5 +1,5 @@
 // The AGWPE client against scripted servers on the loopback interface.
-#include "link/agwpe_receiver.hpp"
+#include "agwpe_receiver.hpp"
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -8,9 +8,9 @@
 #include <iostream>
 #include <thread>
 
-#include "decoder/sample_frames.hpp"
+#include "agwpe_packet.hpp"
+#include "builtin_frames.hpp"
 #include "fake_peer.hpp"
-#include "link/agwpe_packet.hpp"
 #include "link_test_helpers.hpp"
 
 namespace talvori::test {

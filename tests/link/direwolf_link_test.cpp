@@ -5,12 +5,12 @@
 
 #include <future>
 
-#include "decoder/frame_decoder.hpp"
-#include "decoder/sample_frames.hpp"
+#include "agwpe_packet.hpp"
+#include "agwpe_receiver.hpp"
+#include "builtin_frames.hpp"
 #include "direwolf_modem.hpp"
-#include "link/agwpe_packet.hpp"
-#include "link/agwpe_receiver.hpp"
-#include "link/kiss_receiver.hpp"
+#include "frame_decoder.hpp"
+#include "kiss_receiver.hpp"
 #include "link_test_helpers.hpp"
 
 namespace talvori::test {

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <random>
 
-#include "link/tcp_socket.hpp"
-#include "tools/g3ruh_modulator.hpp"
+#include "g3ruh_modulator.hpp"
+#include "tcp_socket.hpp"
 
 namespace talvori::test {
 namespace {

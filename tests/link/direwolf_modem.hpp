@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "bytes.hpp"
 #include "child_process.hpp"
-#include "decoder/bytes.hpp"
 
 namespace talvori::test {
 

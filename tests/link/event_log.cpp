@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "decoder/hex.hpp"
+#include "hex.hpp"
 
 namespace talvori::test {
 

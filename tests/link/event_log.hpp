@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "link/receiver_event.hpp"
+#include "receiver_event.hpp"
 
 namespace talvori::test {
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "link/agwpe_packet.hpp"
-#include "link/agwpe_receiver.hpp"
+#include "agwpe_packet.hpp"
+#include "agwpe_receiver.hpp"
 #include "link_test_helpers.hpp"
 
 namespace talvori::test {

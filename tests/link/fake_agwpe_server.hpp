@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "decoder/bytes.hpp"
-#include "link/stop_signal.hpp"
-#include "link/tcp_socket.hpp"
+#include "bytes.hpp"
+#include "stop_signal.hpp"
+#include "tcp_socket.hpp"
 
 namespace talvori::test {
 

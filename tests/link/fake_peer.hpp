@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "link/tcp_socket.hpp"
+#include "tcp_socket.hpp"
 
 namespace talvori::test {
 

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "agwpe_packet.hpp"
 #include "fake_peer.hpp"
-#include "link/agwpe_packet.hpp"
-#include "link/kiss_deframer.hpp"
+#include "kiss_deframer.hpp"
 #include "link_clients.hpp"
 #include "link_test_helpers.hpp"
 

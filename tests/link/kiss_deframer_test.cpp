@@ -1,10 +1,10 @@
 // The KISS deframer on whole streams: every FEND is a delimiter.
-#include "link/kiss_deframer.hpp"
+#include "kiss_deframer.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "decoder/hex.hpp"
+#include "hex.hpp"
 #include "link_test_helpers.hpp"
 
 namespace talvori::test {

@@ -1,11 +1,11 @@
 // The KISS TCP client against scripted servers on the loopback interface.
-#include "link/kiss_receiver.hpp"
+#include "kiss_receiver.hpp"
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "decoder/sample_frames.hpp"
+#include "builtin_frames.hpp"
 #include "fake_peer.hpp"
 #include "link_test_helpers.hpp"
 

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "link/agwpe_receiver.hpp"
-#include "link/kiss_receiver.hpp"
+#include "agwpe_receiver.hpp"
+#include "kiss_receiver.hpp"
 
 namespace talvori::test {
 

@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "link/receiver_event.hpp"
-#include "link/stop_signal.hpp"
+#include "receiver_event.hpp"
+#include "stop_signal.hpp"
 
 namespace talvori::test {
 

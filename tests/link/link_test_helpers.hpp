@@ -10,11 +10,11 @@
 #include <memory>
 #include <string_view>
 
-#include "decoder/bytes.hpp"
-#include "decoder/hex.hpp"
+#include "agwpe_packet.hpp"
+#include "bytes.hpp"
 #include "event_log.hpp"
-#include "link/agwpe_packet.hpp"
-#include "link/stop_signal.hpp"
+#include "hex.hpp"
+#include "stop_signal.hpp"
 
 namespace talvori::test {
 

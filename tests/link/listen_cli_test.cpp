@@ -5,10 +5,10 @@
 
 #include <csignal>
 
+#include "agwpe_packet.hpp"
+#include "builtin_frames.hpp"
 #include "child_process.hpp"
-#include "decoder/sample_frames.hpp"
 #include "fake_peer.hpp"
-#include "link/agwpe_packet.hpp"
 #include "link_test_helpers.hpp"
 
 namespace talvori::test {

@@ -1,6 +1,6 @@
 // The live feed against scripted servers: what it hands out and whose, how its stop joins the
 // worker, and how a full queue holds back a peer faster than the consumer.
-#include "app/live_feed.hpp"
+#include "live_feed.hpp"
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -9,13 +9,13 @@
 #include <fstream>
 #include <thread>
 
-#include "decoder/kiss.hpp"
-#include "decoder/sample_frames.hpp"
+#include "beacon_builder.hpp"
+#include "builtin_frames.hpp"
 #include "fake_agwpe_server.hpp"
 #include "fake_peer.hpp"
+#include "kiss.hpp"
 #include "link_clients.hpp"
 #include "link_test_helpers.hpp"
-#include "tools/beacon_builder.hpp"
 
 namespace talvori::test {
 namespace {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "link_test_helpers.hpp"
+#include "poll_until.hpp"
 
 namespace talvori::test {
 namespace {
@@ -31,12 +32,7 @@ bool thread_named(std::string_view name) {
 }
 
 bool thread_sleeps(std::atomic<pid_t>& thread, std::chrono::milliseconds deadline) {
-    const auto end = Clock::now() + deadline;
-    while (Clock::now() < end) {
-        if (thread != 0 && thread_state(thread) == 'S') return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    return poll_until([&] { return thread != 0 && thread_state(thread) == 'S'; }, deadline);
 }
 
 }  // namespace talvori::test

@@ -1,0 +1,184 @@
+#include "dashboard_page.hpp"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "dashboard_texts.hpp"
+#include "padded.hpp"
+#include "style.hpp"
+#include "telemetry_plot_view.hpp"
+#include "value_card.hpp"
+
+namespace talvori {
+namespace {
+
+constexpr const char* EMPTY_COLOUR = "#94A3B8";
+constexpr const char* FILLED_COLOUR = "#38BDF8";
+constexpr int PLOT_HEIGHT = 230;
+
+const CardLook DASHBOARD_CARD{"#1E293B", QMargins(4, 3, 4, 3), QMargins(10, 6, 10, 6), 17, 1, 1};
+
+}  // namespace
+
+DashboardPage::DashboardPage(const Language& language, NoFrameYet no_frame_yet, QWidget* parent)
+    : Page("tab_dashboard", language, parent), no_frame_yet_(std::move(no_frame_yet)) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(2, 2, 2, 2);
+    dash_scroll = new QScrollArea(this);
+    dash_scroll->setObjectName("dash_scroll");
+    dash_scroll->setWidgetResizable(true);
+    dash_scroll->setFrameShape(QFrame::NoFrame);
+    dash_scroll->setStyleSheet(QStringLiteral("#dash_scroll { background: transparent; }") +
+                               scrollbar_style());
+    dash_scroll->viewport()->setAutoFillBackground(false);
+    auto* inner = new QWidget(dash_scroll);
+    inner->setObjectName("dash_inner");
+    set_style(inner, "background: transparent;");
+    dash_scroll->setWidget(inner);
+    outer->addWidget(dash_scroll);
+
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    reception_bar = new QLabel(t("reception_empty"), inner);
+    reception_bar->setObjectName("reception_bar");
+    QFont italic = ui_font(12);
+    italic.setItalic(true);
+    reception_bar->setFont(italic);
+    reception_bar->setWordWrap(true);
+    set_reception_colour(EMPTY_COLOUR);
+    column->addLayout(padded(reception_bar, 8, 6, 8, 4));
+
+    column->addWidget(build_cards());
+
+    telemetry_plot = new TelemetryMultiPlotView(inner, PLOT_HEIGHT);
+    telemetry_plot->setObjectName("telemetry_plot");
+    // The plot takes the height that the page has left. Its canvas keeps PLOT_HEIGHT at the
+    // least: the plot's height follows its width (its top bar wraps), a layout never gives such
+    // an item less than its preferred height, and the page scrolls instead.
+    telemetry_plot->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    column->addLayout(padded(telemetry_plot, 4, 6, 4, 6), 1);
+
+    column->addLayout(padded(build_framing_box(), 4, 0, 4, 6));
+}
+
+CardLabels DashboardPage::make_card(QGridLayout* grid, int column, const char* name,
+                                    const QString& title, const QString& value, const QString& sub,
+                                    const char* value_colour) {
+    return make_value_card(grid, column, DASHBOARD_CARD, name, title, value, sub, value_colour);
+}
+
+QWidget* DashboardPage::build_cards() {
+    auto* row = new QWidget(this);
+    row->setObjectName("dash_card_row");
+    set_style(row, "background: transparent;");
+    auto* grid = new QGridLayout(row);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    const CardLabels bat =
+        make_card(grid, 0, "card_bat", t("card_bat_title"), "-- V", t("card_bat_sub"));
+    const CardLabels mode =
+        make_card(grid, 1, "card_mode", t("card_mode_title"), "--", t("card_mode_sub"), "#FBBF24");
+    const CardLabels uptime =
+        make_card(grid, 2, "card_uptime", t("card_uptime_title"), "-- h", t("card_uptime_sub"));
+    const CardLabels status =
+        make_card(grid, 3, "card_status", t("card_status_title"), "-- dBm", t("card_status_sub"));
+    lbl_card_bat_title = bat.title;
+    card_bat_val = bat.value;
+    card_bat_sub = bat.sub;
+    lbl_card_mode_title = mode.title;
+    card_mode_val = mode.value;
+    card_mode_sub = mode.sub;
+    lbl_card_uptime_title = uptime.title;
+    card_uptime_val = uptime.value;
+    card_uptime_sub = uptime.sub;
+    lbl_card_status_title = status.title;
+    card_status_val = status.value;
+    card_status_sub = status.sub;
+    return row;
+}
+
+QWidget* DashboardPage::build_framing_box() {
+    auto* box = new QFrame(this);
+    box->setObjectName("framing_box");
+    set_style(box, "background: #1E293B; border: 1px solid #334155; border-radius: 8px;");
+    lbl_framing_status = new QLabel(t("framing_status_default"), box);
+    lbl_framing_status->setObjectName("lbl_framing_status");
+    lbl_framing_status->setFont(ui_font(11));
+    lbl_framing_status->setWordWrap(true);
+    set_style(lbl_framing_status, "color: #94A3B8; background: transparent; border: none;");
+    auto* inside = padded(lbl_framing_status, 12, 6, 12, 6);
+    box->setLayout(inside);
+    return box;
+}
+
+void DashboardPage::set_reception_colour(const char* colour) {
+    // A new style sheet costs a re-polish: only a change of colour sets one.
+    if (colour == reception_colour_) return;
+    reception_colour_ = colour;
+    set_style(reception_bar, QStringLiteral("color: %1; background: transparent;").arg(colour));
+}
+
+void DashboardPage::relabel() {
+    lbl_card_bat_title->setText(t("card_bat_title"));
+    lbl_card_mode_title->setText(t("card_mode_title"));
+    lbl_card_uptime_title->setText(t("card_uptime_title"));
+    lbl_card_status_title->setText(t("card_status_title"));
+    if (no_frame_yet_()) show_waiting_texts();
+    telemetry_plot->update_language(language_.current_lang);
+}
+
+void DashboardPage::show_reception(const DecodedFrame& f) {
+    reception_bar->setText(QStringLiteral("%1: %2 | %3: %4 | %5B | %6")
+                               .arg(t("reception_prefix"), QString::fromStdString(f.timestamp_utc),
+                                    t("reception_src"), QString::fromStdString(f.source_label),
+                                    QString::number(f.total_length),
+                                    QString::fromStdString(f.framing_info)));
+    set_reception_colour(FILLED_COLOUR);
+}
+
+void DashboardPage::add_plot_point(const DecodedFrame& f, const BeaconTelemetry& tel) {
+    telemetry_plot->add_point(plot_time_label(f), tel.battery_v, tel.rssi, tel.uptime_sec,
+                              tel.uptime_hrs, tel.beacon_id);
+}
+
+void DashboardPage::show_telemetry(const DecodedFrame& f, const BeaconTelemetry& tel) {
+    const std::string& lang = language_.current_lang;
+    const auto show = [](QLabel* value, QLabel* sub, const CardTexts& texts) {
+        value->setText(QString::fromStdString(texts.value));
+        sub->setText(QString::fromStdString(texts.sub));
+    };
+    show(card_bat_val, card_bat_sub, battery_card(tel));
+    show(card_mode_val, card_mode_sub, mode_card(tel));
+    show(card_uptime_val, card_uptime_sub, uptime_card(tel, lang));
+    show(card_status_val, card_status_sub, status_card(tel, lang));
+    lbl_framing_status->setText(QStringLiteral("📡 Framing: %1  •  %2: %3B  •  Beacon: #%4")
+                                    .arg(QString::fromStdString(f.framing_info),
+                                         t("reception_size"), QString::number(f.total_length),
+                                         QString::number(tel.beacon_id)));
+}
+
+void DashboardPage::reset_view() {
+    set_reception_colour(EMPTY_COLOUR);
+    card_bat_val->setText("-- V");
+    card_mode_val->setText("--");
+    card_uptime_val->setText("-- h");
+    card_status_val->setText("-- dBm");
+    show_waiting_texts();
+    telemetry_plot->clear_data();
+}
+
+void DashboardPage::show_waiting_texts() {
+    reception_bar->setText(t("reception_empty"));
+    card_bat_sub->setText(t("card_bat_sub"));
+    card_mode_sub->setText(t("card_mode_sub"));
+    card_uptime_sub->setText(t("card_uptime_sub"));
+    card_status_sub->setText(t("card_status_sub"));
+    lbl_framing_status->setText(t("framing_status_default"));
+}
+
+}  // namespace talvori

@@ -1,0 +1,194 @@
+#include "log_page.hpp"
+
+#include <QDateTime>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTime>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "flow_layout.hpp"
+#include "style.hpp"
+#include "switch_button.hpp"
+#include "user_file.hpp"
+
+namespace talvori {
+namespace {
+
+const QString RULE(70, QLatin1Char('='));
+
+QPushButton* make_tool_button(const char* name, int width, const char* colour, const char* hover,
+                              QWidget* parent) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    size_button(button, width, BUTTON_HEIGHT);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(button_style(colour, hover));
+    return button;
+}
+
+}  // namespace
+
+QString log_clock_prefix() {
+    return '[' + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + "] ";
+}
+
+LogPage::LogPage(const Language& language, bool auto_save, Dialogs& dialogs,
+                 NoFrameYet no_frame_yet, QWidget* parent)
+    : Page("tab_log", language, parent), dialogs_(dialogs), no_frame_yet_(std::move(no_frame_yet)) {
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    auto* toolbar = new QFrame(this);
+    toolbar->setObjectName("log_toolbar");
+    set_style(toolbar, "background: #1E293B; border: none; border-radius: 8px;");
+    auto* tools = new FlowLayout(toolbar, 5);
+    tools->setContentsMargins(5, 5, 12, 5);
+    btn_save_log = make_tool_button("btn_save_log", 180, "#059669", "#047857", toolbar);
+    btn_save_log->setFont(ui_font(DEFAULT_FONT_PX, true));
+    btn_copy_log = make_tool_button("btn_copy_log", 120, "#475569", "#334155", toolbar);
+    btn_clear_log = make_tool_button("btn_clear_log", 120, "#DC2626", "#B91C1C", toolbar);
+    auto_save_switch = new SwitchButton(toolbar);
+    auto_save_switch->setObjectName("auto_save_switch");
+    auto_save_switch->setFont(ui_font(12));
+    auto_save_switch->setChecked(auto_save);
+    tools->addWidget(btn_save_log, {});
+    tools->addWidget(btn_copy_log, {});
+    tools->addWidget(btn_clear_log, {});
+    tools->addWidget(auto_save_switch, Qt::AlignRight);
+
+    auto* toolbar_margin = new QVBoxLayout;
+    toolbar_margin->setContentsMargins(5, 5, 5, 8);
+    toolbar_margin->addWidget(toolbar);
+    page->addLayout(toolbar_margin);
+
+    log_text = new QPlainTextEdit(this);
+    log_text->setObjectName("log_text");
+    log_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    log_text->setFont(mono_font(12));
+    log_text->document()->setDocumentMargin(6);
+    log_text->setStyleSheet(
+        QStringLiteral("#log_text { background: #080C14; color: #38BDF8; border: 1px solid #1E293B;"
+                       " border-radius: 6px; selection-background-color: #1F6AA5; }") +
+        scrollbar_style());
+    auto* box_margin = new QVBoxLayout;
+    box_margin->setContentsMargins(5, 5, 5, 5);
+    box_margin->addWidget(log_text);
+    page->addLayout(box_margin, 1);
+
+    connect(btn_save_log, &QPushButton::clicked, this, &LogPage::_save_log_file);
+    connect(btn_copy_log, &QPushButton::clicked, this, &LogPage::_copy_log_clipboard);
+    connect(btn_clear_log, &QPushButton::clicked, this, &LogPage::_clear_log_window);
+
+    _set_initial_log_message();
+}
+
+void LogPage::relabel() {
+    if (no_frame_yet_()) {
+        const QString text = log_text->toPlainText().trimmed();
+        if (text.isEmpty() || text.contains(QStringLiteral("CENTRAL DE LOGS")) ||
+            text.contains(QStringLiteral("LOG CENTER")))
+            _set_initial_log_message();
+    }
+    set_caption(btn_save_log, t("logs_save_btn"));
+    set_caption(btn_copy_log, t("logs_copy_btn"));
+    set_caption(btn_clear_log, t("logs_clear_btn"));
+    set_caption(auto_save_switch, t("logs_autosave"));
+}
+
+QString LogPage::_get_initial_log_message() const {
+    const QString now =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QStringList{RULE,
+                       t("log_header_title"),
+                       t("log_header_session") + ' ' + now,
+                       t("log_header_desc"),
+                       RULE,
+                       QString(),
+                       QString()}
+        .join('\n');
+}
+
+void LogPage::_set_initial_log_message() {
+    _clear_log_window();
+    _append_log(_get_initial_log_message());
+}
+
+void LogPage::_append_log(const QString& text) {
+    appended_ += text.toStdString();
+    // A CR at the end of one text and a line feed at the start of the next are two line ends
+    // when inserted one by one, but one when inserted together.
+    if (held_.endsWith('\r') && text.startsWith('\n')) insert_at_end(std::exchange(held_, {}));
+    if (bursts_ > 0) {
+        held_ += text;
+        return;
+    }
+    insert_at_end(text);
+}
+
+void LogPage::insert_at_end(const QString& text) {
+    QTextDocument* doc = log_text->document();
+    // The document stays modified only by the user's own edits; appends keep the flag as it was.
+    const bool edited = doc->isModified();
+    QTextCursor end(doc);
+    end.movePosition(QTextCursor::End);
+    end.insertText(text);
+    doc->setModified(edited);
+    QScrollBar* bar = log_text->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void LogPage::_clear_log_window() {
+    log_text->clear();
+    log_text->document()->setModified(false);
+    appended_.clear();
+    held_.clear();
+}
+
+LogPage::AppendBurst::AppendBurst(LogPage& page) : page_(page) {
+    ++page_.bursts_;
+}
+
+LogPage::AppendBurst::~AppendBurst() {
+    if (--page_.bursts_ == 0 && !page_.held_.isEmpty())
+        page_.insert_at_end(std::exchange(page_.held_, {}));
+}
+
+std::string LogPage::box_text() const {
+    if (log_text->document()->isModified()) return (log_text->toPlainText() + '\n').toStdString();
+    return appended_ + '\n';
+}
+
+void LogPage::_copy_log_clipboard() {
+    dialogs_.set_clipboard_text(QString::fromStdString(box_text()));
+    dialogs_.show_message(this, MessageKind::info, QStringLiteral("Talvori-1"),
+                          language_.pick("All log content copied to Clipboard!",
+                                         "Todo o conteúdo do log foi copiado para a Área de "
+                                         "Transferência!"));
+}
+
+void LogPage::_save_log_file() {
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    const QString path = dialogs_.ask_save_path(
+        this, {language_.pick("Save Telemetry History", "Salvar Histórico de Telemetria"),
+               {QStringLiteral("Text Files (*.txt)"), QStringLiteral("Log Files (*.log)"),
+                QStringLiteral("All Files (*.*)")},
+               QStringLiteral("txt"),
+               QStringLiteral("talvori1_log_%1.txt").arg(stamp)});
+    if (path.isEmpty()) return;
+
+    if (!save_user_file(dialogs_, this, path, box_text())) return;
+    dialogs_.show_message(
+        this, MessageKind::info, QStringLiteral("Talvori-1"),
+        language_.pick("Log saved successfully to:\n", "Log salvo com sucesso em:\n") + path);
+}
+
+bool LogPage::auto_save_on() const {
+    return auto_save_switch->isChecked();
+}
+
+}  // namespace talvori

@@ -1,0 +1,277 @@
+#include "sensors_page.hpp"
+
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "padded.hpp"
+#include "style.hpp"
+#include "user_file.hpp"
+#include "value_card.hpp"
+
+namespace talvori {
+namespace {
+
+constexpr int COLUMN_NUM_WIDTH = 40;
+// Widths of the value columns, in SensorCell order.
+constexpr std::array<int, SensorCell::count> CELL_WIDTHS{90, 95, 95, 95, 95, 75, 75, 170};
+constexpr const char* CELL_NAMES[SensorCell::count]{"time", "g_a", "g_b", "g_c",
+                                                    "g_d",  "e_x", "e_y", "illum"};
+constexpr const char* FIXED_TITLES[]{"Sun GSS-A", "Sun GSS-B", "Sun GSS-C",
+                                     "Sun GSS-D", "Earth X",   "Earth Y"};
+constexpr int TABLE_TEXT_PX = 11;
+
+const CardLook SENSOR_CARD{"#162032", QMargins(4, 2, 4, 2), QMargins(10, 6, 10, 6), 16, 1, 1};
+
+QFrame* make_frame(const QString& name, const char* rules, QWidget* parent) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(name);
+    set_style(frame, QString::fromLatin1(rules));
+    return frame;
+}
+
+// A table label of a fixed width, its text centred, with the margins of a table cell.
+QLabel* add_table_label(QHBoxLayout* row, const QString& name, const QString& text, int width,
+                        bool bold, const char* colour) {
+    auto* label = new QLabel(text, row->parentWidget());
+    label->setObjectName(name);
+    label->setFont(ui_font(TABLE_TEXT_PX, bold));
+    label->setFixedWidth(width);
+    label->setAlignment(Qt::AlignCenter);
+    set_style(label, QStringLiteral("color: %1; background: transparent;").arg(colour));
+    row->addLayout(padded(label, 2, 3, 2, 3));
+    return label;
+}
+
+// The table keeps its column widths: where the page is narrower than the table, the table
+// scrolls sideways on its own instead of widening the whole page.
+QScrollArea* sideways_scroller(QWidget* table, QWidget* parent) {
+    auto* scroller = new QScrollArea(parent);
+    scroller->setObjectName("sensors_table_scroll");
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setStyleSheet(QStringLiteral("#sensors_table_scroll { background: transparent; }") +
+                            scrollbar_style());
+    scroller->viewport()->setAutoFillBackground(false);
+    scroller->setWidget(table);
+    QScrollBar* bar = scroller->horizontalScrollBar();
+    bar->ensurePolished();
+    // Room for the table and, below it, for the scroll bar when it shows.
+    scroller->setFixedHeight(table->sizeHint().height() + bar->sizeHint().height());
+    return scroller;
+}
+
+QHBoxLayout* table_row_layout(QFrame* frame) {
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    return row;
+}
+
+}  // namespace
+
+SensorsPage::SensorsPage(const Language& language, Dialogs& dialogs, QWidget* parent)
+    : Page("tab_sensors", language, parent), dialogs_(dialogs) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("sensors_scroll");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("#sensors_scroll { background: transparent; }") +
+                          scrollbar_style());
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* inner = new QWidget(scroll);
+    inner->setObjectName("sensors_inner");
+    set_style(inner, "background: transparent;");
+    scroll->setWidget(inner);
+    outer->addWidget(scroll);
+
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(padded(build_header_strip(), 4, 2, 4, 6));
+    column->addLayout(padded(build_cards(), 2, 2, 2, 2));
+    lbl_sensors_table_header = new QLabel(inner);
+    lbl_sensors_table_header->setObjectName("lbl_sensors_table_header");
+    lbl_sensors_table_header->setFont(ui_font(12, true));
+    lbl_sensors_table_header->setWordWrap(true);
+    set_style(lbl_sensors_table_header, "color: #94A3B8; background: transparent;");
+    column->addLayout(padded(lbl_sensors_table_header, 6, 8, 6, 3));
+    column->addLayout(padded(sideways_scroller(build_table(), inner), 4, 2, 4, 2));
+    column->addStretch(1);
+
+    connect(btn_export_sens, &QPushButton::clicked, this, &SensorsPage::_export_sensors_csv);
+}
+
+QWidget* SensorsPage::build_header_strip() {
+    auto* strip =
+        make_frame("sensors_header_strip", "background: #1E293B; border-radius: 8px;", this);
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    lbl_sensors_header = new QLabel(strip);
+    lbl_sensors_header->setObjectName("lbl_sensors_header");
+    lbl_sensors_header->setFont(ui_font(13, true));
+    lbl_sensors_header->setWordWrap(true);
+    set_style(lbl_sensors_header, "color: #38BDF8; background: transparent;");
+    btn_export_sens = new QPushButton(strip);
+    btn_export_sens->setObjectName("btn_export_sens");
+    size_button(btn_export_sens, 170, 26);
+    btn_export_sens->setFont(ui_font(11, true));
+    btn_export_sens->setCursor(Qt::PointingHandCursor);
+    btn_export_sens->setStyleSheet(button_style("#059669", "#047857"));
+    row->addLayout(padded(lbl_sensors_header, 12, 8, 12, 8), 1);
+    row->addLayout(padded(btn_export_sens, 10, 8, 10, 8));
+    return strip;
+}
+
+CardLabels SensorsPage::make_scard(QGridLayout* grid, int col, const char* name,
+                                   const QString& title, const QString& v_init,
+                                   const QString& sub_init, const char* color) {
+    return make_value_card(grid, col, SENSOR_CARD, name, title, v_init, sub_init, color);
+}
+
+QWidget* SensorsPage::build_cards() {
+    auto* row = new QWidget(this);
+    row->setObjectName("sensors_card_row");
+    set_style(row, "background: transparent;");
+    auto* grid = new QGridLayout(row);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    const CardLabels sun = make_scard(grid, 0, "scard_sun", t("scard_sun_title"), EMPTY_CELL,
+                                      t("scard_sun_sub"), "#FBBF24");
+    const CardLabels earth = make_scard(grid, 1, "scard_earth", t("scard_earth_title"), EMPTY_CELL,
+                                        t("scard_earth_sub"), "#38BDF8");
+    const CardLabels illum = make_scard(grid, 2, "scard_illum", t("scard_illum_title"), EMPTY_CELL,
+                                        t("scard_illum_sub"), "#10B981");
+    lbl_scard_sun_title = sun.title;
+    scard_sun_val = sun.value;
+    scard_sun_sub = sun.sub;
+    lbl_scard_earth_title = earth.title;
+    scard_earth_val = earth.value;
+    scard_earth_sub = earth.sub;
+    lbl_scard_illum_title = illum.title;
+    scard_illum_val = illum.value;
+    scard_illum_sub = illum.sub;
+    return row;
+}
+
+QWidget* SensorsPage::build_table() {
+    auto* box = make_frame("sensors_table", "background: #1E293B; border-radius: 8px;", this);
+    auto* rows = new QVBoxLayout(box);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+
+    auto* header =
+        make_frame("sensors_table_head", "background: #0F172A; border-radius: 4px;", box);
+    QHBoxLayout* titles = table_row_layout(header);
+    lbl_col_num = add_table_label(titles, "lbl_col_num", QStringLiteral("#"), COLUMN_NUM_WIDTH,
+                                  true, "#94A3B8");
+    lbl_col_time =
+        add_table_label(titles, "lbl_col_time", {}, CELL_WIDTHS[SensorCell::time], true, "#94A3B8");
+    for (std::size_t c = SensorCell::g_a; c <= SensorCell::e_y; ++c)
+        add_table_label(titles, QStringLiteral("lbl_col_%1").arg(CELL_NAMES[c]),
+                        QString::fromLatin1(FIXED_TITLES[c - SensorCell::g_a]), CELL_WIDTHS[c],
+                        true, "#94A3B8");
+    lbl_col_illum = add_table_label(titles, "lbl_col_illum", {}, CELL_WIDTHS[SensorCell::illum],
+                                    true, "#94A3B8");
+    titles->addStretch(1);
+    rows->addLayout(padded(header, 4, 3, 4, 3));
+
+    for (std::size_t r = 0; r < SENSOR_ROW_COUNT; ++r) {
+        auto* frame = make_frame(QStringLiteral("sensor_row_%1").arg(r + 1),
+                                 r % 2 == 0 ? "background: #162032; border-radius: 4px;"
+                                            : "background: #1E293B; border-radius: 4px;",
+                                 box);
+        QHBoxLayout* row = table_row_layout(frame);
+        add_table_label(row, QStringLiteral("sensor_row_%1_num").arg(r + 1),
+                        QStringLiteral("#%1").arg(r + 1), COLUMN_NUM_WIDTH, true, "#38BDF8");
+        std::array<QLabel*, SensorCell::count> cells{};
+        for (std::size_t c = 0; c < SensorCell::count; ++c)
+            cells[c] = add_table_label(
+                row, QStringLiteral("sensor_row_%1_%2").arg(r + 1).arg(CELL_NAMES[c]), EMPTY_CELL,
+                CELL_WIDTHS[c], false, TEXT_COLOUR);
+        row->addStretch(1);
+        sensor_rows.push_back(cells);
+        rows->addLayout(padded(frame, 4, 1, 4, 1));
+    }
+    return box;
+}
+
+void SensorsPage::relabel() {
+    lbl_sensors_header->setText(t("sensors_header"));
+    set_caption(btn_export_sens, t("sensors_export_btn"));
+    lbl_scard_sun_title->setText(t("scard_sun_title"));
+    lbl_scard_earth_title->setText(t("scard_earth_title"));
+    lbl_scard_illum_title->setText(t("scard_illum_title"));
+    lbl_sensors_table_header->setText(t("sensors_table_header"));
+    lbl_col_time->setText(t("col_time"));
+    lbl_col_illum->setText(t("col_illum"));
+}
+
+void SensorsPage::_update_sensor_view(const std::vector<SensorSample>& samples) {
+    if (!samples.empty()) {
+        const SensorCardTexts cards = sensor_card_texts(samples);
+        scard_sun_val->setText(QString::fromStdString(cards.sun_val));
+        scard_sun_sub->setText(QString::fromStdString(cards.sun_sub));
+        scard_earth_val->setText(QString::fromStdString(cards.earth_val));
+        scard_earth_sub->setText(language_.pick("Earth Vector Center", "Centro Vetor Terra"));
+        scard_illum_val->setText(QString::fromStdString(cards.illum_val));
+        scard_illum_sub->setText(
+            language_.pick("ESS Illumination Channels", "Canais Iluminação ESS"));
+    }
+    for (std::size_t r = 0; r < sensor_rows.size(); ++r) {
+        if (r < samples.size()) {
+            const SensorCellTexts texts = sensor_cell_texts(samples[r]);
+            for (std::size_t c = 0; c < SensorCell::count; ++c)
+                sensor_rows[r][c]->setText(QString::fromStdString(texts[c]));
+        } else {
+            for (QLabel* cell : sensor_rows[r]) cell->setText(EMPTY_CELL);
+        }
+    }
+}
+
+void SensorsPage::_reset_sensor_view() {
+    for (QLabel* value : {scard_sun_val, scard_earth_val, scard_illum_val})
+        value->setText(EMPTY_CELL);
+    scard_sun_sub->setText(t("scard_sun_sub"));
+    scard_earth_sub->setText(t("scard_earth_sub"));
+    scard_illum_sub->setText(t("scard_illum_sub"));
+    for (const auto& row : sensor_rows)
+        for (QLabel* cell : row) cell->setText(EMPTY_CELL);
+}
+
+std::vector<SensorCellTexts> SensorsPage::shown_rows() const {
+    std::vector<SensorCellTexts> rows;
+    for (const auto& row : sensor_rows) {
+        SensorCellTexts texts;
+        for (std::size_t c = 0; c < SensorCell::count; ++c) texts[c] = row[c]->text().toStdString();
+        rows.push_back(std::move(texts));
+    }
+    return rows;
+}
+
+void SensorsPage::_export_sensors_csv() {
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    const QString path = dialogs_.ask_save_path(
+        this, {language_.pick("Export Attitude Sensors", "Exportar Sensores de Atitude"),
+               {QStringLiteral("CSV File (*.csv)"), QStringLiteral("Text File (*.txt)")},
+               QStringLiteral("csv"),
+               QStringLiteral("talvori1_sensores_%1.csv").arg(stamp)});
+    if (path.isEmpty()) return;
+
+    if (!save_user_file(dialogs_, this, path, sensors_csv(shown_rows()))) return;
+    dialogs_.show_message(this, MessageKind::info, QStringLiteral("Talvori-1"),
+                          language_.pick("Sensor data exported successfully to:\n",
+                                         "Dados dos sensores exportados com sucesso:\n") +
+                              path);
+}
+
+}  // namespace talvori

@@ -1,0 +1,236 @@
+#include "settings_page.hpp"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "log_page.hpp"
+#include "option_menu.hpp"
+#include "style.hpp"
+#include "switch_button.hpp"
+
+namespace talvori {
+namespace {
+
+const QString ENGLISH = QStringLiteral("English");
+const QString PORTUGUESE = QStringLiteral("Português");
+constexpr const char* DEFAULT_HOST = "127.0.0.1";
+constexpr int DEFAULT_PORT = 8100;
+constexpr int ROW_SPACING = 8;
+constexpr int PORT_LABEL_GAP = 20;  // room left of the port label, the row's spacing included
+
+QLabel* make_label(const char* name, int px, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setFont(ui_font(px));
+    set_style(label, QStringLiteral("color: %1; background: transparent;").arg(TEXT_COLOUR));
+    return label;
+}
+
+QLineEdit* make_entry(const char* name, const QString& text, QWidget* parent) {
+    auto* entry = new QLineEdit(text, parent);
+    entry->setObjectName(name);
+    entry->setFixedHeight(ENTRY_HEIGHT);
+    entry->setStyleSheet(entry_style());
+    return entry;
+}
+
+// A bordered card with its title; rows go into the returned layout.
+QVBoxLayout* make_card(const char* name, QLabel*& title, QVBoxLayout* page, QWidget* parent) {
+    auto* card = new QFrame(parent);
+    card->setObjectName(name);
+    set_style(card, "background: #1E293B; border: 1px solid #334155; border-radius: 10px;");
+    auto* body = new QVBoxLayout(card);
+    body->setContentsMargins(15, 10, 15, 14);
+    body->setSpacing(8);
+    title = new QLabel(card);
+    title->setFont(ui_font(14, true));
+    body->addWidget(title);
+    page->addWidget(card);
+    return body;
+}
+
+QHBoxLayout* make_row(QVBoxLayout* body) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(ROW_SPACING);
+    body->addLayout(row);
+    return row;
+}
+
+}  // namespace
+
+SettingsPage::SettingsPage(Language& language, Settings settings, std::filesystem::path config_path,
+                           Dialogs& dialogs, const LogPage& log_page, QWidget* parent)
+    : Page("tab_settings", language, parent),
+      window_language_(language),
+      settings_(std::move(settings)),
+      config_path_(std::move(config_path)),
+      log_file_path_(QString::fromStdString(config_text(settings_.log_file_path))),
+      dialogs_(dialogs),
+      log_page_(log_page) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(10, 10, 10, 10);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("settings_scroll");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("#settings_scroll { background: transparent; }") +
+                          scrollbar_style());
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* inner = new QWidget(scroll);
+    inner->setObjectName("settings_inner");
+    set_style(inner, "background: transparent;");
+    scroll->setWidget(inner);
+    outer->addWidget(scroll);
+
+    auto* cards = new QVBoxLayout(inner);
+    cards->setContentsMargins(0, 6, 0, 0);
+    cards->setSpacing(12);
+
+    QVBoxLayout* lang = make_card("card_language", lbl_set_lang_card, cards, inner);
+    lbl_set_lang_card->setObjectName("lbl_set_lang_card");
+    QHBoxLayout* lang_row = make_row(lang);
+    lbl_set_lang_sub = make_label("lbl_set_lang_sub", 12, inner);
+    opt_language = new OptionMenu("#0284C7", "#0369A1", inner);
+    opt_language->setObjectName("opt_language");
+    opt_language->addItems({ENGLISH, PORTUGUESE});
+    opt_language->setFixedSize(140, BUTTON_HEIGHT);
+    lang_row->addWidget(lbl_set_lang_sub);
+    lang_row->addWidget(opt_language);
+    lang_row->addStretch(1);
+
+    QVBoxLayout* net = make_card("card_network", lbl_set_net_card, cards, inner);
+    lbl_set_net_card->setObjectName("lbl_set_net_card");
+    lbl_set_net_desc = make_label("lbl_set_net_desc", 11, inner);
+    set_style(lbl_set_net_desc, "color: #94A3B8; background: transparent;");
+    lbl_set_net_desc->setWordWrap(true);
+    net->addWidget(lbl_set_net_desc);
+    QHBoxLayout* net_row = make_row(net);
+    lbl_set_host = make_label("lbl_set_host", 12, inner);
+    entry_host =
+        make_entry("entry_host", QString::fromStdString(config_text(settings_.host)), inner);
+    entry_host->setFixedWidth(140);
+    lbl_set_port = make_label("lbl_set_port", 12, inner);
+    entry_port =
+        make_entry("entry_port", QString::fromStdString(config_text(settings_.port)), inner);
+    entry_port->setFixedWidth(90);
+    net_row->addWidget(lbl_set_host);
+    net_row->addWidget(entry_host);
+    net_row->addSpacing(PORT_LABEL_GAP - 2 * ROW_SPACING);
+    net_row->addWidget(lbl_set_port);
+    net_row->addWidget(entry_port);
+    net_row->addStretch(1);
+
+    QVBoxLayout* rec = make_card("card_reconnect", lbl_set_rec_card, cards, inner);
+    lbl_set_rec_card->setObjectName("lbl_set_rec_card");
+    auto_reconnect_switch = new SwitchButton(inner);
+    auto_reconnect_switch->setObjectName("auto_reconnect_switch");
+    auto_reconnect_switch->setFont(ui_font(12));
+    auto_reconnect_switch->setChecked(config_truth(settings_.auto_reconnect));
+    rec->addWidget(auto_reconnect_switch);
+
+    QVBoxLayout* log = make_card("card_log_file", lbl_set_log_card, cards, inner);
+    lbl_set_log_card->setObjectName("lbl_set_log_card");
+    QHBoxLayout* log_row = make_row(log);
+    log_row->setSpacing(10);
+    entry_log_file = make_entry("entry_log_file", log_file_path_, inner);
+    btn_browse_log = new QPushButton(inner);
+    btn_browse_log->setObjectName("btn_browse_log");
+    size_button(btn_browse_log, 90, BUTTON_HEIGHT);
+    btn_browse_log->setCursor(Qt::PointingHandCursor);
+    btn_browse_log->setStyleSheet(button_style("#475569", "#334155"));
+    log_row->addWidget(entry_log_file, 1);
+    log_row->addWidget(btn_browse_log);
+
+    btn_save_settings = new QPushButton(inner);
+    btn_save_settings->setObjectName("btn_save_settings");
+    btn_save_settings->setFixedHeight(36);
+    btn_save_settings->setFont(ui_font(12, true));
+    btn_save_settings->setCursor(Qt::PointingHandCursor);
+    btn_save_settings->setStyleSheet(button_style("#059669", "#047857"));
+    auto* save_row = new QHBoxLayout;
+    save_row->setContentsMargins(5, 4, 5, 20);
+    save_row->addWidget(btn_save_settings);
+    cards->addLayout(save_row);
+    cards->addStretch(1);
+
+    for (QLabel* title : {lbl_set_lang_card, lbl_set_net_card, lbl_set_rec_card, lbl_set_log_card})
+        set_style(title, "color: #38BDF8; background: transparent; border: none;");
+
+    connect(opt_language, &QComboBox::textActivated, this, &SettingsPage::_on_language_change);
+    connect(btn_browse_log, &QPushButton::clicked, this, &SettingsPage::_browse_log_file);
+    connect(btn_save_settings, &QPushButton::clicked, this, &SettingsPage::_on_manual_save_config);
+}
+
+void SettingsPage::relabel() {
+    lbl_set_lang_card->setText(t("settings_lang_card"));
+    lbl_set_lang_sub->setText(t("settings_lang_label"));
+    lbl_set_net_card->setText(t("settings_net_card"));
+    lbl_set_net_desc->setText(t("settings_net_desc"));
+    lbl_set_host->setText(t("settings_host_lbl"));
+    lbl_set_port->setText(t("settings_port_lbl"));
+    lbl_set_rec_card->setText(t("settings_reconnect_card"));
+    set_caption(auto_reconnect_switch, t("settings_reconnect_switch"));
+    lbl_set_log_card->setText(t("settings_log_card"));
+    set_caption(btn_browse_log, t("settings_browse_btn"));
+    set_caption(btn_save_settings, t("settings_save_btn"));
+    // Only a person's choice fires textActivated, so this does not come back as a change.
+    opt_language->setCurrentText(language_.current_lang == "en" ? ENGLISH : PORTUGUESE);
+}
+
+void SettingsPage::_on_language_change(const QString& choice) {
+    const std::string lang = choice == ENGLISH ? "en" : "pt";
+    if (lang == language_.current_lang) return;
+    window_language_.current_lang = lang;
+    _save_config_quiet();
+    emit language_changed(QString::fromStdString(lang));
+}
+
+bool SettingsPage::_save_config_quiet() {
+    const ConnectionSettings link = connection_settings();
+    settings_.host = link.host;
+    settings_.port = link.port.value_or(DEFAULT_PORT);
+    settings_.language = language_.current_lang;
+    settings_.auto_reconnect = link.auto_reconnect;
+    settings_.auto_save = log_page_.auto_save_on();
+    settings_.log_file_path = auto_log_path().toStdString();
+    return save_app_config(settings_, config_path_);
+}
+
+void SettingsPage::_on_manual_save_config() {
+    if (_save_config_quiet())
+        dialogs_.show_message(this, MessageKind::info, QStringLiteral("Talvori-1"),
+                              t("saved_settings_popup"));
+}
+
+void SettingsPage::_browse_log_file() {
+    const QString path = dialogs_.ask_save_path(
+        this, {language_.pick("Choose where to save automatic log",
+                              "Escolha onde salvar o log automático"),
+               {QStringLiteral("Log Files (*.log)"), QStringLiteral("Text Files (*.txt)")},
+               QStringLiteral("log"),
+               QStringLiteral("talvori1_telemetry.log")});
+    if (path.isEmpty()) return;
+    entry_log_file->setText(path);
+    _save_config_quiet();
+}
+
+QString SettingsPage::auto_log_path() const {
+    const QString path = entry_log_file->text().trimmed();
+    return path.isEmpty() ? log_file_path_ : path;
+}
+
+ConnectionSettings SettingsPage::connection_settings() const {
+    const QString host = entry_host->text().trimmed();
+    return {host.isEmpty() ? DEFAULT_HOST : host.toStdString(),
+            parse_decimal_integer(entry_port->text().trimmed().toStdString()),
+            auto_reconnect_switch->isChecked(), config_text(settings_.agwpe_password)};
+}
+
+}  // namespace talvori

@@ -1,0 +1,84 @@
+#pragma once
+// The settings page: language, the AGWPE server's address, automatic reconnection and the
+// automatic log file's path. It owns the settings and saves them; its entries are also the live
+// values that the connection and the frame intake read, saved or not.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "dialogs.hpp"
+#include "page.hpp"
+#include "settings.hpp"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace talvori {
+
+class LogPage;
+class SwitchButton;
+
+// What a connection takes from the page: the entries and the switch as they stand, saved or not,
+// and the AGWPE password of the settings.
+struct ConnectionSettings {
+    std::string host;               // the host entry without surrounding blanks, or the default
+    std::optional<long long> port;  // the port entry read as an integer; nullopt when it is none
+    bool auto_reconnect = true;
+    std::string agwpe_password;
+};
+
+class SettingsPage final : public Page {
+    Q_OBJECT
+  public:
+    // The page shows settings, as loaded from config_path, and saves them there. It is the one
+    // part of the window that changes the window's language.
+    SettingsPage(Language& language, Settings settings, std::filesystem::path config_path,
+                 Dialogs& dialogs, const LogPage& log_page, QWidget* parent);
+
+    // Card titles, labels and buttons in the current language; the menu shows that language.
+    // Entries and the switch keep what they hold.
+    void relabel() override;
+
+    // A choice of the language menu: a new language is taken, saved with everything the page
+    // shows, and language_changed follows.
+    void _on_language_change(const QString& choice);
+    // Gathers the page into the settings and saves them; shows nothing.
+    bool _save_config_quiet();
+    void _on_manual_save_config();
+    void _browse_log_file();
+    // The automatic log file: the entry's path, or the path that the settings held at start
+    // while it is blank.
+    QString auto_log_path() const;
+    ConnectionSettings connection_settings() const;
+
+    QLabel* lbl_set_lang_card;
+    QLabel* lbl_set_lang_sub;
+    QComboBox* opt_language;
+    QLabel* lbl_set_net_card;
+    QLabel* lbl_set_net_desc;
+    QLabel* lbl_set_host;
+    QLineEdit* entry_host;
+    QLabel* lbl_set_port;
+    QLineEdit* entry_port;
+    QLabel* lbl_set_rec_card;
+    SwitchButton* auto_reconnect_switch;
+    QLabel* lbl_set_log_card;
+    QLineEdit* entry_log_file;
+    QPushButton* btn_browse_log;
+    QPushButton* btn_save_settings;
+
+  signals:
+    void language_changed(const QString& lang);
+
+  private:
+    Language& window_language_;  // the language_ of the page, which its menu changes
+    Settings settings_;
+    const std::filesystem::path config_path_;
+    const QString log_file_path_;  // the fallback automatic log file, fixed at start
+    Dialogs& dialogs_;
+    const LogPage& log_page_;
+};
+
+}  // namespace talvori

@@ -1,0 +1,54 @@
+#include "plot_texts.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "catalogue.hpp"
+
+namespace talvori {
+namespace {
+
+std::string_view tr(std::string_view lang, std::string_view en, std::string_view pt) {
+    return lang == "en" ? en : pt;
+}
+
+}  // namespace
+
+std::string_view plot_text(std::string_view lang, std::string_view key) {
+    return t(tr(lang, "en", "pt"), key);
+}
+
+std::string frames_label(std::size_t count, std::string_view lang) {
+    return fmt::format("{} {}", count, plot_text(lang, "plot_frames"));
+}
+
+std::string stats_line(std::span<const PlotPoint> points, const PlotSelection& selection,
+                       std::string_view lang) {
+    if (points.empty()) return "Min: --    Mean: --    Max: --    Last: --";
+    const auto chosen = std::find(selection.begin(), selection.end(), true);
+    if (chosen == selection.end()) {
+        return std::string(tr(lang, "No metric selected", "Nenhuma métrica selecionada"));
+    }
+    const PlotMetric& metric = PLOT_METRICS[chosen - selection.begin()];
+    std::vector<double> values(points.size());
+    std::transform(points.begin(), points.end(), values.begin(), metric.value);
+    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+    const double mean =
+        std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+    const std::string_view u = metric.unit;
+    return fmt::format("Min: {:.2f}{}   Mean: {:.2f}{}   Max: {:.2f}{}   Last: {:.2f}{}", *lo, u,
+                       mean, u, *hi, u, values.back(), u);
+}
+
+std::string tooltip_text(const PlotPoint& p, std::string_view lang) {
+    const std::string rssi = p.rssi == 0 ? std::string("N/A") : fmt::format("-{} dBm", p.rssi);
+    return fmt::format("{} {}\nBeacon:  #{}\n{} {:.3f} V\nRSSI:    {}\nUptime:  {:.2f} h ({}s)",
+                       tr(lang, "Time:   ", "Hora:   "), p.time, p.beacon_id,
+                       tr(lang, "Battery:", "Bateria:"), p.battery_v, rssi, p.uptime_hrs,
+                       p.uptime_sec);
+}
+
+}  // namespace talvori

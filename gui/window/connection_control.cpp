@@ -1,0 +1,104 @@
+#include "connection_control.hpp"
+
+#include <QPushButton>
+
+#include "header_bar.hpp"
+#include "log_page.hpp"
+#include "settings_page.hpp"
+
+namespace talvori {
+ConnectionControl::ConnectionControl(LiveFeed& feed, bool& is_connected, const Language& language,
+                                     HeaderBar& header, SettingsPage& settings, LogPage& log,
+                                     Dialogs& dialogs, QWidget* dialog_parent)
+    : QObject(dialog_parent),
+      feed_(feed),
+      is_connected_(is_connected),
+      language_(language),
+      header_(header),
+      settings_(settings),
+      log_(log),
+      dialogs_(dialogs),
+      dialog_parent_(dialog_parent) {
+    connect(header_.btn_quick_connect, &QPushButton::clicked, this,
+            &ConnectionControl::_toggle_connection);
+}
+
+bool ConnectionControl::feed_on() const {
+    return is_connected_ || feed_.started();
+}
+
+void ConnectionControl::_toggle_connection() {
+    if (feed_on()) {
+        _disconnect();
+    } else {
+        _connect();
+    }
+}
+
+void ConnectionControl::_connect() {
+    const ConnectionSettings link = settings_.connection_settings();
+    if (!link.port) {
+        dialogs_.show_message(dialog_parent_, MessageKind::error, QStringLiteral("Error"),
+                              language_.t("invalid_port_popup"));
+        return;
+    }
+    settings_._save_config_quiet();
+    show_button(true);
+    show_badge(Badge::connecting);
+    feed_.start({FeedProtocol::agwpe, link.host, saturated_port(*link.port), link.auto_reconnect,
+                 language_.current_lang, link.agwpe_password});
+}
+
+void ConnectionControl::_disconnect() {
+    feed_.stop();
+    is_connected_ = false;
+    show_badge(Badge::disconnected);
+    show_button(false);
+    log_._append_log(log_clock_prefix() +
+                     language_.pick("[*] Disconnected by user.", "[*] Desconectado pelo usuário.") +
+                     '\n');
+}
+
+void ConnectionControl::on_connected(const ConnectedEvent& connected) {
+    is_connected_ = true;
+    const QString address = QStringLiteral("%1:%2").arg(QString::fromStdString(connected.host),
+                                                        QString::number(connected.port));
+    show_badge(Badge::connected,
+               language_.pick("● CONNECTED", "● CONECTADO") + " [AGWPE " + address + ']');
+    show_button(true);
+    log_._append_log(log_clock_prefix() +
+                     language_.pick("[+] Connected successfully to AGWPE (",
+                                    "[+] Conectado com sucesso ao AGWPE (") +
+                     address + ")!\n");
+}
+
+void ConnectionControl::on_disconnected() {
+    show_badge(Badge::reconnecting);
+}
+
+void ConnectionControl::show_badge(Badge look, const QString& connected_text) {
+    switch (look) {
+        case Badge::disconnected:
+            header_.show_badge(language_.t("status_disconnected"), "#F87171", "#331010");
+            break;
+        case Badge::connecting:
+            header_.show_badge(language_.t("status_connecting"), "#FBBF24", "#3B2506");
+            break;
+        case Badge::reconnecting:
+            header_.show_badge(language_.t("status_reconnecting"), "#FBBF24", "#3B2506");
+            break;
+        case Badge::connected:
+            header_.show_badge(connected_text, "#34D399", "#064E3B");
+            break;
+    }
+}
+
+void ConnectionControl::show_button(bool offers_disconnect) {
+    if (offers_disconnect) {
+        header_.show_connect_button(language_.t("disconnect"), "#DC2626", "#B91C1C");
+    } else {
+        header_.show_connect_button(language_.t("connect"), "#0284C7", "#0369A1");
+    }
+}
+
+}  // namespace talvori

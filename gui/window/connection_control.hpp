@@ -1,0 +1,58 @@
+#pragma once
+// The header's connect button and connection badge: starts and stops the live feed's worker
+// and shows what the link last reported. Events reach it through the window's event pump.
+#include <QObject>
+
+#include "dialogs.hpp"
+#include "language.hpp"
+#include "live_feed.hpp"
+
+namespace talvori {
+
+class HeaderBar;
+class LogPage;
+class SettingsPage;
+
+class ConnectionControl final : public QObject {
+    Q_OBJECT
+  public:
+    // feed: the window's live feed, which the control starts and stops; is_connected: set by a
+    // "connected" event, cleared only by the user's disconnect.
+    ConnectionControl(LiveFeed& feed, bool& is_connected, const Language& language,
+                      HeaderBar& header, SettingsPage& settings, LogPage& log, Dialogs& dialogs,
+                      QWidget* dialog_parent);
+
+    // The feed is on while connected, and while a worker has been started and not told to
+    // stop since: also while it first tries to connect, between refused attempts and after it
+    // ended on its own. A press on the button then always stops it.
+    bool feed_on() const;
+
+    void _toggle_connection();
+    // Reads the address from the settings page and starts a worker; an entry that is not a
+    // port number starts nothing.
+    void _connect();
+    void _disconnect();
+
+    // The current worker's "connected" and "disconnected" events, applied on the window
+    // thread. The feed hands out no event of a stopped worker, so a "disconnected" means that
+    // the worker lost the connection and tries again, or ended on its own with auto-reconnect
+    // off.
+    void on_connected(const ConnectedEvent& connected);
+    void on_disconnected();
+
+  private:
+    enum class Badge { disconnected, connecting, reconnecting, connected };
+    void show_badge(Badge look, const QString& connected_text = {});
+    void show_button(bool offers_disconnect);
+
+    LiveFeed& feed_;
+    bool& is_connected_;
+    const Language& language_;
+    HeaderBar& header_;
+    SettingsPage& settings_;
+    LogPage& log_;
+    Dialogs& dialogs_;
+    QWidget* dialog_parent_;
+};
+
+}  // namespace talvori

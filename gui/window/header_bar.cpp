@@ -1,0 +1,99 @@
+#include "header_bar.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "style.hpp"
+
+namespace talvori {
+namespace {
+
+constexpr double DOWNLINK_MHZ = 436.825;
+
+QLabel* make_label(const QString& text, int px, bool bold, const char* colour, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(ui_font(px, bold));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour));
+    return label;
+}
+
+QPushButton* make_button(const char* name, int width, const char* colour, const char* hover,
+                         QWidget* parent) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    size_button(button, width, 26);
+    button->setFont(ui_font(10, true));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(button_style(colour, hover));
+    return button;
+}
+
+}  // namespace
+
+HeaderBar::HeaderBar(const Language& language, QWidget* parent)
+    : QFrame(parent), language_(language) {
+    setObjectName("header_bar");
+    set_style(this, "background: #0B0F1A; border: none; border-radius: 0;");
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto* left = new QVBoxLayout;
+    left->setContentsMargins(12, 7, 12, 7);
+    left->setSpacing(1);
+    left->addWidget(make_label(QStringLiteral("🛰️ Talvori-1"), 17, true, "#38BDF8", this));
+    const QString subtitle = QStringLiteral("QT7KNX  •  %1 MHz  •  9600 bps FSK")
+                                 .arg(QString::number(DOWNLINK_MHZ, 'f', 3));
+    left->addWidget(make_label(subtitle, 10, false, "#64748B", this));
+    row->addLayout(left);
+    row->addStretch(1);
+
+    auto* right = new QHBoxLayout;
+    right->setContentsMargins(10, 7, 10, 7);
+    right->setSpacing(8);
+    pkt_counter_lbl = make_label({}, 11, true, "#E2E8F0", this);
+    pkt_counter_lbl->setObjectName("pkt_counter_lbl");
+    status_badge = new QLabel(this);
+    status_badge->setObjectName("status_badge");
+    status_badge->setFont(ui_font(10, true));
+    show_badge({}, "#F87171", "#331010");
+    btn_quick_connect = make_button("btn_quick_connect", 120, "#0284C7", "#0369A1", this);
+    btn_reset_all = make_button("btn_reset_all", 80, "#DC2626", "#B91C1C", this);
+    for (QWidget* w :
+         {static_cast<QWidget*>(pkt_counter_lbl), static_cast<QWidget*>(status_badge),
+          static_cast<QWidget*>(btn_quick_connect), static_cast<QWidget*>(btn_reset_all)})
+        right->addWidget(w, 0, Qt::AlignVCenter);
+    row->addLayout(right);
+}
+
+void HeaderBar::relabel(bool feed_on, int frame_count) {
+    show_packet_count(frame_count);
+    if (feed_on) {
+        set_caption(btn_quick_connect, language_.t("disconnect"));
+    } else {
+        set_caption(btn_quick_connect, language_.t("connect"));
+        status_badge->setText(language_.t("status_disconnected"));
+    }
+    set_caption(btn_reset_all, language_.t("clear"));
+}
+
+void HeaderBar::show_badge(const QString& text, const char* colour, const char* background) {
+    status_badge->setText(text);
+    set_style(status_badge,
+              QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 2px 8px;")
+                  .arg(colour, background));
+}
+
+void HeaderBar::show_connect_button(const QString& caption, const char* colour, const char* hover) {
+    set_caption(btn_quick_connect, caption);
+    btn_quick_connect->setStyleSheet(button_style(colour, hover));
+}
+
+void HeaderBar::show_packet_count(int frame_count) {
+    pkt_counter_lbl->setText(language_.t("packets") + QString::number(frame_count));
+}
+
+}  // namespace talvori

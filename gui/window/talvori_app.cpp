@@ -1,0 +1,248 @@
+#include "talvori_app.hpp"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <iostream>
+#include <utility>
+
+#include "connection_control.hpp"
+#include "dashboard_page.hpp"
+#include "frame_report.hpp"
+#include "header_bar.hpp"
+#include "injector_page.hpp"
+#include "log_page.hpp"
+#include "qt_dialogs.hpp"
+#include "sensors_page.hpp"
+#include "settings_page.hpp"
+#include "sidebar.hpp"
+#include "style.hpp"
+
+namespace talvori {
+namespace {
+
+constexpr int FIRST_PUMP_MS = 100;
+constexpr int PUMP_PERIOD_MS = 80;
+
+}  // namespace
+
+TalvoriApp::TalvoriApp(std::unique_ptr<Dialogs> dialogs, std::filesystem::path settings_path)
+    : dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()),
+      frame_pipeline_([](const std::string& line) { std::cout << line << '\n'
+                                                              << std::flush; }),
+      log_file_(
+          [this] {
+              return log_->auto_save_on() ? settings_->auto_log_path().toStdString()
+                                          : std::string();
+          },
+          [this] { return language_.current_lang; }) {
+    frame_pipeline_.add_sink(intake_);
+    frame_pipeline_.add_sink(log_file_);
+    Settings settings = load_app_config(settings_path);
+    language_.current_lang = config_text(settings.language);
+
+    apply_dark_theme();
+    setWindowTitle(language_.t("app_title"));
+    resize(940, 630);
+    setMinimumSize(680, 460);
+    const QString icon_path =
+        QString::fromStdString((get_resource_dir() / "talvori1_icon.ico").string());
+    if (QFile::exists(icon_path)) {
+        const QIcon icon(icon_path);
+        if (!icon.isNull()) setWindowIcon(icon);
+    }
+
+    _build_ui(std::move(settings), std::move(settings_path));
+    _apply_language(language_.current_lang);
+
+    pump_timer_.setSingleShot(true);
+    connect(&pump_timer_, &QTimer::timeout, this, &TalvoriApp::_process_frame_queue);
+    pump_timer_.start(FIRST_PUMP_MS);
+}
+
+// A window that goes away without being closed stops its feed all the same (the feed's own
+// destructor, after this one).
+TalvoriApp::~TalvoriApp() = default;
+
+void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_path) {
+    auto* root = new QWidget(this);
+    root->setObjectName("root");
+    auto* column = new QVBoxLayout(root);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    setCentralWidget(root);
+
+    header_ = new HeaderBar(language_, root);
+    column->addWidget(header_);
+
+    auto* main_area = new QFrame(root);
+    main_area->setObjectName("main_area");
+    set_style(main_area, "background: #080C14; border: none; border-radius: 0;");
+    auto* row = new QHBoxLayout(main_area);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    column->addWidget(main_area, 1);
+
+    sidebar = new Sidebar(language_, main_area);
+    row->addWidget(sidebar);
+    connect(sidebar, &Sidebar::page_requested, this, &TalvoriApp::_show_page);
+    connect(sidebar->btn_collapse, &QPushButton::clicked, this, &TalvoriApp::_toggle_sidebar);
+
+    content_area = new QStackedWidget(main_area);
+    content_area->setObjectName("content_area");
+    set_style(content_area, "background: #0F172A; border: none; border-radius: 0;");
+    row->addWidget(content_area, 1);
+
+    const NoFrameYet no_frame_yet = [this] { return received_frames_count == 0; };
+    dashboard_ = new DashboardPage(language_, no_frame_yet, content_area);
+    sensors_ = new SensorsPage(language_, *dialogs_, content_area);
+    log_ = new LogPage(language_, config_truth(settings.auto_save), *dialogs_, no_frame_yet,
+                       content_area);
+    injector_ = new InjectorPage(language_, *dialogs_,
+                                 {[this](const DecodedFrame& parsed) { _handle_new_frame(parsed); },
+                                  [this] { return std::make_shared<FrameBurst>(*this); }},
+                                 content_area);
+    settings_ = new SettingsPage(language_, std::move(settings), std::move(settings_path),
+                                 *dialogs_, *log_, content_area);
+    connection_ = new ConnectionControl(live_feed_, is_connected, language_, *header_, *settings_,
+                                        *log_, *dialogs_, this);
+    connect(settings_, &SettingsPage::language_changed, this,
+            [this](const QString& lang) { _apply_language(lang.toStdString()); });
+    connect(header_->btn_reset_all, &QPushButton::clicked, this, &TalvoriApp::_confirm_reset_all);
+    for (Page* page :
+         std::initializer_list<Page*>{dashboard_, sensors_, log_, injector_, settings_}) {
+        content_area->addWidget(page);
+        _pages.emplace_back(page->objectName(), page);
+    }
+    _show_page(QStringLiteral("tab_dashboard"));
+}
+
+void TalvoriApp::_show_page(const QString& page_key) {
+    for (const auto& [key, page] : _pages)
+        if (key == page_key) content_area->setCurrentWidget(page);
+    _active_page = page_key;
+    sidebar->highlight(page_key);
+}
+
+void TalvoriApp::_toggle_sidebar() {
+    sidebar->toggle();
+    _show_page(_active_page);
+}
+
+void TalvoriApp::_apply_language(const std::string& lang) {
+    language_.current_lang = lang;
+    qt_translations_.follow(lang);
+    setWindowTitle(language_.t("app_title"));
+    header_->relabel(connection_->feed_on(), received_frames_count);
+    sidebar->relabel();
+    for (const auto& [key, page] : _pages) page->relabel();
+}
+
+void TalvoriApp::_process_frame_queue() {
+    try {
+        // A backlog of frames is drawn on the plot once.
+        const FrameBurst burst(*this);
+        // Only what is queued now: a peer faster than the window must not keep it in one run.
+        for (std::size_t queued = live_feed_.pending(); queued > 0; --queued) {
+            const std::optional<ReceiverEvent> event = live_feed_.try_take();
+            if (!event) break;
+            _apply_event(*event);
+        }
+    } catch (const std::exception& e) {
+        std::cout << "Erro no processador da fila: " << e.what() << '\n' << std::flush;
+    } catch (...) {
+        std::cout << "Erro no processador da fila: erro desconhecido\n" << std::flush;
+    }
+    pump_timer_.start(PUMP_PERIOD_MS);
+}
+
+void TalvoriApp::_apply_event(const ReceiverEvent& event) {
+    std::visit(Overloaded{
+                   [&](const StatusEvent& status) {
+                       log_->_append_log(QString::fromStdString(status.line) + '\n');
+                   },
+                   [&](const ConnectedEvent& connected) { connection_->on_connected(connected); },
+                   [&](const FrameEvent& frame) { _handle_new_frame(frame.frame); },
+                   [&](const DisconnectedEvent&) { connection_->on_disconnected(); },
+               },
+               event);
+}
+
+void TalvoriApp::_handle_new_frame(const DecodedFrame& parsed) {
+    frame_pipeline_.push(parsed);
+}
+
+void TalvoriApp::_show_frame(const DecodedFrame& parsed) {
+    ++received_frames_count;
+    // The report again, in the language of the window rather than the one it was decoded in.
+    log_->_append_log(
+        QString::fromStdString(format_talvori_log(parsed, language_.current_lang) + "\n\n"));
+
+    held_view_.last = parsed;
+    if (parsed.telemetry) {
+        dashboard_->add_plot_point(parsed, *parsed.telemetry);
+        const std::optional<DecodedFrame>& before = held_view_.telemetry;
+        if (parsed.telemetry->samples.empty() && before && !before->telemetry->samples.empty())
+            held_view_.samples = before->telemetry->samples;
+        held_view_.telemetry = parsed;
+    }
+    if (bursts_ == 0) _show_held_view();
+}
+
+void TalvoriApp::_show_held_view() {
+    HeldView held = std::exchange(held_view_, {});
+    if (!held.last) return;
+    header_->show_packet_count(received_frames_count);
+    dashboard_->show_reception(*held.last);
+    if (!held.telemetry) return;
+    const BeaconTelemetry& telemetry = *held.telemetry->telemetry;
+    dashboard_->show_telemetry(*held.telemetry, telemetry);
+    if (held.samples) sensors_->_update_sensor_view(*held.samples);
+    sensors_->_update_sensor_view(telemetry.samples);
+}
+
+void TalvoriApp::_confirm_reset_all() {
+    if (dialogs_->ask_yes_no(this, language_.t("confirm_reset_title"),
+                             language_.t("confirm_reset_msg")))
+        _reset_all_session_data();
+}
+
+void TalvoriApp::_reset_all_session_data() {
+    received_frames_count = 0;
+    header_->show_packet_count(received_frames_count);
+    dashboard_->reset_view();
+    sensors_->_reset_sensor_view();
+    // Emptied, then the header message in the current language.
+    log_->_set_initial_log_message();
+    log_->_append_log(
+        log_clock_prefix() +
+        language_.pick("[*] All session data was reset by user.",
+                       "[*] Todos os dados da sessão foram reiniciados pelo usuário.") +
+        "\n\n");
+}
+
+TalvoriApp::FrameBurst::FrameBurst(TalvoriApp& app)
+    : app_(app), plot_(*app.dashboard_->telemetry_plot), log_(*app.log_) {
+    ++app_.bursts_;
+}
+
+TalvoriApp::FrameBurst::~FrameBurst() {
+    if (--app_.bursts_ == 0) app_._show_held_view();
+}
+
+void TalvoriApp::_on_close() {
+    live_feed_.stop();
+    pump_timer_.stop();
+    injector_->stop_load();
+}
+
+void TalvoriApp::closeEvent(QCloseEvent* event) {
+    _on_close();
+    QMainWindow::closeEvent(event);
+}
+
+}  // namespace talvori
