@@ -16,7 +16,7 @@ run_suite() {  # build dir, extra cmake args..., then -- ctest args...
   while [ $# -gt 0 ] && [ "$1" != -- ]; do cmake_args+=("$1"); shift; done
   [ $# -gt 0 ] && shift
   ctest_args=("$@")
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "${cmake_args[@]}" >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DTALVORI_WERROR=ON "${cmake_args[@]}" >/dev/null
   cmake --build "$dir" -j2
   ctest --test-dir "$dir" --output-on-failure -j2 "${ctest_args[@]}"
 }

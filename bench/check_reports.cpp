@@ -52,7 +52,10 @@ std::string describe(const DecodedFrame& r, const std::string& other_lang_log) {
 }
 
 Bytes unescaped_stamp(const Bytes& count) {
-    Bytes stamp{KISS_FEND, KSS_TIMESTAMP_CMD};
+    Bytes stamp;
+    stamp.reserve(count.size() + 3);
+    stamp.push_back(KISS_FEND);
+    stamp.push_back(KSS_TIMESTAMP_CMD);
     stamp.insert(stamp.end(), count.begin(), count.end());
     stamp.push_back(KISS_FEND);
     return stamp;

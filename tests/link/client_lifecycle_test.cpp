@@ -119,7 +119,7 @@ TEST(TcpSocket, AConnectThatNeverAnswersTimesOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LinkClients, StopWhileConnected, ::testing::Values(AGWPE, KISS),
-                         [](const auto& info) { return info.param.proto; });
+                         [](const auto& test) { return test.param.proto; });
 
 }  // namespace
 }  // namespace talvori::test

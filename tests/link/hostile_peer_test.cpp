@@ -174,7 +174,7 @@ TEST_P(HostilePeer, ThousandConnectAndCloseCyclesLeaveNothingBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LinkClients, HostilePeer, ::testing::Values(AGWPE_PEER, KISS_PEER),
-                         [](const auto& info) { return info.param.client->proto; });
+                         [](const auto& test) { return test.param.client->proto; });
 
 class HostileAgwpePeer : public ClientFixture {};
 
