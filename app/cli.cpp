@@ -3,15 +3,19 @@
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "agwpe_receiver.hpp"
+#include "archive_commands.hpp"
+#include "archive_sink.hpp"
 #include "builtin_frames.hpp"
 #include "files.hpp"
 #include "frame_decoder.hpp"
 #include "frame_pipeline.hpp"
 #include "hex.hpp"
 #include "interrupt.hpp"
+#include "json_lines_sink.hpp"
 #include "live_feed.hpp"
 #include "recording_batch.hpp"
 #include "settings.hpp"
@@ -29,13 +33,20 @@ struct Options {
     bool cli_test = false;
     bool gui = false;
     std::string kss;
+    std::string archive;  // where frames are stored, and what --export and --passes read
+    std::string station;  // empty: the host name
+    bool json = false;
+    std::string export_file;
+    std::string from, to;  // ISO 8601 UTC
+    bool passes = false;
 
     int port() const {
         return port_text.empty() ? 0 : saturated_port(*parse_decimal_integer(port_text));
     }
 
     bool terminal_action() const {
-        return !hexframe.empty() || listen_agwpe || listen_kiss || cli_test || !kss.empty();
+        return !hexframe.empty() || listen_agwpe || listen_kiss || cli_test || !kss.empty() ||
+               !export_file.empty() || passes;
     }
 };
 
@@ -66,21 +77,59 @@ int run_hex(const std::string& text) {
     return 0;
 }
 
-int run_kss(const std::string& path) {
+// The archive sink that --archive asks for, or none; an archive that cannot be used is told in
+// one status line and the frames go on without it.
+std::unique_ptr<ArchiveSink> open_archive_sink(const Options& o) {
+    if (o.archive.empty()) return nullptr;
+    try {
+        return std::make_unique<ArchiveSink>(o.archive,
+                                             o.station.empty() ? default_station_name() : o.station,
+                                             [] { return std::string("en"); });
+    } catch (const std::exception& e) {
+        print(archive_status_line(e, "en"));
+        return nullptr;
+    }
+}
+
+// Commits the archive's batch; a failure is one status line.
+void flush_archive(ArchiveSink* archive) {
+    if (!archive) return;
+    try {
+        archive->flush();
+    } catch (const std::exception& e) {
+        print(e.what());
+    }
+}
+
+int run_kss(const Options& o) {
+    const std::string& path = o.kss;
     const FileRead file = read_file_bytes(path);
     if (!file.ok) {
         print("[-] Read error: " + file.error);
         return 1;
     }
+    const std::unique_ptr<ArchiveSink> archive = open_archive_sink(o);
+    JsonLinesSink json;
+    FramePipeline pipeline([](const std::string& line) { print(line); });
+    if (o.json) pipeline.add_sink(json);
+    if (archive) pipeline.add_sink(*archive);
     // Written piece by piece: a long recording is never held as text.
-    const auto batch = stream_recording(base_name(path), file.bytes, "en", false,
-                                        [](std::string_view piece) { std::cout << piece; });
+    const auto batch = stream_recording(
+        base_name(path), file.bytes, "en", false,
+        [&](std::string_view piece) {
+            if (!o.json) std::cout << piece;
+        },
+        [&](const DecodedFrame& record, std::size_t, std::size_t) {
+            pipeline.push(record);
+            return true;
+        });
+    flush_archive(archive.get());
     if (!batch) {
         print("[-] No frame with Talvori-1 signature (TL1.0) was detected in file: " +
               base_name(path));
         return 1;
     }
-    print("");
+    if (!o.json) print("");
     return 0;
 }
 
@@ -92,8 +141,14 @@ constexpr int DEFAULT_KISS_PORT = 8001;
 int run_listening(const Options& o) {
     end_quietly_on_interrupt();
     TerminalSink terminal;
+    JsonLinesSink json;
+    const std::unique_ptr<ArchiveSink> archive = open_archive_sink(o);
     FramePipeline pipeline([](const std::string& line) { print(line); });
-    pipeline.add_sink(terminal);
+    if (o.json)
+        pipeline.add_sink(json);
+    else
+        pipeline.add_sink(terminal);
+    if (archive) pipeline.add_sink(*archive);
     LiveFeed feed;
     if (o.listen_agwpe) {
         feed.start({.protocol = FeedProtocol::agwpe,
@@ -111,8 +166,12 @@ int run_listening(const Options& o) {
         [](const ConnectedEvent&) {},
         [](const DisconnectedEvent&) {},
     };
+    // A quiet moment ends the archive's batch; a long burst is cut every 250 ms by the sink.
     for (;;) {
-        if (const auto event = feed.take_within(std::chrono::seconds(1))) std::visit(show, *event);
+        if (const auto event = feed.take_within(ARCHIVE_BATCH_AGE))
+            std::visit(show, *event);
+        else
+            flush_archive(archive.get());
     }
 }
 
@@ -143,6 +202,25 @@ void add_options(CLI::App& app, Options& o) {
     app.add_option("--kss", o.kss,
                    "Decodifica uma gravação .kss ou captura bruta e imprime o relatório do lote")
         ->type_name("FILE");
+    app.add_option("--archive", o.archive,
+                   "Telemetry archive (SQLite): stores the frames of --listen-agwpe, --listen-kiss "
+                   "and --kss; read by --export and --passes")
+        ->type_name("PATH");
+    app.add_option("--station", o.station,
+                   "Station name stored with each reception (default: "
+                   "the host name)")
+        ->type_name("NAME");
+    add_switch(app, "--json", o.json,
+               "One JSON object a line per frame instead of the text report (--listen-agwpe, "
+               "--listen-kiss, --kss)");
+    app.add_option("--export", o.export_file,
+                   "Exports the archive's beacons as CSV (.csv) or JSON lines (.jsonl, - for "
+                   "standard output)")
+        ->type_name("FILE");
+    app.add_option("--from", o.from, "Start of the range, ISO 8601 UTC (2026-09-06T14:00:00Z)")
+        ->type_name("TIME");
+    app.add_option("--to", o.to, "End of the range, ISO 8601 UTC (included)")->type_name("TIME");
+    add_switch(app, "--passes", o.passes, "Prints the archive's pass list as a table");
 }
 
 }  // namespace
@@ -172,8 +250,14 @@ int run_cli(int argc, char** argv, const WindowRunner& open_window) {
         run_self_test();
         return 0;
     }
+    if ((!o.export_file.empty() || o.passes) && o.archive.empty()) {
+        std::cerr << "error: --export and --passes need --archive PATH\n";
+        return 2;
+    }
+    if (!o.export_file.empty()) return run_export(o.archive, o.export_file, o.from, o.to);
+    if (o.passes) return run_passes(o.archive, o.from, o.to);
     if (o.listen_agwpe || o.listen_kiss) return run_listening(o);
-    if (!o.kss.empty()) return run_kss(o.kss);
+    if (!o.kss.empty()) return run_kss(o);
     if (!o.hexframe.empty()) return run_hex(o.hexframe);
     return 0;
 }

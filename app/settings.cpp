@@ -1,9 +1,11 @@
 #include "settings.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <iostream>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -32,6 +34,9 @@ void for_each_known(S& settings, F&& f) {
     f("auto_save", settings.auto_save);
     f("log_file_path", settings.log_file_path);
     f("agwpe_password", settings.agwpe_password);
+    f("archive_enabled", settings.archive_enabled);
+    f("archive_path", settings.archive_path);
+    f("station_name", settings.station_name);
 }
 
 // Whether a value of the file is a T.
@@ -83,6 +88,22 @@ fs::path get_config_path() {
 
 std::string default_log_file_path() {
     return (get_data_dir() / "talvori1_telemetry.log").string();
+}
+
+std::string default_station_name() {
+    char name[HOST_NAME_MAX + 1] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "unknown";
+    return name;
+}
+
+fs::path archive_file(const Settings& settings, const fs::path& data_dir) {
+    const fs::path path = config_text(settings.archive_path);
+    return path.is_absolute() ? path : data_dir / path;
+}
+
+std::string station_of(const Settings& settings) {
+    const std::string name = config_text(settings.station_name);
+    return name.empty() ? default_station_name() : name;
 }
 
 Settings load_app_config(const fs::path& path) {

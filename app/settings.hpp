@@ -1,6 +1,6 @@
 #pragma once
 // The window's settings file "config.json" in the application directory (see app_dirs.hpp for an
-// installed program): seven known keys with defaults, unknown keys kept in place, written back
+// installed program): ten known keys with defaults, unknown keys kept in place, written back
 // whole on every save.
 #include <filesystem>
 #include <optional>
@@ -33,6 +33,10 @@ using Setting = std::variant<T, JsonText>;
 // "talvori1_telemetry.log" in the data directory (the application directory when writable).
 std::string default_log_file_path();
 
+// The telemetry archive's file name; a relative archive_path lies in the data directory, beside
+// the automatic log.
+inline constexpr std::string_view DEFAULT_ARCHIVE_FILE = "talvori1_archive.sqlite";
+
 // The settings record, defaults as constructed. A save writes the known keys in the order of the
 // members, then the keys that only the file holds, in the file's order.
 struct Settings {
@@ -43,6 +47,9 @@ struct Settings {
     Setting<bool> auto_save = true;
     Setting<std::string> log_file_path = default_log_file_path();
     Setting<std::string> agwpe_password = std::string(DEFAULT_AGWPE_PASSWORD);
+    Setting<bool> archive_enabled = true;
+    Setting<std::string> archive_path = std::string(DEFAULT_ARCHIVE_FILE);  // see archive_file
+    Setting<std::string> station_name = std::string();                      // empty: the host name
     std::vector<std::pair<std::string, JsonText>> other_keys{};
 
     bool operator==(const Settings&) const = default;
@@ -67,6 +74,16 @@ bool save_app_config(const Settings& settings,
 // its JSON form.
 std::string config_text(const Setting<std::string>& setting);
 std::string config_text(const Setting<long long>& setting);
+
+// The archive file that archive_path names: relative to the data directory.
+std::filesystem::path archive_file(const Settings& settings,
+                                   const std::filesystem::path& data_dir = get_data_dir());
+
+// The station name when none is set: the machine's host name.
+std::string default_station_name();
+
+// The station name that receptions are stored under: station_name, else the host name.
+std::string station_of(const Settings& settings);
 
 // How a setting drives a switch: false, null, 0, "", [] and {} are off; everything else is on.
 bool config_truth(const Setting<bool>& setting);

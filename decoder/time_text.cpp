@@ -31,6 +31,16 @@ Civil civil_from_days(std::int64_t z) {
             doy - (153 * mp + 2) / 5 + 1};
 }
 
+// Day count from 1970-01-01 of a proleptic Gregorian date; the inverse of civil_from_days.
+std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = floor_div(y, 400);
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
 // "YYYY-MM-DD hh:mm:ss " of a second count from the epoch, then the zone name.
 std::string time_text(std::int64_t s, std::string_view zone) {
     const std::int64_t days = floor_div(s, 86400);
@@ -92,6 +102,70 @@ std::string format_time_utc(RxTime t) {
 std::string format_time_local(RxTime t) {
     const std::int64_t s = epoch_seconds(t);
     return time_text(s + zone_offset(s), "Local");
+}
+
+std::string format_time_iso_utc(RxTime t) {
+    const std::int64_t ms = t.time_since_epoch().count();
+    const std::int64_t s = floor_div(ms, 1000);
+    std::string text = time_text(s, "");  // "YYYY-MM-DD hh:mm:ss "
+    text.back() = '.';
+    text[text.size() - 10] = 'T';
+    const auto milli = static_cast<unsigned>(ms - s * 1000);
+    text += static_cast<char>('0' + milli / 100);
+    text += static_cast<char>('0' + milli / 10 % 10);
+    text += static_cast<char>('0' + milli % 10);
+    text += 'Z';
+    return text;
+}
+
+std::optional<RxTime> parse_time_iso_utc(std::string_view text) {
+    if (!text.empty() && text.back() == 'Z') text.remove_suffix(1);
+    std::size_t at = 0;
+    // Reads exactly n digits, or fails.
+    const auto digits = [&](std::size_t n) -> std::optional<unsigned> {
+        if (at + n > text.size()) return std::nullopt;
+        unsigned v = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = text[at + i];
+            if (c < '0' || c > '9') return std::nullopt;
+            v = v * 10 + static_cast<unsigned>(c - '0');
+        }
+        at += n;
+        return v;
+    };
+    const auto separator = [&](std::string_view allowed) {
+        if (at >= text.size() || allowed.find(text[at]) == std::string_view::npos) return false;
+        ++at;
+        return true;
+    };
+    const auto y = digits(4);
+    if (!y || !separator("-")) return std::nullopt;
+    const auto mo = digits(2);
+    if (!mo || *mo < 1 || *mo > 12 || !separator("-")) return std::nullopt;
+    const auto d = digits(2);
+    if (!d || *d < 1) return std::nullopt;
+    const std::int64_t days = days_from_civil(*y, *mo, *d);
+    if (civil_from_days(days).day != *d) return std::nullopt;  // 31 April, 29 February 2027
+    unsigned h = 0, mi = 0, s = 0, ms = 0;
+    if (at < text.size()) {
+        const auto hh = separator("T ") ? digits(2) : std::nullopt;
+        const auto mm = separator(":") ? digits(2) : std::nullopt;
+        if (!hh || !mm || *hh > 23 || *mm > 59) return std::nullopt;
+        h = *hh;
+        mi = *mm;
+        if (at < text.size()) {
+            const auto ss = separator(":") ? digits(2) : std::nullopt;
+            if (!ss || *ss > 59) return std::nullopt;
+            s = *ss;
+            if (at < text.size()) {
+                const auto fff = separator(".") ? digits(3) : std::nullopt;
+                if (!fff || at != text.size()) return std::nullopt;
+                ms = *fff;
+            }
+        }
+    }
+    const std::int64_t total = ((days * 24 + h) * 60 + mi) * 60 + s;
+    return RxTime(std::chrono::milliseconds(total * 1000 + ms));
 }
 
 }  // namespace talvori

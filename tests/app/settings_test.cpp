@@ -59,7 +59,10 @@ TEST_F(SettingsFile, DefaultsInTableOrderWithLogFileBesideTheExecutable) {
   "auto_save": true,
   "log_file_path": ")" + (get_app_dir() / "talvori1_telemetry.log").string() +
                           R"(",
-  "agwpe_password": "WQX"
+  "agwpe_password": "WQX",
+  "archive_enabled": true,
+  "archive_path": "talvori1_archive.sqlite",
+  "station_name": ""
 })");
     EXPECT_EQ(get_config_path(), get_app_dir() / "config.json");
     EXPECT_TRUE(fs::exists(get_app_dir() / "app_tests"));
@@ -135,6 +138,9 @@ TEST_F(SettingsFile, SaveWritesOneMemberPerLineInRecordOrder) {
   "auto_save": true,
   "log_file_path": "C:\\logs\\talvori1.log",
   "agwpe_password": "WQX",
+  "archive_enabled": true,
+  "archive_path": "talvori1_archive.sqlite",
+  "station_name": "",
   "theme": {
     "colours": [
       1,
@@ -164,6 +170,9 @@ TEST_F(SettingsFile, OddValuesOfKnownKeysAreWrittenBackUntilSet) {
     "dir": "/tmp"
   },
   "agwpe_password": 12.5,
+  "archive_enabled": "yes",
+  "archive_path": 5,
+  "station_name": null,
   "theme": "dark"
 })";
     write(odd);

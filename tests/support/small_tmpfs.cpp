@@ -11,17 +11,13 @@
 #include <sstream>
 
 namespace talvori::test {
-namespace {
-
-constexpr const char* SIZE = "size=64k";
-
-}  // namespace
+namespace {}  // namespace
 
 std::string refusal_error(Refusal how) {
     return std::strerror(how == Refusal::read_only ? EROFS : ENOSPC);
 }
 
-SmallTmpfs::SmallTmpfs() {
+SmallTmpfs::SmallTmpfs(const std::string& size) : size_option_("size=" + size) {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "talvori-tmpfs-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
@@ -29,7 +25,8 @@ SmallTmpfs::SmallTmpfs() {
         return;
     }
     dir_ = pattern;
-    if (::mount("tmpfs", dir_.c_str(), "tmpfs", 0, SIZE) != 0) mount_error_ = std::strerror(errno);
+    if (::mount("tmpfs", dir_.c_str(), "tmpfs", 0, size_option_.c_str()) != 0)
+        mount_error_ = std::strerror(errno);
 }
 
 SmallTmpfs::~SmallTmpfs() {
@@ -41,7 +38,8 @@ SmallTmpfs::~SmallTmpfs() {
 
 bool SmallTmpfs::refuse(Refusal how) {
     if (how == Refusal::read_only)
-        return ::mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, SIZE) == 0;
+        return ::mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY,
+                       size_option_.c_str()) == 0;
     std::ofstream filler(dir_ / "filler", std::ios::binary);
     const std::string block(4096, 'x');
     while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {

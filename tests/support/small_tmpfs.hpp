@@ -16,7 +16,8 @@ std::string refusal_error(Refusal how);
 
 class SmallTmpfs {
   public:
-    SmallTmpfs();
+    // size: the mount's size option ("64k", "2m").
+    explicit SmallTmpfs(const std::string& size = "64k");
     ~SmallTmpfs();
     SmallTmpfs(const SmallTmpfs&) = delete;
     SmallTmpfs& operator=(const SmallTmpfs&) = delete;
@@ -37,6 +38,7 @@ class SmallTmpfs {
 
   private:
     std::filesystem::path dir_;
+    std::string size_option_;
     std::string mount_error_;
 };
 

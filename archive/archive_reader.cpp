@@ -1,0 +1,214 @@
+#include "archive_reader.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "schema.hpp"
+
+namespace talvori {
+namespace {
+
+constexpr std::string_view BEACON_COLUMNS = R"sql(
+    SELECT b.id, b.first_ms, b.beacon_id, b.beacon_type, b.bootcount, b.uptime_sec,
+           b.battery_mv, b.rssi, b.cmd_heard, b.eps_mask,
+           (SELECT count(*) FROM reception r WHERE r.beacon = b.id)
+    FROM beacon b
+)sql";
+
+std::string beacon_query(std::string_view where_and_order) {
+    return std::string(BEACON_COLUMNS) + std::string(where_and_order);
+}
+
+template <typename T>
+T column(const Statement& s, int index) {
+    return static_cast<T>(s.column_int(index));
+}
+
+BeaconRow read_beacon(const Statement& s) {
+    return {.row_id = s.column_int(0),
+            .time_ms = s.column_int(1),
+            .beacon_id = column<std::uint8_t>(s, 2),
+            .beacon_type = column<std::uint8_t>(s, 3),
+            .bootcount = column<std::uint16_t>(s, 4),
+            .uptime_sec = column<std::uint32_t>(s, 5),
+            .battery_mv = column<std::uint16_t>(s, 6),
+            .rssi = column<std::uint8_t>(s, 7),
+            .cmd_heard = column<std::uint16_t>(s, 8),
+            .eps_mask = column<std::uint8_t>(s, 9),
+            .receptions = column<std::uint32_t>(s, 10)};
+}
+
+// Steps through every row of s, then resets it.
+template <typename F>
+void each_row(Statement& s, F&& take) {
+    try {
+        while (s.step()) take(s);
+    } catch (...) {
+        s.reset();
+        throw;
+    }
+    s.reset();
+}
+
+}  // namespace
+
+void MinMax::add(std::int64_t v) {
+    if (count++ == 0) {
+        min = max = v;
+    } else {
+        min = std::min(min, v);
+        max = std::max(max, v);
+    }
+}
+
+struct ArchiveReader::Queries {
+    explicit Queries(Database& db)
+        : span(db, "SELECT min(first_ms), max(first_ms) FROM beacon"),
+          beacons(db, beacon_query("WHERE b.first_ms BETWEEN ?1 AND ?2 ORDER BY b.first_ms, b.id")),
+          newest_first(db, beacon_query("ORDER BY b.first_ms DESC, b.id DESC")),
+          samples(db,
+                  "SELECT sample_num, time_sec, gss_a, gss_b, gss_c, gss_d, ess_x, ess_y, "
+                  "illum_0, illum_1, illum_2 FROM sample WHERE beacon = ?1 ORDER BY sample_num"),
+          receptions(db,
+                     "SELECT r.id, r.received_ms, r.time_origin, st.name, so.label, r.raw, "
+                     "r.beacon FROM reception r JOIN station st ON st.id = r.station "
+                     "JOIN source so ON so.id = r.source "
+                     "WHERE r.received_ms BETWEEN ?1 AND ?2 AND (?3 IS NULL OR r.beacon = ?3) "
+                     "ORDER BY r.received_ms, r.id"),
+          series(db,
+                 "SELECT first_ms, battery_mv, rssi, uptime_sec FROM beacon "
+                 "WHERE first_ms BETWEEN ?1 AND ?2 ORDER BY first_ms") {}
+    Statement span, beacons, newest_first, samples, receptions, series;
+};
+
+ArchiveReader::ArchiveReader(const std::filesystem::path& path)
+    : db_(std::make_unique<Database>(path, Database::Mode::read_only)) {
+    if (query_int(*db_, "PRAGMA user_version") != ARCHIVE_SCHEMA_VERSION)
+        throw ArchiveError(path.string() + " is not a telemetry archive of this version");
+    q_ = std::make_unique<Queries>(*db_);
+}
+
+ArchiveReader::~ArchiveReader() = default;
+
+std::optional<TimeRange> ArchiveReader::beacon_span() {
+    std::optional<TimeRange> span;
+    each_row(q_->span, [&](const Statement& s) {
+        if (!s.column_is_null(0)) span = TimeRange{s.column_int(0), s.column_int(1)};
+    });
+    return span;
+}
+
+std::int64_t ArchiveReader::beacon_count() {
+    return query_int(*db_, "SELECT count(*) FROM beacon");
+}
+
+std::int64_t ArchiveReader::reception_count() {
+    return query_int(*db_, "SELECT count(*) FROM reception");
+}
+
+std::vector<BeaconRow> ArchiveReader::beacons(TimeRange range) {
+    std::vector<BeaconRow> rows;
+    for_each_beacon(range, [&](const BeaconRow& b) { rows.push_back(b); });
+    return rows;
+}
+
+void ArchiveReader::for_each_beacon(TimeRange range,
+                                    const std::function<void(const BeaconRow&)>& take) {
+    q_->beacons.bind(1, range.from_ms).bind(2, range.to_ms);
+    each_row(q_->beacons, [&](const Statement& s) { take(read_beacon(s)); });
+}
+
+std::vector<SensorSample> ArchiveReader::samples(std::int64_t beacon_row_id) {
+    std::vector<SensorSample> out;
+    q_->samples.bind(1, beacon_row_id);
+    each_row(q_->samples, [&](const Statement& s) {
+        out.push_back({.sample_num = column<int>(s, 0),
+                       .time_sec = column<std::uint32_t>(s, 1),
+                       .gss_a = column<std::uint16_t>(s, 2),
+                       .gss_b = column<std::uint16_t>(s, 3),
+                       .gss_c = column<std::uint16_t>(s, 4),
+                       .gss_d = column<std::uint16_t>(s, 5),
+                       .ess_x = column<std::uint8_t>(s, 6),
+                       .ess_y = column<std::uint8_t>(s, 7),
+                       .illum = {column<std::uint8_t>(s, 8), column<std::uint8_t>(s, 9),
+                                 column<std::uint8_t>(s, 10)}});
+    });
+    return out;
+}
+
+std::vector<ReceptionRow> ArchiveReader::receptions(TimeRange range,
+                                                    std::optional<std::int64_t> beacon_row_id) {
+    std::vector<ReceptionRow> out;
+    Statement& q = q_->receptions;
+    q.bind(1, range.from_ms).bind(2, range.to_ms);
+    if (beacon_row_id)
+        q.bind(3, *beacon_row_id);
+    else
+        q.bind_null(3);
+    each_row(q, [&](const Statement& s) {
+        ReceptionRow r{.id = s.column_int(0),
+                       .received_ms = s.column_int(1),
+                       .time_origin = column<TimeOrigin>(s, 2),
+                       .station = s.column_text(3),
+                       .source = s.column_text(4),
+                       .raw = s.column_blob(5),
+                       .beacon_row_id = std::nullopt};
+        if (!s.column_is_null(6)) r.beacon_row_id = s.column_int(6);
+        out.push_back(std::move(r));
+    });
+    return out;
+}
+
+std::vector<Pass> ArchiveReader::passes(TimeRange range) {
+    PassBuilder builder;
+    for_each_beacon(
+        range, [&](const BeaconRow& b) { builder.add(b.time_ms, b.battery_mv, b.receptions); });
+    return builder.passes();
+}
+
+std::optional<Pass> ArchiveReader::last_pass() {
+    std::vector<BeaconRow> newest;
+    Statement& q = q_->newest_first;
+    try {
+        while (q.step()) {
+            const BeaconRow b = read_beacon(q);
+            if (!newest.empty() && newest.back().time_ms - b.time_ms > PASS_GAP_MS) break;
+            newest.push_back(b);
+        }
+    } catch (...) {
+        q.reset();
+        throw;
+    }
+    q.reset();
+    if (newest.empty()) return std::nullopt;
+    PassBuilder builder;
+    for (auto b = newest.rbegin(); b != newest.rend(); ++b)
+        builder.add(b->time_ms, b->battery_mv, b->receptions);
+    return builder.passes().back();
+}
+
+std::vector<Bucket> ArchiveReader::decimate(TimeRange range, std::size_t columns) {
+    std::vector<Bucket> buckets(std::max<std::size_t>(columns, 1));
+    // Bucket i covers [from + i * width / n, from + (i + 1) * width / n), in 128-bit arithmetic
+    // so that the range of every representable time cannot overflow.
+    __extension__ using Wide = __int128;
+    const Wide n = static_cast<Wide>(buckets.size());
+    const Wide width = static_cast<Wide>(range.to_ms) - range.from_ms + 1;
+    for (std::size_t i = 0; i < buckets.size(); ++i) {
+        buckets[i].start_ms = static_cast<std::int64_t>(range.from_ms + width * Wide(i) / n);
+        buckets[i].end_ms = static_cast<std::int64_t>(range.from_ms + width * Wide(i + 1) / n);
+    }
+    q_->series.bind(1, range.from_ms).bind(2, range.to_ms);
+    each_row(q_->series, [&](const Statement& s) {
+        const std::int64_t t = s.column_int(0);
+        Bucket& b = buckets[static_cast<std::size_t>((Wide(t) - range.from_ms) * n / width)];
+        if (b.beacons++ == 0) b.first_ms = t;
+        b.last_ms = t;
+        b.battery_mv.add(s.column_int(1));
+        if (const std::int64_t rssi = s.column_int(2); rssi != 0) b.rssi.add(rssi);
+        b.uptime_sec.add(s.column_int(3));
+    });
+    return buckets;
+}
+
+}  // namespace talvori
