@@ -10,6 +10,11 @@ constexpr std::chrono::milliseconds LONGEST_BASE = Backoff::LONGEST * 4 / 5;
 
 }  // namespace
 
+std::int64_t system_now_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
 Backoff::Backoff(std::uint64_t seed) : random_(seed) {}
 
 std::chrono::milliseconds Backoff::next() {

@@ -4,9 +4,14 @@
 // grow from 5 s to at most 10 minutes, and stations that failed together do not retry together.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <random>
 
 namespace talvori {
+
+// The time now, UTC milliseconds since the epoch; injected so that tests move it by hand.
+using MsClock = std::function<std::int64_t()>;
+std::int64_t system_now_ms();
 
 class Backoff {
   public:
