@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/files.hpp"
+#include "app/forward_cli.hpp"
 #include "app/frame_pipeline.hpp"
 #include "app/interrupt.hpp"
 #include "app/live_feed.hpp"
@@ -29,13 +30,15 @@ struct Options {
     bool cli_test = false;
     bool gui = false;
     std::string kss;
+    ForwardOptions forward;
 
     int port() const {
         return port_text.empty() ? 0 : saturated_port(*parse_decimal_integer(port_text));
     }
 
     bool terminal_action() const {
-        return !hexframe.empty() || listen_agwpe || listen_kiss || cli_test || !kss.empty();
+        return !hexframe.empty() || listen_agwpe || listen_kiss || cli_test || !kss.empty() ||
+               forward.outbox;
     }
 };
 
@@ -66,22 +69,36 @@ int run_hex(const std::string& text) {
     return 0;
 }
 
-int run_kss(const std::string& path) {
+// With a forwarding session, the recording's frames also go to its sink, and the outbox is
+// worked through before the program ends.
+int run_kss(const std::string& path, ForwardSession* forward) {
     const FileRead file = read_file_bytes(path);
     if (!file.ok) {
         print("[-] Read error: " + file.error);
         return 1;
     }
+    const FrameHandler to_forward = [&](const DecodedFrame& record, std::size_t, std::size_t) {
+        forward->sink().take(record);
+        return true;
+    };
     // Written piece by piece: a long recording is never held as text.
-    const auto batch = stream_recording(base_name(path), file.bytes, "en", false,
-                                        [](std::string_view piece) { std::cout << piece; });
+    std::optional<RecordingBatch> batch;
+    try {
+        batch = stream_recording(
+            base_name(path), file.bytes, "en", false,
+            [](std::string_view piece) { std::cout << piece; },
+            forward != nullptr ? to_forward : FrameHandler());
+    } catch (const std::exception& e) {
+        print(std::string("[-] ") + e.what());
+        return 1;
+    }
     if (!batch) {
         print("[-] No frame with Talvori-1 signature (TL1.0) was detected in file: " +
               base_name(path));
         return 1;
     }
     print("");
-    return 0;
+    return forward != nullptr ? forward->finish() : 0;
 }
 
 constexpr int DEFAULT_AGWPE_PORT = 8100;
@@ -89,11 +106,12 @@ constexpr int DEFAULT_KISS_PORT = 8001;
 
 // Listens until interrupted: the feed reconnects for ever. Its events are taken here, on the
 // main thread: status lines are printed, frames go through the pipeline to the terminal.
-int run_listening(const Options& o) {
+int run_listening(const Options& o, ForwardSession* forward) {
     end_quietly_on_interrupt();
     TerminalSink terminal;
     FramePipeline pipeline([](const std::string& line) { print(line); });
     pipeline.add_sink(terminal);
+    if (forward != nullptr) pipeline.add_sink(forward->sink());
     LiveFeed feed;
     if (o.listen_agwpe) {
         feed.start({.protocol = FeedProtocol::agwpe,
@@ -143,6 +161,19 @@ void add_options(CLI::App& app, Options& o) {
     app.add_option("--kss", o.kss,
                    "Decodifica uma gravação .kss ou captura bruta e imprime o relatório do lote")
         ->type_name("FILE");
+    add_forward_options(app, o.forward);
+}
+
+// Combinations the options cannot work in; the message, or empty when they can.
+std::string forward_usage_error(const Options& o) {
+    const bool listening = o.listen_agwpe || o.listen_kiss;
+    if (o.forward.outbox && o.forward.archive.empty()) return "--outbox requires --archive PATH";
+    if (!o.forward.forwarding()) return "";
+    if (!listening && o.kss.empty()) return "--forward requires --kss FILE or a listening mode";
+    if (o.forward.forward && !o.forward.dry_run && o.forward.archive.empty()) {
+        return "--forward requires --archive PATH";
+    }
+    return "";
 }
 
 }  // namespace
@@ -161,6 +192,11 @@ int run_cli(int argc, char** argv, const WindowRunner& open_window) {
                   << '\n';
         return 2;
     }
+    if (const std::string error = forward_usage_error(o); !error.empty()) {
+        std::cerr << CLI::Formatter().make_usage(&app, app.get_name()) << "error: " << error
+                  << '\n';
+        return 2;
+    }
 
     if (!o.terminal_action() || o.gui) {
         if (const std::optional<int> status = open_window(argc, argv)) return *status;
@@ -172,8 +208,15 @@ int run_cli(int argc, char** argv, const WindowRunner& open_window) {
         run_self_test();
         return 0;
     }
-    if (o.listen_agwpe || o.listen_kiss) return run_listening(o);
-    if (!o.kss.empty()) return run_kss(o.kss);
+    if (o.forward.outbox) return run_outbox(o.forward);
+    std::optional<ForwardSession> forward;
+    if (o.forward.forwarding()) {
+        forward.emplace(o.forward, !o.kss.empty());
+        if (!forward->start()) return 1;
+    }
+    ForwardSession* session = forward ? &*forward : nullptr;
+    if (o.listen_agwpe || o.listen_kiss) return run_listening(o, session);
+    if (!o.kss.empty()) return run_kss(o.kss, session);
     if (!o.hexframe.empty()) return run_hex(o.hexframe);
     return 0;
 }

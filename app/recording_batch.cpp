@@ -67,7 +67,9 @@ std::optional<RecordingBatch> stream_recording(std::string_view base_name, ByteV
     RecordingFrames frames(content);
     for (std::size_t number = 1; const auto f = frames.next(); ++number) {
         const auto label = fmt::format("KSS:{}:#{}", base_name, number);
-        const DecodedFrame rec = parse_talvori_frame(f->frame, label, f->rx_time, lang);
+        DecodedFrame rec = parse_talvori_frame(f->frame, label, f->rx_time, lang);
+        // Before the recording's first time stamp the clock stands in for it.
+        rec.time_origin = f->rx_time ? TimeOrigin::recorded : TimeOrigin::manual;
         // Each frame header begins with a line feed, so an empty line stands before it.
         on_text(fmt::format("\n\n--- [ FRAME #{}{}{} ] ---\n", number, en ? " OF " : " DE ",
                             b.frame_count));

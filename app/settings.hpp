@@ -1,6 +1,6 @@
 #pragma once
 // The window's settings file "config.json" in the application directory (see app_dirs.hpp for an
-// installed program): seven known keys with defaults, unknown keys kept in place, written back
+// installed program): fourteen known keys with defaults, unknown keys kept in place, written back
 // whole on every save.
 #include <filesystem>
 #include <optional>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app_dirs.hpp"
+#include "forward/sids_request.hpp"
 #include "link/agwpe_receiver.hpp"
 
 namespace talvori {
@@ -43,6 +44,14 @@ struct Settings {
     Setting<bool> auto_save = true;
     Setting<std::string> log_file_path = default_log_file_path();
     Setting<std::string> agwpe_password = std::string(DEFAULT_AGWPE_PASSWORD);
+    // Forwarding to the SatNOGS DB.
+    Setting<bool> sids_enabled = false;
+    Setting<std::string> sids_url = std::string(DEFAULT_SIDS_URL);
+    Setting<long long> norad_id = 0LL;
+    Setting<std::string> station_callsign = std::string();
+    Setting<double> station_lat = 0.0;  // decimal degrees, north positive
+    Setting<double> station_lon = 0.0;  // decimal degrees, east positive
+    Setting<bool> sids_all_frames = false;
     std::vector<std::pair<std::string, JsonText>> other_keys{};
 
     bool operator==(const Settings&) const = default;
@@ -67,6 +76,9 @@ bool save_app_config(const Settings& settings,
 // its JSON form.
 std::string config_text(const Setting<std::string>& setting);
 std::string config_text(const Setting<long long>& setting);
+
+// A number setting's value; nullopt when the file holds something else under its key.
+std::optional<double> config_number(const Setting<double>& setting);
 
 // How a setting drives a switch: false, null, 0, "", [] and {} are off; everything else is on.
 bool config_truth(const Setting<bool>& setting);

@@ -119,7 +119,9 @@ class AgwpeSession {
     }
 
     void decode(ByteView frame, std::string_view label) {
-        sink_.frame(parse_talvori_frame(frame, label, std::nullopt, lang_));
+        DecodedFrame record = parse_talvori_frame(frame, label, std::nullopt, lang_);
+        record.time_origin = TimeOrigin::live;
+        sink_.frame(std::move(record));
     }
 
     const LoopSettings& settings_;

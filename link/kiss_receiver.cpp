@@ -70,7 +70,10 @@ void run_kiss_receiver(std::string host, int port, ReceiverCallback callback,
             }
             for (const std::uint8_t byte : std::span(chunk).first(got.size)) {
                 if (auto frame = deframer.push(byte)) {
-                    sink.frame(parse_talvori_frame(*frame, "KISS-TCP", std::nullopt, lang));
+                    DecodedFrame record =
+                        parse_talvori_frame(*frame, "KISS-TCP", std::nullopt, lang);
+                    record.time_origin = TimeOrigin::live;
+                    sink.frame(std::move(record));
                 } else if (deframer.overflowed()) {
                     sink.status(texts.overflow);
                 }

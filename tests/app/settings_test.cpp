@@ -59,7 +59,14 @@ TEST_F(SettingsFile, DefaultsInTableOrderWithLogFileBesideTheExecutable) {
   "auto_save": true,
   "log_file_path": ")" + (get_app_dir() / "talvori1_telemetry.log").string() +
                           R"(",
-  "agwpe_password": "WQX"
+  "agwpe_password": "WQX",
+  "sids_enabled": false,
+  "sids_url": "https://db.satnogs.org/api/telemetry/",
+  "norad_id": 0,
+  "station_callsign": "",
+  "station_lat": 0.0,
+  "station_lon": 0.0,
+  "sids_all_frames": false
 })");
     EXPECT_EQ(get_config_path(), get_app_dir() / "config.json");
     EXPECT_TRUE(fs::exists(get_app_dir() / "app_tests"));
@@ -135,6 +142,13 @@ TEST_F(SettingsFile, SaveWritesOneMemberPerLineInRecordOrder) {
   "auto_save": true,
   "log_file_path": "C:\\logs\\talvori1.log",
   "agwpe_password": "WQX",
+  "sids_enabled": false,
+  "sids_url": "https://db.satnogs.org/api/telemetry/",
+  "norad_id": 0,
+  "station_callsign": "",
+  "station_lat": 0.0,
+  "station_lon": 0.0,
+  "sids_all_frames": false,
   "theme": {
     "colours": [
       1,
@@ -164,6 +178,13 @@ TEST_F(SettingsFile, OddValuesOfKnownKeysAreWrittenBackUntilSet) {
     "dir": "/tmp"
   },
   "agwpe_password": 12.5,
+  "sids_enabled": false,
+  "sids_url": "https://db.satnogs.org/api/telemetry/",
+  "norad_id": 0,
+  "station_callsign": "",
+  "station_lat": "49N",
+  "station_lon": 0.0,
+  "sids_all_frames": false,
   "theme": "dark"
 })";
     write(odd);
