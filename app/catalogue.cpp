@@ -86,6 +86,11 @@ const std::map<std::string_view, TextTable> TRANSLATIONS = {
          {"log_header_title", "🛰️ TALVORI-1 GROUND STATION LOG CENTER"},
          {"log_header_session", "Session started at:"},
          {"log_header_desc", "Each packet received via AGWPE will be displayed below with:\n   1. Exact date, time and seconds of reception (UTC and Local)\n   2. RAW PACKET IN HEX (Raw Hex Dump)\n   3. COMPLETE DECODED TELEMETRY and sensors table"},
+         {"sids_no_norad", "[-] SatNOGS DB forwarding not started: the NORAD ID is 0 (set norad_id in config.json or give --norad-id)."},
+         {"sids_no_url", "[-] SatNOGS DB forwarding not started: no URL (set sids_url in config.json or give --sids-url)."},
+         {"sids_counts", "[*] SatNOGS DB: {sent} sent, {pending} pending, {failed} failed"},
+         {"sids_last_error", "[-] SatNOGS DB last error: {error}"},
+         {"sids_timed_out", "[-] SatNOGS DB: time-out after {seconds} s with frames still pending."},
         }},
     {"pt",
         {
@@ -169,6 +174,11 @@ const std::map<std::string_view, TextTable> TRANSLATIONS = {
          {"log_header_title", "🛰️ CENTRAL DE LOGS TALVORI-1 GROUND STATION"},
          {"log_header_session", "Sessão iniciada em:"},
          {"log_header_desc", "Cada pacote recebido via AGWPE será exibido abaixo com:\n   1. Data, hora e segundos exatos da recepção (UTC e Local)\n   2. O PACOTE BRUTO EM HEX (Raw Hex Dump)\n   3. A TELEMETRIA COMPLETA DECODIFICADA e tabela dos sensores"},
+         {"sids_no_norad", "[-] Encaminhamento ao SatNOGS DB não iniciado: o NORAD ID é 0 (defina norad_id no config.json ou use --norad-id)."},
+         {"sids_no_url", "[-] Encaminhamento ao SatNOGS DB não iniciado: sem URL (defina sids_url no config.json ou use --sids-url)."},
+         {"sids_counts", "[*] SatNOGS DB: {sent} enviados, {pending} pendentes, {failed} com falha"},
+         {"sids_last_error", "[-] SatNOGS DB, último erro: {error}"},
+         {"sids_timed_out", "[-] SatNOGS DB: tempo esgotado após {seconds} s com quadros ainda pendentes."},
         }},
 };
 // clang-format on

@@ -37,6 +37,13 @@ void for_each_known(S& settings, F&& f) {
     f("archive_enabled", settings.archive_enabled);
     f("archive_path", settings.archive_path);
     f("station_name", settings.station_name);
+    f("sids_enabled", settings.sids_enabled);
+    f("sids_url", settings.sids_url);
+    f("norad_id", settings.norad_id);
+    f("station_callsign", settings.station_callsign);
+    f("station_lat", settings.station_lat);
+    f("station_lon", settings.station_lon);
+    f("sids_all_frames", settings.sids_all_frames);
 }
 
 // Whether a value of the file is a T.
@@ -48,6 +55,8 @@ bool is_a(const Json& value) {
         constexpr auto MAX = static_cast<unsigned long long>(std::numeric_limits<long long>::max());
         return value.is_number_integer() &&
                !(value.is_number_unsigned() && value.get<unsigned long long>() > MAX);
+    } else if constexpr (std::is_same_v<T, double>) {
+        return value.is_number();
     } else {
         return value.is_string();
     }
@@ -165,6 +174,11 @@ std::string config_text(const Setting<std::string>& setting) {
 std::string config_text(const Setting<long long>& setting) {
     if (const auto* number = std::get_if<long long>(&setting)) return std::to_string(*number);
     return json_text(Json::parse(std::get<JsonText>(setting).json));
+}
+
+std::optional<double> config_number(const Setting<double>& setting) {
+    if (const auto* number = std::get_if<double>(&setting)) return *number;
+    return std::nullopt;
 }
 
 bool config_truth(const Setting<bool>& setting) {

@@ -1,6 +1,6 @@
 #pragma once
 // The window's settings file "config.json" in the application directory (see app_dirs.hpp for an
-// installed program): ten known keys with defaults, unknown keys kept in place, written back
+// installed program): seventeen known keys with defaults, unknown keys kept in place, written back
 // whole on every save.
 #include <filesystem>
 #include <optional>
@@ -12,6 +12,7 @@
 
 #include "agwpe_receiver.hpp"
 #include "app_dirs.hpp"
+#include "sids_request.hpp"
 
 namespace talvori {
 
@@ -47,9 +48,18 @@ struct Settings {
     Setting<bool> auto_save = true;
     Setting<std::string> log_file_path = default_log_file_path();
     Setting<std::string> agwpe_password = std::string(DEFAULT_AGWPE_PASSWORD);
+    // The telemetry archive.
     Setting<bool> archive_enabled = true;
     Setting<std::string> archive_path = std::string(DEFAULT_ARCHIVE_FILE);  // see archive_file
     Setting<std::string> station_name = std::string();                      // empty: the host name
+    // Forwarding to the SatNOGS DB.
+    Setting<bool> sids_enabled = false;
+    Setting<std::string> sids_url = std::string(DEFAULT_SIDS_URL);
+    Setting<long long> norad_id = 0LL;
+    Setting<std::string> station_callsign = std::string();
+    Setting<double> station_lat = 0.0;  // decimal degrees, north positive
+    Setting<double> station_lon = 0.0;  // decimal degrees, east positive
+    Setting<bool> sids_all_frames = false;
     std::vector<std::pair<std::string, JsonText>> other_keys{};
 
     bool operator==(const Settings&) const = default;
@@ -84,6 +94,9 @@ std::string default_station_name();
 
 // The station name that receptions are stored under: station_name, else the host name.
 std::string station_of(const Settings& settings);
+
+// A number setting's value; nullopt when the file holds something else under its key.
+std::optional<double> config_number(const Setting<double>& setting);
 
 // How a setting drives a switch: false, null, 0, "", [] and {} are off; everything else is on.
 bool config_truth(const Setting<bool>& setting);

@@ -62,7 +62,14 @@ TEST_F(SettingsFile, DefaultsInTableOrderWithLogFileBesideTheExecutable) {
   "agwpe_password": "WQX",
   "archive_enabled": true,
   "archive_path": "talvori1_archive.sqlite",
-  "station_name": ""
+  "station_name": "",
+  "sids_enabled": false,
+  "sids_url": "https://db.satnogs.org/api/telemetry/",
+  "norad_id": 0,
+  "station_callsign": "",
+  "station_lat": 0.0,
+  "station_lon": 0.0,
+  "sids_all_frames": false
 })");
     EXPECT_EQ(get_config_path(), get_app_dir() / "config.json");
     EXPECT_TRUE(fs::exists(get_app_dir() / "app_tests"));
@@ -141,6 +148,13 @@ TEST_F(SettingsFile, SaveWritesOneMemberPerLineInRecordOrder) {
   "archive_enabled": true,
   "archive_path": "talvori1_archive.sqlite",
   "station_name": "",
+  "sids_enabled": false,
+  "sids_url": "https://db.satnogs.org/api/telemetry/",
+  "norad_id": 0,
+  "station_callsign": "",
+  "station_lat": 0.0,
+  "station_lon": 0.0,
+  "sids_all_frames": false,
   "theme": {
     "colours": [
       1,
@@ -173,6 +187,13 @@ TEST_F(SettingsFile, OddValuesOfKnownKeysAreWrittenBackUntilSet) {
   "archive_enabled": "yes",
   "archive_path": 5,
   "station_name": null,
+  "sids_enabled": false,
+  "sids_url": "https://db.satnogs.org/api/telemetry/",
+  "norad_id": 0,
+  "station_callsign": "",
+  "station_lat": "49N",
+  "station_lon": 0.0,
+  "sids_all_frames": false,
   "theme": "dark"
 })";
     write(odd);

@@ -19,7 +19,12 @@ inline void PrintTo(const Settings& s, std::ostream* os) {
         << PrintToString(s.language) << ", auto_reconnect " << PrintToString(s.auto_reconnect)
         << ", auto_save " << PrintToString(s.auto_save) << ", log_file_path "
         << PrintToString(s.log_file_path) << ", agwpe_password " << PrintToString(s.agwpe_password)
-        << ", other keys " << PrintToString(s.other_keys) << '}';
+        << ", sids_enabled " << PrintToString(s.sids_enabled) << ", sids_url "
+        << PrintToString(s.sids_url) << ", norad_id " << PrintToString(s.norad_id)
+        << ", station_callsign " << PrintToString(s.station_callsign) << ", station_lat "
+        << PrintToString(s.station_lat) << ", station_lon " << PrintToString(s.station_lon)
+        << ", sids_all_frames " << PrintToString(s.sids_all_frames) << ", other keys "
+        << PrintToString(s.other_keys) << '}';
 }
 
 }  // namespace talvori

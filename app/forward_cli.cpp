@@ -1,0 +1,148 @@
+#include "forward_cli.hpp"
+
+#include <fmt/format.h>
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "catalogue.hpp"
+#include "settings.hpp"
+#include "sids_request.hpp"
+#include "sids_sink.hpp"
+#include "sids_worker.hpp"
+
+namespace talvori {
+namespace {
+
+void print(std::string_view text) {
+    std::cout << text << '\n' << std::flush;
+}
+
+// The dry run: each frame that would be queued, as the request that would be sent.
+class DryRunSink final : public FrameSink {
+  public:
+    DryRunSink(const SidsConfig& config, SidsQueuePolicy policy)
+        : config_(config), policy_(policy) {}
+    void take(const DecodedFrame& frame) override {
+        if (!sids_admits(frame, policy_)) return;
+        const auto ms = frame.rx_time.time_since_epoch().count();
+        // On a line of its own, also after a recording's report, which ends without one.
+        std::cout << '\n'
+                  << sids_request_text(config_.url,
+                                       sids_fields(config_.station, ms, frame.raw_input_bytes))
+                  << std::flush;
+    }
+
+  private:
+    const SidsConfig& config_;
+    SidsQueuePolicy policy_;
+};
+
+std::string counts_line(std::string_view lang, const OutboxCounts& c) {
+    return fmt::format(fmt::runtime(t(lang, "sids_counts")), fmt::arg("sent", c.sent),
+                       fmt::arg("pending", c.pending), fmt::arg("failed", c.failed));
+}
+
+}  // namespace
+
+void add_forward_options(CLI::App& app, ForwardOptions& o) {
+    app.add_option("--archive", o.archive, "Telemetry archive (SQLite file)")->type_name("PATH");
+    app.add_option("--station", o.station, "Station name stored with each reception")
+        ->type_name("NAME");
+    app.add_flag("--forward", o.forward, "Forward frames to the SatNOGS DB (needs --archive)")
+        ->disable_flag_override();
+    app.add_flag("--forward-dry-run", o.dry_run,
+                 "Print each SatNOGS DB request instead of sending it")
+        ->disable_flag_override();
+    app.add_option("--forward-timeout", o.timeout_s,
+                   "With --kss: longest wait for the outbox to empty (default 60)")
+        ->type_name("SECONDS")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--sids-url", o.sids_url, "SatNOGS DB telemetry endpoint")->type_name("URL");
+    app.add_option("--norad-id", o.norad_id, "The satellite's NORAD ID")->type_name("N");
+    app.add_option("--callsign", o.callsign, "The station's call sign")->type_name("CALL");
+    app.add_option("--lat", o.lat, "Station latitude, decimal degrees (south negative)")
+        ->type_name("DEG")
+        ->check(CLI::Range(-90.0, 90.0));
+    app.add_option("--lon", o.lon, "Station longitude, decimal degrees (west negative)")
+        ->type_name("DEG")
+        ->check(CLI::Range(-180.0, 180.0));
+    app.add_flag("--outbox", o.outbox, "Print the SatNOGS DB outbox of --archive")
+        ->disable_flag_override();
+}
+
+int run_outbox(const ForwardOptions& o) {
+    const std::string lang = config_text(load_app_config().language);
+    try {
+        Outbox outbox(o.archive, std::string(SIDS_DESTINATION));
+        print(counts_line(lang, outbox.counts()));
+        for (const OutboxEntry& e : outbox.failed_entries()) {
+            print(fmt::format("    {} {} {}: {}", sids_timestamp(e.received_ms), e.source,
+                              e.attempts, e.last_error));
+        }
+        return 0;
+    } catch (const ArchiveError& e) {
+        print(std::string("[-] ") + e.what());
+        return 1;
+    }
+}
+
+ForwardSession::ForwardSession(const ForwardOptions& o, bool recordings) : options_(o) {
+    const Settings s = load_app_config();
+    lang_ = config_text(s.language);
+    config_.url = o.sids_url.value_or(config_text(s.sids_url));
+    config_.station = {
+        .norad_id = o.norad_id.value_or(parse_decimal_integer(config_text(s.norad_id)).value_or(0)),
+        .callsign = o.callsign.value_or(config_text(s.station_callsign)),
+        .latitude = o.lat.value_or(config_number(s.station_lat).value_or(0.0)),
+        .longitude = o.lon.value_or(config_number(s.station_lon).value_or(0.0)),
+    };
+    policy_ = {.all_frames = config_truth(s.sids_all_frames), .recordings = recordings};
+}
+
+ForwardSession::~ForwardSession() = default;
+
+bool ForwardSession::start() {
+    if (const auto refusal = sids_refusal(config_)) {
+        print(t(lang_, *refusal == SidsRefusal::no_norad_id ? "sids_no_norad" : "sids_no_url"));
+        return false;
+    }
+    if (options_.dry_run) {
+        sink_ = std::make_unique<DryRunSink>(config_, policy_);
+        return true;
+    }
+    try {
+        forwarder_ = std::make_unique<SidsForwarder>(options_.archive);
+        const std::string station =
+            options_.station.empty() ? config_.station.callsign : options_.station;
+        sink_ = std::make_unique<SidsSink>(options_.archive, station, policy_,
+                                           [this] { forwarder_->wake(); });
+        forwarder_->start(config_);
+        return true;
+    } catch (const ArchiveError& e) {
+        print(std::string("[-] ") + e.what());
+        return false;
+    }
+}
+
+int ForwardSession::finish() {
+    if (!forwarder_) return 0;  // a dry run sends nothing
+    forwarder_->wake();
+    const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::duration<double>(options_.timeout_s));
+    const bool settled = forwarder_->wait_settled(timeout);
+    const SidsStatus status = forwarder_->status();
+    forwarder_->stop();
+    if (!settled) {
+        print(fmt::format(fmt::runtime(t(lang_, "sids_timed_out")),
+                          fmt::arg("seconds", options_.timeout_s)));
+    }
+    print(counts_line(lang_, status.counts));
+    if (!status.last_error.empty()) {
+        print(fmt::format(fmt::runtime(t(lang_, "sids_last_error")),
+                          fmt::arg("error", status.last_error)));
+    }
+    return settled && status.counts.failed == 0 && status.counts.pending == 0 ? 0 : 1;
+}
+
+}  // namespace talvori
