@@ -43,6 +43,11 @@ long long PgResult::integer(int row, int column) const {
     return std::stoll(text(row, column));
 }
 
+long long PgResult::affected_rows() const {
+    const char* n = PQcmdTuples(result_.get());
+    return *n == '\0' ? 0 : std::stoll(n);
+}
+
 PgConnection::PgConnection(const std::string& url, const StopSignal* stop,
                            std::chrono::milliseconds timeout)
     : stop_(stop), timeout_(timeout) {

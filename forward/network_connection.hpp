@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "link/stop_signal.hpp"
@@ -45,6 +46,8 @@ class PgResult {
     bool is_null(int row, int column) const;
     std::string text(int row, int column) const;
     long long integer(int row, int column) const;
+    // The rows an INSERT, UPDATE or DELETE touched.
+    long long affected_rows() const;
 
   private:
     struct Clear {
@@ -72,6 +75,28 @@ class PgConnection {
     PgResult exec(const std::string& sql, const std::vector<PgParam>& params);
     // Runs "COPY ... FROM STDIN" and sends data (COPY text format) in pieces.
     void copy_in(std::string_view copy_sql, std::string_view data);
+
+    // Runs body between BEGIN and COMMIT and returns what it returns. When it throws, the
+    // transaction is rolled back (after a stop the connection is unusable: dropping it rolls back).
+    template <typename Body>
+    auto in_transaction(Body&& body) -> decltype(body()) {
+        exec("BEGIN");
+        try {
+            if constexpr (std::is_void_v<decltype(body())>) {
+                body();
+                exec("COMMIT");
+            } else {
+                auto result = body();
+                exec("COMMIT");
+                return result;
+            }
+        } catch (const NetworkStopped&) {
+            throw;
+        } catch (const NetworkError&) {
+            exec("ROLLBACK");
+            throw;
+        }
+    }
 
   private:
     enum class Wait { read, write, both };

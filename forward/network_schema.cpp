@@ -113,25 +113,17 @@ int read_version(PgConnection& db) {
 }  // namespace
 
 int migrate_network_schema(PgConnection& db) {
-    db.exec("BEGIN");
-    try {
+    return db.in_transaction([&] {
         db.exec(LOCK_MIGRATION);
         const int found = read_version(db);
-        if (found > NETWORK_SCHEMA_VERSION) {
-            throw NetworkError(newer_schema(found));
-        }
+        if (found > NETWORK_SCHEMA_VERSION) throw NetworkError(newer_schema(found));
         if (found == 0) db.exec("CREATE TABLE schema_version (version integer NOT NULL)");
         for (int v = found; v < NETWORK_SCHEMA_VERSION; ++v) db.exec(MIGRATIONS[v]);
         db.exec("DELETE FROM schema_version");
-        db.exec("INSERT INTO schema_version VALUES ($1)", {std::to_string(NETWORK_SCHEMA_VERSION)});
-        db.exec("COMMIT");
+        db.exec("INSERT INTO schema_version VALUES ($1)",
+                {std::to_string(NETWORK_SCHEMA_VERSION)});
         return found;
-    } catch (const NetworkStopped&) {
-        throw;  // the connection is dropped: the server rolls back
-    } catch (const NetworkError&) {
-        db.exec("ROLLBACK");
-        throw;
-    }
+    });
 }
 
 void check_network_schema(PgConnection& db) {
