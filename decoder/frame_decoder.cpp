@@ -86,6 +86,7 @@ std::optional<BeaconTelemetry> parse_talvori_telemetry_dict(ByteView p) {
     BeaconTelemetry t;
     t.signature.assign(reinterpret_cast<const char*>(p.data()), TALVORI_SIGNATURE.size());
     t.beacon_id = p[5];
+    t.beacon_type = p[6];
     t.mode_str = p[6] == BEACON_TYPE_LEOP ? "LEOP (Deployment)" : "DEFAULT (Nominal Orbit)";
     t.rssi = p[7];
     if (t.rssi == 0) {
@@ -97,7 +98,7 @@ std::optional<BeaconTelemetry> parse_talvori_telemetry_dict(ByteView p) {
         t.rssi_str.assign(rssi, w.end());
     }
     t.cmd_heard = read_u16_be(p, 8);
-    // p[10] is the EPS mask, not stored.
+    t.eps_mask = p[10];
     t.bootcount = read_u16_be(p, 11);
     t.battery_mv = read_u16_be(p, 13);
     t.battery_v = t.battery_mv / 1000.0;

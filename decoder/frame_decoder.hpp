@@ -28,10 +28,12 @@ struct SensorSample {
 struct BeaconTelemetry {
     std::string signature;
     std::uint8_t beacon_id = 0;
+    std::uint8_t beacon_type = 0;  // the byte behind mode_str
     std::string mode_str;
     std::uint8_t rssi = 0;
     std::string rssi_str;
     std::uint16_t cmd_heard = 0;
+    std::uint8_t eps_mask = 0;
     std::uint16_t bootcount = 0;
     std::uint16_t battery_mv = 0;
     double battery_v = 0.0;
@@ -39,6 +41,11 @@ struct BeaconTelemetry {
     double uptime_hrs = 0.0;
     std::vector<SensorSample> samples;
 };
+
+// Where a reception instant came from: the clock when a frame arrived from the modem, a
+// recording's own time stamp, or the clock when a frame was injected by hand (or a recording had
+// no time stamp yet).
+enum class TimeOrigin { live = 0, recorded = 1, manual = 2 };
 
 struct DecodedFrame {
     std::string timestamp_utc;
@@ -55,6 +62,7 @@ struct DecodedFrame {
     std::string formatted_log;
     // The reception instant behind the two time texts.
     RxTime rx_time{};
+    TimeOrigin time_origin = TimeOrigin::manual;
 };
 
 // Decodes the beacon that starts at the signature; absent when fewer than 19 bytes.

@@ -1,0 +1,146 @@
+#include "archive/outbox.hpp"
+
+#include "archive/schema.hpp"
+
+namespace talvori {
+namespace {
+
+constexpr std::string_view ENTRY_COLUMNS = R"sql(
+    SELECT r.id, r.received_ms, r.time_origin, st.name, so.label, r.raw, o.attempts, o.last_error
+    FROM outbox o
+    JOIN reception r ON r.id = o.reception
+    JOIN station st ON st.id = r.station
+    JOIN source so ON so.id = r.source
+)sql";
+
+std::string entry_query(std::string_view where_and_order) {
+    return std::string(ENTRY_COLUMNS) + std::string(where_and_order);
+}
+
+OutboxEntry read_entry(const Statement& s) {
+    return OutboxEntry{.reception_id = s.column_int(0),
+                       .received_ms = s.column_int(1),
+                       .time_origin = static_cast<int>(s.column_int(2)),
+                       .station = s.column_text(3),
+                       .source = s.column_text(4),
+                       .raw = s.column_blob(5),
+                       .attempts = static_cast<int>(s.column_int(6)),
+                       .last_error = s.column_text(7)};
+}
+
+}  // namespace
+
+struct Outbox::Queries {
+    explicit Queries(Database& db)
+        : enqueue(db,
+                  "INSERT OR IGNORE INTO outbox (destination, reception, next_attempt_ms) "
+                  "VALUES (?1, ?2, ?3)"),
+          due(db, entry_query("WHERE o.destination = ?1 AND o.state = 0 "
+                              "AND o.next_attempt_ms <= ?2 "
+                              "ORDER BY r.received_ms, r.id LIMIT ?3")),
+          next_attempt(db,
+                       "SELECT min(next_attempt_ms) FROM outbox "
+                       "WHERE destination = ?1 AND state = 0"),
+          sent(db, "UPDATE outbox SET state = 1 WHERE destination = ?1 AND reception = ?2"),
+          retry(db,
+                "UPDATE outbox SET attempts = attempts + 1, next_attempt_ms = ?3, "
+                "last_error = ?4 WHERE destination = ?1 AND reception = ?2"),
+          failed(db,
+                 "UPDATE outbox SET state = 2, attempts = attempts + 1, last_error = ?3 "
+                 "WHERE destination = ?1 AND reception = ?2"),
+          retry_failed(db,
+                       "UPDATE outbox SET state = 0, next_attempt_ms = ?2 "
+                       "WHERE destination = ?1 AND state = 2"),
+          counts(db, "SELECT state, count(*) FROM outbox WHERE destination = ?1 GROUP BY state"),
+          failed_entries(db, entry_query("WHERE o.destination = ?1 AND o.state = 2 "
+                                         "ORDER BY r.received_ms, r.id")) {}
+    Statement enqueue, due, next_attempt, sent, retry, failed, retry_failed, counts, failed_entries;
+};
+
+Outbox::Outbox(const std::filesystem::path& archive_path, std::string destination)
+    : destination_(std::move(destination)),
+      db_(open_archive(archive_path)),
+      q_(std::make_unique<Queries>(*db_)) {
+    for (Statement* s : {&q_->enqueue, &q_->due, &q_->next_attempt, &q_->sent, &q_->retry,
+                         &q_->failed, &q_->retry_failed, &q_->counts, &q_->failed_entries})
+        s->bind(1, destination_);
+}
+
+Outbox::~Outbox() = default;
+
+bool Outbox::enqueue(std::int64_t reception_id, std::int64_t now_ms) {
+    q_->enqueue.bind(2, reception_id).bind(3, now_ms).run();
+    return db_->changes() > 0;
+}
+
+std::vector<OutboxEntry> Outbox::due(std::int64_t now_ms, std::size_t limit) {
+    std::vector<OutboxEntry> out;
+    Statement& s = q_->due;
+    s.bind(2, now_ms).bind(3, static_cast<std::int64_t>(limit));
+    while (s.step()) out.push_back(read_entry(s));
+    s.reset();
+    return out;
+}
+
+std::optional<std::int64_t> Outbox::next_attempt_ms() {
+    Statement& s = q_->next_attempt;
+    s.step();
+    std::optional<std::int64_t> at;
+    if (!s.column_is_null(0)) at = s.column_int(0);
+    s.reset();
+    return at;
+}
+
+void Outbox::mark_sent(std::span<const std::int64_t> reception_ids) {
+    Transaction tx(*db_);
+    for (const std::int64_t id : reception_ids) q_->sent.bind(2, id).run();
+    tx.commit();
+}
+
+void Outbox::mark_retry(std::span<const std::int64_t> reception_ids, std::int64_t next_attempt_ms,
+                        std::string_view error) {
+    Transaction tx(*db_);
+    q_->retry.bind(3, next_attempt_ms).bind(4, error);
+    for (const std::int64_t id : reception_ids) q_->retry.bind(2, id).run();
+    tx.commit();
+}
+
+void Outbox::mark_failed(std::int64_t reception_id, std::string_view reason) {
+    q_->failed.bind(2, reception_id).bind(3, reason).run();
+}
+
+std::int64_t Outbox::retry_failed(std::int64_t now_ms) {
+    q_->retry_failed.bind(2, now_ms).run();
+    return db_->changes();
+}
+
+OutboxCounts Outbox::counts() {
+    OutboxCounts c;
+    Statement& s = q_->counts;
+    while (s.step()) {
+        const std::int64_t n = s.column_int(1);
+        switch (static_cast<OutboxState>(s.column_int(0))) {
+            case OutboxState::pending:
+                c.pending = n;
+                break;
+            case OutboxState::sent:
+                c.sent = n;
+                break;
+            case OutboxState::failed:
+                c.failed = n;
+                break;
+        }
+    }
+    s.reset();
+    return c;
+}
+
+std::vector<OutboxEntry> Outbox::failed_entries() {
+    std::vector<OutboxEntry> out;
+    Statement& s = q_->failed_entries;
+    while (s.step()) out.push_back(read_entry(s));
+    s.reset();
+    return out;
+}
+
+}  // namespace talvori

@@ -1,0 +1,90 @@
+#include "archive/schema.hpp"
+
+#include <array>
+#include <string>
+
+namespace talvori {
+namespace {
+
+// Version 1. A beacon is one transmission, keyed by (boot count, uptime, beacon id); a reception
+// is one hearing of a frame, keyed by (station, reception time, raw bytes) through a 64-bit hash
+// of the bytes, so the large blob is not copied into an index. first_ms is the beacon's earliest
+// reception, the time axis of every range query. Stations and source labels are stored once.
+constexpr std::string_view SCHEMA_V1 = R"sql(
+CREATE TABLE station (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);
+CREATE TABLE source (id INTEGER PRIMARY KEY, label TEXT NOT NULL UNIQUE);
+CREATE TABLE beacon (
+    id INTEGER PRIMARY KEY,
+    bootcount INTEGER NOT NULL,
+    uptime_sec INTEGER NOT NULL,
+    beacon_id INTEGER NOT NULL,
+    beacon_type INTEGER NOT NULL,
+    battery_mv INTEGER NOT NULL,
+    rssi INTEGER NOT NULL,
+    cmd_heard INTEGER NOT NULL,
+    eps_mask INTEGER NOT NULL,
+    first_ms INTEGER NOT NULL,
+    UNIQUE (bootcount, uptime_sec, beacon_id)
+);
+CREATE INDEX beacon_by_time ON beacon (first_ms, battery_mv, rssi, uptime_sec);
+CREATE TABLE sample (
+    beacon INTEGER NOT NULL REFERENCES beacon (id),
+    sample_num INTEGER NOT NULL,
+    time_sec INTEGER NOT NULL,
+    gss_a INTEGER NOT NULL, gss_b INTEGER NOT NULL, gss_c INTEGER NOT NULL, gss_d INTEGER NOT NULL,
+    ess_x INTEGER NOT NULL, ess_y INTEGER NOT NULL,
+    illum_0 INTEGER NOT NULL, illum_1 INTEGER NOT NULL, illum_2 INTEGER NOT NULL,
+    PRIMARY KEY (beacon, sample_num)
+) WITHOUT ROWID;
+CREATE TABLE reception (
+    id INTEGER PRIMARY KEY,
+    station INTEGER NOT NULL REFERENCES station (id),
+    received_ms INTEGER NOT NULL,
+    time_origin INTEGER NOT NULL,
+    source INTEGER NOT NULL REFERENCES source (id),
+    raw_hash INTEGER NOT NULL,
+    beacon INTEGER REFERENCES beacon (id),
+    raw BLOB NOT NULL,
+    UNIQUE (station, received_ms, raw_hash)
+);
+CREATE INDEX reception_by_beacon ON reception (beacon) WHERE beacon IS NOT NULL;
+CREATE TABLE outbox (
+    destination TEXT NOT NULL,
+    reception INTEGER NOT NULL REFERENCES reception (id),
+    state INTEGER NOT NULL DEFAULT 0,
+    attempts INTEGER NOT NULL DEFAULT 0,
+    next_attempt_ms INTEGER NOT NULL,
+    last_error TEXT NOT NULL DEFAULT '',
+    PRIMARY KEY (destination, reception)
+) WITHOUT ROWID;
+CREATE INDEX outbox_due ON outbox (destination, state, next_attempt_ms);
+)sql";
+
+// Migration i brings a file from user_version i to i + 1.
+constexpr std::array<std::string_view, ARCHIVE_SCHEMA_VERSION> MIGRATIONS = {SCHEMA_V1};
+
+}  // namespace
+
+std::unique_ptr<Database> open_archive(const std::filesystem::path& path) {
+    auto owned = std::make_unique<Database>(path);
+    Database& db = *owned;
+    // A damaged file fails here, on its first read, with SQLite's own reason.
+    db.exec("PRAGMA journal_mode = WAL");
+    db.exec("PRAGMA synchronous = NORMAL");
+    db.exec("PRAGMA foreign_keys = ON");
+    if (query_int(db, "PRAGMA user_version") >= ARCHIVE_SCHEMA_VERSION) {
+        if (query_int(db, "PRAGMA user_version") > ARCHIVE_SCHEMA_VERSION)
+            throw ArchiveError(db.path().string() + " was written by a newer version");
+        return owned;
+    }
+    Transaction tx(db);
+    // Read again inside the write lock: another connection may have migrated meanwhile.
+    for (auto v = query_int(db, "PRAGMA user_version"); v < ARCHIVE_SCHEMA_VERSION; ++v) {
+        db.exec(MIGRATIONS[static_cast<std::size_t>(v)]);
+        db.exec("PRAGMA user_version = " + std::to_string(v + 1));
+    }
+    tx.commit();
+    return owned;
+}
+
+}  // namespace talvori

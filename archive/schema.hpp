@@ -1,0 +1,19 @@
+#pragma once
+// The archive file's schema and its migrations. The schema version lives in PRAGMA user_version;
+// every connection (writer, reader, outbox) opens through open_archive, which brings an older
+// file up to the current version.
+#include <filesystem>
+#include <memory>
+
+#include "archive/sqlite.hpp"
+
+namespace talvori {
+
+inline constexpr int ARCHIVE_SCHEMA_VERSION = 1;
+
+// Opens a connection to the archive read-write (creating it), in WAL mode, migrated to the
+// current schema. Throws ArchiveError when the file is locked, read-only, full, damaged or from a
+// newer program.
+std::unique_ptr<Database> open_archive(const std::filesystem::path& path);
+
+}  // namespace talvori
