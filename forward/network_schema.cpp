@@ -120,8 +120,7 @@ int migrate_network_schema(PgConnection& db) {
         if (found == 0) db.exec("CREATE TABLE schema_version (version integer NOT NULL)");
         for (int v = found; v < NETWORK_SCHEMA_VERSION; ++v) db.exec(MIGRATIONS[v]);
         db.exec("DELETE FROM schema_version");
-        db.exec("INSERT INTO schema_version VALUES ($1)",
-                {std::to_string(NETWORK_SCHEMA_VERSION)});
+        db.exec("INSERT INTO schema_version VALUES ($1)", {std::to_string(NETWORK_SCHEMA_VERSION)});
         return found;
     });
 }

@@ -13,8 +13,8 @@ std::chrono::milliseconds retry_delay(const NetworkSyncOptions& o, int failures)
     delay = std::min(delay, o.retry_longest);
     thread_local std::minstd_rand random{std::random_device{}()};
     const auto half = delay.count() / 2;
-    return std::chrono::milliseconds(
-        half + std::uniform_int_distribution<std::int64_t>(0, half)(random));
+    return std::chrono::milliseconds(half +
+                                     std::uniform_int_distribution<std::int64_t>(0, half)(random));
 }
 
 }  // namespace
@@ -30,8 +30,7 @@ std::size_t NetworkSyncer::send_batch() {
             db_ = std::make_unique<PgConnection>(options_.url, stop_, options_.timeout);
             uploader_ = std::make_unique<NetworkUploader>(*db_);
         }
-        const std::vector<OutboxEntry> batch =
-            outbox_.due(options_.now_ms(), options_.batch_size);
+        const std::vector<OutboxEntry> batch = outbox_.due(options_.now_ms(), options_.batch_size);
         if (batch.empty()) return 0;
         uploader_->upload(batch);
         std::vector<std::int64_t> ids;
@@ -70,7 +69,10 @@ NetworkSync::~NetworkSync() {
 void NetworkSync::start() {
     if (worker_.joinable()) return;
     stop_.clear();
-    update([](NetworkSyncState& s) { s = NetworkSyncState{.running = true}; });
+    update([](NetworkSyncState& s) {
+        s = NetworkSyncState();
+        s.running = true;
+    });
     worker_ = std::jthread([this] { run(); });
 }
 

@@ -27,12 +27,12 @@ namespace talvori {
 inline constexpr const char* NETWORK_DESTINATION = "network";
 
 struct NetworkSyncOptions {
-    std::string url;                      // libpq URL of the network archive
-    std::filesystem::path archive_path;   // the station's own archive, whose outbox is sent
-    std::size_t batch_size = 5000;        // receptions a transaction
-    std::chrono::milliseconds timeout = std::chrono::seconds(30);      // one call to the server
-    std::chrono::milliseconds idle_poll = std::chrono::seconds(1);     // looking for new entries
-    std::chrono::milliseconds retry_first = std::chrono::seconds(1);   // back-off after a failure,
+    std::string url;                     // libpq URL of the network archive
+    std::filesystem::path archive_path;  // the station's own archive, whose outbox is sent
+    std::size_t batch_size = 5000;       // receptions a transaction
+    std::chrono::milliseconds timeout = std::chrono::seconds(30);       // one call to the server
+    std::chrono::milliseconds idle_poll = std::chrono::seconds(1);      // looking for new entries
+    std::chrono::milliseconds retry_first = std::chrono::seconds(1);    // back-off after a failure,
     std::chrono::milliseconds retry_longest = std::chrono::minutes(1);  // doubling up to this
     // UTC milliseconds since the epoch; injected by the tests.
     std::function<std::int64_t()> now_ms = [] {
@@ -68,11 +68,11 @@ std::int64_t drain_network_outbox(const NetworkSyncOptions& options,
 
 struct NetworkSyncState {
     bool running = false;
-    bool connected = false;                 // the last call to the server worked
+    bool connected = false;                    // the last call to the server worked
     std::optional<std::int64_t> last_sync_ms;  // the last commit of a batch, UTC ms
-    std::int64_t pending = 0;               // entries waiting in the outbox
-    std::int64_t sent = 0;                  // receptions sent since start
-    std::string last_error;                 // the last failure's reason; empty after a success
+    std::int64_t pending = 0;                  // entries waiting in the outbox
+    std::int64_t sent = 0;                     // receptions sent since start
+    std::string last_error;                    // the last failure's reason; empty after a success
 };
 
 class NetworkSync {

@@ -50,7 +50,8 @@ FROM new_beacons n JOIN staged_samples s USING (bootcount, uptime_sec, beacon_id
 
 constexpr const char* STORE_RECEPTIONS = R"sql(
 INSERT INTO receptions (station_ref, received_at, raw_sha256, raw, source, time_origin, beacon_ref)
-SELECT st.id, )sql" AT_MS("r.received_ms") R"sql(, sha256(r.raw), r.raw, r.source, r.time_origin, b.id
+SELECT st.id, )sql" AT_MS(
+    "r.received_ms") R"sql(, sha256(r.raw), r.raw, r.source, r.time_origin, b.id
 FROM staged_receptions r JOIN stations st ON st.name = r.station
 LEFT JOIN beacons b ON b.bootcount = r.bootcount AND b.uptime_sec = r.uptime_sec
                    AND b.beacon_id = r.beacon_id
@@ -66,11 +67,20 @@ class CopyRows {
         separate();
         for (const char c : value) {
             switch (c) {
-                case '\\': rows_ += "\\\\"; break;
-                case '\t': rows_ += "\\t"; break;
-                case '\n': rows_ += "\\n"; break;
-                case '\r': rows_ += "\\r"; break;
-                default: rows_ += c;
+                case '\\':
+                    rows_ += "\\\\";
+                    break;
+                case '\t':
+                    rows_ += "\\t";
+                    break;
+                case '\n':
+                    rows_ += "\\n";
+                    break;
+                case '\r':
+                    rows_ += "\\r";
+                    break;
+                default:
+                    rows_ += c;
             }
         }
         return *this;
@@ -151,8 +161,11 @@ std::int64_t NetworkUploader::upload(std::span<const OutboxEntry> batch) {
     CopyRows receptions, samples;
     std::set<std::tuple<int, std::uint32_t, int>> staged_beacons;
     for (const OutboxEntry& e : batch) {
-        receptions.text(e.station).number(e.received_ms).number(e.time_origin).text(e.source).bytes(
-            e.raw);
+        receptions.text(e.station)
+            .number(e.received_ms)
+            .number(e.time_origin)
+            .text(e.source)
+            .bytes(e.raw);
         const std::optional<BeaconTelemetry> t = beacon_of(e.raw);
         if (!t) {
             for (int i = 0; i < 8; ++i) receptions.null();
