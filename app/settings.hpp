@@ -1,6 +1,6 @@
 #pragma once
 // The window's settings file "config.json" in the application directory (see app_dirs.hpp for an
-// installed program): seven known keys with defaults, unknown keys kept in place, written back
+// installed program): nine known keys with defaults, unknown keys kept in place, written back
 // whole on every save.
 #include <filesystem>
 #include <optional>
@@ -43,6 +43,9 @@ struct Settings {
     Setting<bool> auto_save = true;
     Setting<std::string> log_file_path = default_log_file_path();
     Setting<std::string> agwpe_password = std::string(DEFAULT_AGWPE_PASSWORD);
+    // The network archive (a libpq URL, never with its password) and whether the station syncs.
+    Setting<std::string> network_archive_url = std::string();
+    Setting<bool> network_sync_enabled = false;
     std::vector<std::pair<std::string, JsonText>> other_keys{};
 
     bool operator==(const Settings&) const = default;

@@ -59,7 +59,9 @@ TEST_F(SettingsFile, DefaultsInTableOrderWithLogFileBesideTheExecutable) {
   "auto_save": true,
   "log_file_path": ")" + (get_app_dir() / "talvori1_telemetry.log").string() +
                           R"(",
-  "agwpe_password": "WQX"
+  "agwpe_password": "WQX",
+  "network_archive_url": "",
+  "network_sync_enabled": false
 })");
     EXPECT_EQ(get_config_path(), get_app_dir() / "config.json");
     EXPECT_TRUE(fs::exists(get_app_dir() / "app_tests"));
@@ -90,12 +92,20 @@ TEST_F(SettingsFile, LoadTable) {
          R"({"port": 1, "host": "a", "port": 2})",
          {.host = "a", .port = 2},
          false},
-        {"unknown keys kept after the seven in file order",
+        {"unknown keys kept after the nine in file order",
          R"({"theme": "dark", "port": 9000, "zoom": [1, {}]})",
          {.port = 9000,
           .other_keys = {{"theme", JsonText(R"("dark")")}, {"zoom", JsonText("[1,{}]")}}},
          false},
         {"password kept", R"({"agwpe_password": "s3cret"})", {.agwpe_password = "s3cret"}, false},
+        {"network archive without its password",
+         R"({"network_archive_url": "postgresql://gs@db/talvori", "network_sync_enabled": true})",
+         {.network_archive_url = "postgresql://gs@db/talvori", .network_sync_enabled = true},
+         false},
+        {"network archive password refused, the rest kept",
+         R"({"port": 9000, "network_archive_url": "postgresql://gs:pw@db/talvori"})",
+         {.port = 9000},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,6 +145,8 @@ TEST_F(SettingsFile, SaveWritesOneMemberPerLineInRecordOrder) {
   "auto_save": true,
   "log_file_path": "C:\\logs\\talvori1.log",
   "agwpe_password": "WQX",
+  "network_archive_url": "",
+  "network_sync_enabled": false,
   "theme": {
     "colours": [
       1,
@@ -164,6 +176,8 @@ TEST_F(SettingsFile, OddValuesOfKnownKeysAreWrittenBackUntilSet) {
     "dir": "/tmp"
   },
   "agwpe_password": 12.5,
+  "network_archive_url": false,
+  "network_sync_enabled": "yes",
   "theme": "dark"
 })";
     write(odd);
@@ -190,6 +204,16 @@ TEST_F(SettingsFile, SaveIsOwnerOnlyAndReplacesTheFileWithoutLeftovers) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(files_in_dir(), 1u);
     EXPECT_TRUE(read().starts_with("{\n  \"host\""));
+}
+
+TEST_F(SettingsFile, NetworkArchivePasswordIsNeverWritten) {
+    write("{}");
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(save_app_config({.network_archive_url = "host=db password=pw"}, path));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "[-] Erro ao salvar config.json: a network_archive_url with a password is not kept "
+              "in config.json: give the password in PGPASSWORD or ~/.pgpass\n");
+    EXPECT_EQ(read(), "{}");
 }
 
 TEST_F(SettingsFile, FailedSaveReportsAndLeavesNothingBehind) {
