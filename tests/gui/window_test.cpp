@@ -110,6 +110,8 @@ TEST_F(WindowLanguage, MenuChoiceRelabelsEverythingAndSavesWhatThePageShows) {
   "auto_save": false,
   "log_file_path": "/tmp/pass.log",
   "agwpe_password": "s3cret",
+  "network_archive_url": "",
+  "network_sync_enabled": false,
   "theme": "dark"
 })");
 
