@@ -9,6 +9,7 @@
 #include "app/frame_pipeline.hpp"
 #include "app/interrupt.hpp"
 #include "app/live_feed.hpp"
+#include "app/network_commands.hpp"
 #include "app/recording_batch.hpp"
 #include "app/settings.hpp"
 #include "app/terminal_sink.hpp"
@@ -29,13 +30,15 @@ struct Options {
     bool cli_test = false;
     bool gui = false;
     std::string kss;
+    std::string archive_init;  // a network archive URL
 
     int port() const {
         return port_text.empty() ? 0 : saturated_port(*parse_decimal_integer(port_text));
     }
 
     bool terminal_action() const {
-        return !hexframe.empty() || listen_agwpe || listen_kiss || cli_test || !kss.empty();
+        return !hexframe.empty() || listen_agwpe || listen_kiss || cli_test || !kss.empty() ||
+               !archive_init.empty();
     }
 };
 
@@ -143,6 +146,9 @@ void add_options(CLI::App& app, Options& o) {
     app.add_option("--kss", o.kss,
                    "Decodifica uma gravação .kss ou captura bruta e imprime o relatório do lote")
         ->type_name("FILE");
+    app.add_option("--archive-init", o.archive_init,
+                   "Creates or migrates the network archive's schema (PostgreSQL) at URL")
+        ->type_name("URL");
 }
 
 }  // namespace
@@ -172,6 +178,7 @@ int run_cli(int argc, char** argv, const WindowRunner& open_window) {
         run_self_test();
         return 0;
     }
+    if (!o.archive_init.empty()) return run_archive_init(o.archive_init);
     if (o.listen_agwpe || o.listen_kiss) return run_listening(o);
     if (!o.kss.empty()) return run_kss(o.kss);
     if (!o.hexframe.empty()) return run_hex(o.hexframe);
