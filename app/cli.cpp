@@ -17,6 +17,7 @@
 #include "interrupt.hpp"
 #include "json_lines_sink.hpp"
 #include "live_feed.hpp"
+#include "network_commands.hpp"
 #include "recording_batch.hpp"
 #include "settings.hpp"
 #include "terminal_sink.hpp"
@@ -39,6 +40,7 @@ struct Options {
     std::string export_file;
     std::string from, to;  // ISO 8601 UTC
     bool passes = false;
+    std::string archive_init;  // a network archive URL
 
     int port() const {
         return port_text.empty() ? 0 : saturated_port(*parse_decimal_integer(port_text));
@@ -46,7 +48,7 @@ struct Options {
 
     bool terminal_action() const {
         return !hexframe.empty() || listen_agwpe || listen_kiss || cli_test || !kss.empty() ||
-               !export_file.empty() || passes;
+               !export_file.empty() || passes || !archive_init.empty();
     }
 };
 
@@ -221,6 +223,9 @@ void add_options(CLI::App& app, Options& o) {
         ->type_name("TIME");
     app.add_option("--to", o.to, "End of the range, ISO 8601 UTC (included)")->type_name("TIME");
     add_switch(app, "--passes", o.passes, "Prints the archive's pass list as a table");
+    app.add_option("--archive-init", o.archive_init,
+                   "Creates or migrates the network archive's schema (PostgreSQL) at URL")
+        ->type_name("URL");
 }
 
 }  // namespace
@@ -250,6 +255,7 @@ int run_cli(int argc, char** argv, const WindowRunner& open_window) {
         run_self_test();
         return 0;
     }
+    if (!o.archive_init.empty()) return run_archive_init(o.archive_init);
     if ((!o.export_file.empty() || o.passes) && o.archive.empty()) {
         std::cerr << "error: --export and --passes need --archive PATH\n";
         return 2;

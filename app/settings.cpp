@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "files.hpp"
+#include "network_connection.hpp"
 
 namespace talvori {
 namespace fs = std::filesystem;
@@ -44,6 +45,19 @@ void for_each_known(S& settings, F&& f) {
     f("station_lat", settings.station_lat);
     f("station_lon", settings.station_lon);
     f("sids_all_frames", settings.sids_all_frames);
+    f("network_archive_url", settings.network_archive_url);
+    f("network_sync_enabled", settings.network_sync_enabled);
+}
+
+// The network archive's password never sits in the settings file in the clear; libpq reads it
+// from the environment or the user's password file.
+constexpr const char* URL_PASSWORD_REFUSED =
+    "a network_archive_url with a password is not kept in config.json: give the password in "
+    "PGPASSWORD or ~/.pgpass";
+
+bool url_with_password(const Setting<std::string>& url) {
+    const auto* text = std::get_if<std::string>(&url);
+    return text != nullptr && url_has_password(*text);
 }
 
 // Whether a value of the file is a T.
@@ -147,11 +161,18 @@ Settings load_app_config(const fs::path& path) {
         print_line("[-] Erro ao carregar config.json: ", e.what());
         return Settings{};
     }
+    if (url_with_password(settings.network_archive_url)) {
+        print_line("[-] Erro ao carregar config.json: ", URL_PASSWORD_REFUSED);
+        settings.network_archive_url = std::string();
+    }
     return settings;
 }
 
 bool save_app_config(const Settings& settings, const fs::path& path) {
     try {
+        if (url_with_password(settings.network_archive_url)) {
+            throw std::runtime_error(URL_PASSWORD_REFUSED);
+        }
         Json record = Json::object();
         for_each_known(settings, [&](std::string_view name, const auto& member) {
             record[std::string(name)] = to_json(member);

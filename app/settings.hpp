@@ -1,6 +1,6 @@
 #pragma once
 // The window's settings file "config.json" in the application directory (see app_dirs.hpp for an
-// installed program): seventeen known keys with defaults, unknown keys kept in place, written back
+// installed program): nineteen known keys with defaults, unknown keys kept in place, written back
 // whole on every save.
 #include <filesystem>
 #include <optional>
@@ -60,6 +60,9 @@ struct Settings {
     Setting<double> station_lat = 0.0;  // decimal degrees, north positive
     Setting<double> station_lon = 0.0;  // decimal degrees, east positive
     Setting<bool> sids_all_frames = false;
+    // The network archive (a libpq URL, never with its password) and whether the station syncs.
+    Setting<std::string> network_archive_url = std::string();
+    Setting<bool> network_sync_enabled = false;
     std::vector<std::pair<std::string, JsonText>> other_keys{};
 
     bool operator==(const Settings&) const = default;

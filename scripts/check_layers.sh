@@ -2,6 +2,7 @@
 # Fails when an include crosses a layer the wrong way, or when a layer below the window includes
 # a Qt header. Dependencies point one way:
 #   gui (window, pages) -> plot -> widgets;  gui -> app -> forward -> archive -> decoder;
+#   forward -> link (its stop signal);
 #   app -> link -> decoder;  main/ knows app and, in the window module only, gui.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +11,7 @@ declare -A allowed=(
   [decoder]="decoder"
   [link]="link decoder"
   [archive]="archive decoder"
-  [forward]="forward archive decoder"
+  [forward]="forward archive link decoder"
   [app]="app forward archive link decoder"
   [gui/widgets]="gui/widgets"
   [gui/plot]="gui/plot gui/widgets app forward archive link decoder"

@@ -69,7 +69,9 @@ TEST_F(SettingsFile, DefaultsInTableOrderWithLogFileBesideTheExecutable) {
   "station_callsign": "",
   "station_lat": 0.0,
   "station_lon": 0.0,
-  "sids_all_frames": false
+  "sids_all_frames": false,
+  "network_archive_url": "",
+  "network_sync_enabled": false
 })");
     EXPECT_EQ(get_config_path(), get_app_dir() / "config.json");
     EXPECT_TRUE(fs::exists(get_app_dir() / "app_tests"));
@@ -100,12 +102,20 @@ TEST_F(SettingsFile, LoadTable) {
          R"({"port": 1, "host": "a", "port": 2})",
          {.host = "a", .port = 2},
          false},
-        {"unknown keys kept after the seven in file order",
+        {"unknown keys kept after the nine in file order",
          R"({"theme": "dark", "port": 9000, "zoom": [1, {}]})",
          {.port = 9000,
           .other_keys = {{"theme", JsonText(R"("dark")")}, {"zoom", JsonText("[1,{}]")}}},
          false},
         {"password kept", R"({"agwpe_password": "s3cret"})", {.agwpe_password = "s3cret"}, false},
+        {"network archive without its password",
+         R"({"network_archive_url": "postgresql://gs@db/talvori", "network_sync_enabled": true})",
+         {.network_archive_url = "postgresql://gs@db/talvori", .network_sync_enabled = true},
+         false},
+        {"network archive password refused, the rest kept",
+         R"({"port": 9000, "network_archive_url": "postgresql://gs:pw@db/talvori"})",
+         {.port = 9000},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,6 +165,8 @@ TEST_F(SettingsFile, SaveWritesOneMemberPerLineInRecordOrder) {
   "station_lat": 0.0,
   "station_lon": 0.0,
   "sids_all_frames": false,
+  "network_archive_url": "",
+  "network_sync_enabled": false,
   "theme": {
     "colours": [
       1,
@@ -194,6 +206,8 @@ TEST_F(SettingsFile, OddValuesOfKnownKeysAreWrittenBackUntilSet) {
   "station_lat": "49N",
   "station_lon": 0.0,
   "sids_all_frames": false,
+  "network_archive_url": false,
+  "network_sync_enabled": "yes",
   "theme": "dark"
 })";
     write(odd);
@@ -220,6 +234,16 @@ TEST_F(SettingsFile, SaveIsOwnerOnlyAndReplacesTheFileWithoutLeftovers) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(files_in_dir(), 1u);
     EXPECT_TRUE(read().starts_with("{\n  \"host\""));
+}
+
+TEST_F(SettingsFile, NetworkArchivePasswordIsNeverWritten) {
+    write("{}");
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(save_app_config({.network_archive_url = "host=db password=pw"}, path));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "[-] Erro ao salvar config.json: a network_archive_url with a password is not kept "
+              "in config.json: give the password in PGPASSWORD or ~/.pgpass\n");
+    EXPECT_EQ(read(), "{}");
 }
 
 TEST_F(SettingsFile, FailedSaveReportsAndLeavesNothingBehind) {

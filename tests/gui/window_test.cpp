@@ -110,6 +110,18 @@ TEST_F(WindowLanguage, MenuChoiceRelabelsEverythingAndSavesWhatThePageShows) {
   "auto_save": false,
   "log_file_path": "/tmp/pass.log",
   "agwpe_password": "s3cret",
+  "archive_enabled": true,
+  "archive_path": "talvori1_archive.sqlite",
+  "station_name": "",
+  "sids_enabled": false,
+  "sids_url": "https://db.satnogs.org/api/telemetry/",
+  "norad_id": 0,
+  "station_callsign": "",
+  "station_lat": 0.0,
+  "station_lon": 0.0,
+  "sids_all_frames": false,
+  "network_archive_url": "",
+  "network_sync_enabled": false,
   "theme": "dark"
 })");
 

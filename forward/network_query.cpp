@@ -1,0 +1,56 @@
+#include "network_query.hpp"
+
+#include "network_schema.hpp"
+
+namespace talvori {
+namespace {
+
+// Station names are joined by a line break, which no name read from a setting or an option holds.
+constexpr const char* BEACONS_IN_RANGE = R"sql(
+SELECT (extract(epoch FROM b.first_at) * 1000)::bigint, b.bootcount, b.uptime_sec, b.beacon_id,
+       b.beacon_type, b.battery_mv, b.rssi, b.cmd_heard, b.eps_mask, count(*),
+       string_agg(DISTINCT st.name, E'\n')
+FROM beacons b
+JOIN receptions r ON r.beacon_ref = b.id
+JOIN stations st ON st.id = r.station_ref
+WHERE b.first_at >= timestamptz 'epoch' + $1::bigint * interval '1 millisecond'
+  AND b.first_at < timestamptz 'epoch' + $2::bigint * interval '1 millisecond'
+GROUP BY b.id
+ORDER BY b.first_at, b.id
+)sql";
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
+        lines.push_back(text.substr(from, at - from));
+    lines.push_back(text.substr(from));
+    return lines;
+}
+
+}  // namespace
+
+std::vector<NetworkBeacon> network_beacons(PgConnection& db, std::int64_t from_ms,
+                                           std::int64_t to_ms) {
+    check_network_schema(db);
+    const PgResult r = db.exec(BEACONS_IN_RANGE, {std::to_string(from_ms), std::to_string(to_ms)});
+    std::vector<NetworkBeacon> beacons;
+    beacons.reserve(static_cast<std::size_t>(r.rows()));
+    for (int i = 0; i < r.rows(); ++i) {
+        const auto n = [&](int column) { return static_cast<int>(r.integer(i, column)); };
+        beacons.push_back({.first_ms = r.integer(i, 0),
+                           .bootcount = n(1),
+                           .uptime_sec = r.integer(i, 2),
+                           .beacon_id = n(3),
+                           .beacon_type = n(4),
+                           .battery_mv = n(5),
+                           .rssi = n(6),
+                           .cmd_heard = n(7),
+                           .eps_mask = n(8),
+                           .receptions = r.integer(i, 9),
+                           .stations = split_lines(r.text(i, 10))});
+    }
+    return beacons;
+}
+
+}  // namespace talvori

@@ -1,0 +1,30 @@
+#pragma once
+// Reading the network archive: the beacons of a UTC range, each with the stations that heard it,
+// for the export, the pass list and the history page's network view.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "network_connection.hpp"
+
+namespace talvori {
+
+struct NetworkBeacon {
+    std::int64_t first_ms = 0;  // the first stored reception, UTC milliseconds
+    int bootcount = 0;
+    std::int64_t uptime_sec = 0;
+    int beacon_id = 0;
+    int beacon_type = 0;
+    int battery_mv = 0;
+    int rssi = 0;  // 0: not available
+    int cmd_heard = 0;
+    int eps_mask = 0;
+    std::int64_t receptions = 0;
+    std::vector<std::string> stations;  // in name order
+};
+
+// Beacons first heard in [from_ms, to_ms), oldest first.
+std::vector<NetworkBeacon> network_beacons(PgConnection& db, std::int64_t from_ms,
+                                           std::int64_t to_ms);
+
+}  // namespace talvori

@@ -1,0 +1,50 @@
+#include "network_fixture.hpp"
+
+#include <thread>
+
+#include "archive_writer.hpp"
+#include "network_schema.hpp"
+#include "network_sync.hpp"
+#include "outbox.hpp"
+#include "pg_server.hpp"
+
+namespace talvori::test {
+namespace {
+
+std::atomic<int> databases{0};
+
+}  // namespace
+
+NetworkFixture::NetworkFixture()
+    : url(pg_server().create_database("station_" + std::to_string(++databases))) {
+    PgConnection db(url, nullptr);
+    migrate_network_schema(db);
+}
+
+void NetworkFixture::queue(const std::vector<DecodedFrame>& frames, const std::string& station) {
+    ArchiveWriter writer(file, station);
+    std::vector<std::int64_t> ids;
+    for (const DecodedFrame& f : frames) {
+        if (const auto id = writer.add(f)) ids.push_back(*id);
+    }
+    writer.commit();
+    Outbox outbox(file, NETWORK_DESTINATION);
+    for (const std::int64_t id : ids) outbox.enqueue(id, 0);
+}
+
+std::string NetworkFixture::scalar(const std::string& sql) {
+    PgConnection db(url, nullptr);
+    const PgResult r = db.exec(sql);
+    return r.is_null(0, 0) ? "NULL" : r.text(0, 0);
+}
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+}  // namespace talvori::test

@@ -1,0 +1,128 @@
+// The network archive's schema and the libpq wrapper, on the tests' private server.
+#include "network_schema.hpp"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <future>
+#include <thread>
+
+#include "network_connection.hpp"
+#include "pg_server.hpp"
+
+namespace talvori {
+namespace {
+
+using test::pg_server;
+
+TEST(NetworkSchema, CreatedOnceThenFoundCurrent) {
+    const std::string url = pg_server().create_database("schema_once");
+    PgConnection db(url, nullptr);
+    try {
+        check_network_schema(db);
+        FAIL() << "an empty database passed the check";
+    } catch (const NetworkError& e) {
+        EXPECT_STREQ(e.what(), "the network archive has no schema yet: run --archive-init URL");
+    }
+    EXPECT_EQ(migrate_network_schema(db), 0);
+    EXPECT_EQ(migrate_network_schema(db), NETWORK_SCHEMA_VERSION);
+    EXPECT_NO_THROW(check_network_schema(db));
+    EXPECT_EQ(db.exec("SELECT count(*) FROM schema_version").text(0, 0), "1");
+}
+
+TEST(NetworkSchema, NewerSchemaIsRefusedUntouched) {
+    const std::string url = pg_server().create_database("schema_newer");
+    PgConnection db(url, nullptr);
+    migrate_network_schema(db);
+    db.exec("UPDATE schema_version SET version = 99");
+    EXPECT_THROW(check_network_schema(db), NetworkError);
+    EXPECT_THROW(migrate_network_schema(db), NetworkError);
+    EXPECT_EQ(db.exec("SELECT version FROM schema_version").text(0, 0), "99");
+}
+
+// Two installers at once: one creates, the other finds the schema made.
+TEST(NetworkSchema, ConcurrentInstallersAgree) {
+    const std::string url = pg_server().create_database("schema_race");
+    auto install = [&] {
+        PgConnection db(url, nullptr);
+        return migrate_network_schema(db);
+    };
+    auto a = std::async(std::launch::async, install);
+    auto b = std::async(std::launch::async, install);
+    const int found_a = a.get(), found_b = b.get();
+    EXPECT_EQ(std::min(found_a, found_b), 0);
+    EXPECT_EQ(std::max(found_a, found_b), NETWORK_SCHEMA_VERSION);
+}
+
+TEST(NetworkSchema, MonthPartitionsAreMadeOnDemand) {
+    const std::string url = pg_server().create_database("schema_months");
+    PgConnection db(url, nullptr);
+    migrate_network_schema(db);
+    db.exec("SELECT ensure_month('2026-09-30 23:59:59.999+00')");
+    db.exec("SELECT ensure_month('2026-09-01 00:00:00+00')");
+    db.exec("SELECT ensure_month('2026-10-01 00:00:00+00')");
+    const PgResult r = db.exec(
+        "SELECT c.relname FROM pg_inherits i JOIN pg_class c ON c.oid = i.inhrelid "
+        "WHERE i.inhparent = 'receptions'::regclass ORDER BY 1");
+    ASSERT_EQ(r.rows(), 2);
+    EXPECT_EQ(r.text(0, 0), "receptions_2026_09");
+    EXPECT_EQ(r.text(1, 0), "receptions_2026_10");
+}
+
+TEST(NetworkConnection, ServerErrorsCarryTheirCode) {
+    PgConnection db(pg_server().url("postgres"), nullptr);
+    try {
+        db.exec("SELECT * FROM no_such_table");
+        FAIL();
+    } catch (const NetworkError& e) {
+        EXPECT_EQ(e.sqlstate(), "42P01");
+        EXPECT_FALSE(e.transient());
+        EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos);
+    }
+    EXPECT_EQ(db.exec("SELECT $1::int + 1", {"41"}).text(0, 0), "42");  // still usable
+}
+
+// A stop ends a long statement and a connect that never gets an answer.
+TEST(NetworkConnection, StopEndsAWaitingCall) {
+    StopSignal stop;
+    PgConnection db(pg_server().url("postgres"), &stop, std::chrono::minutes(5));
+    auto statement = std::async(std::launch::async, [&] { db.exec("SELECT pg_sleep(300)"); });
+    // A listening socket that never accepts: the connection waits for the server's greeting.
+    const int mute = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::bind(mute, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(mute, 4), 0);
+    ::getsockname(mute, reinterpret_cast<sockaddr*>(&a), &len);
+    auto connect = std::async(std::launch::async, [&] {
+        PgConnection never("postgresql://x@127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/x",
+                           &stop, std::chrono::minutes(5));
+    });
+    stop.set();
+    ASSERT_EQ(statement.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(connect.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_THROW(statement.get(), NetworkStopped);
+    EXPECT_THROW(connect.get(), NetworkStopped);
+    ::close(mute);
+}
+
+TEST(NetworkConnection, UrlsWithAPasswordAreTold) {
+    const std::pair<const char*, bool> cases[] = {
+        {"postgresql://station@db.example.org/talvori", false},
+        {"postgresql://station:secret@db.example.org/talvori", true},
+        {"postgresql://db.example.org/talvori?password=secret", true},
+        {"host=db.example.org dbname=talvori password=secret", true},
+        {"host=db.example.org dbname=talvori", false},
+        {"postgresql://station:@db.example.org/talvori", false},
+        {"not a url at all = =", false},
+    };
+    for (const auto& [url, has] : cases) EXPECT_EQ(url_has_password(url), has) << url;
+}
+
+}  // namespace
+}  // namespace talvori
