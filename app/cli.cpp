@@ -1,7 +1,11 @@
 #include "app/cli.hpp"
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <string>
 
@@ -67,14 +71,24 @@ int run_hex(const std::string& text) {
 }
 
 int run_kss(const std::string& path) {
-    const FileRead file = read_file_bytes(path);
+    const FileMap file = map_file(path);
     if (!file.ok) {
         print("[-] Read error: " + file.error);
         return 1;
     }
-    // Written piece by piece: a long recording is never held as text.
-    const auto batch = stream_recording(base_name(path), file.bytes, "en", false,
-                                        [](std::string_view piece) { std::cout << piece; });
+    // Written piece by piece, the content left behind released: a long recording is never held,
+    // as bytes or as text. Into a file or a pipe the text goes in large writes.
+    static std::array<char, 1 << 20> out_buffer;
+    if (!::isatty(STDOUT_FILENO))
+        std::setvbuf(stdout, out_buffer.data(), _IOFBF, out_buffer.size());
+    const FileContent& content = file.content;
+    const auto batch = stream_recording(
+        base_name(path), content.bytes(), "en", false,
+        [](std::string_view piece) { std::cout << piece; }, {},
+        [&content](std::size_t walked) {
+            content.release_before(walked);
+            return true;
+        });
     if (!batch) {
         print("[-] No frame with Talvori-1 signature (TL1.0) was detected in file: " +
               base_name(path));

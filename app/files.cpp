@@ -1,9 +1,11 @@
 #include "app/files.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -37,33 +39,41 @@ std::string refusal(const struct stat& st) {
 
 }  // namespace
 
-FileRead read_file_bytes(const std::string& path, const ReadOptions& options) {
-    FileRead r;
-    struct stat st {};
+namespace {
+
+// Opens path for reading as the options ask; -1 with error set when refused or failed. st is the
+// open file's status.
+int open_for_reading(const std::string& path, const ReadOptions& options, struct stat& st,
+                     std::string& error) {
     if (options.regular_only) {
         if (::stat(path.c_str(), &st) != 0) {
-            r.error = std::strerror(errno);
-            return r;
+            error = std::strerror(errno);
+            return -1;
         }
-        if (r.error = refusal(st); !r.error.empty()) return r;
+        if (error = refusal(st); !error.empty()) return -1;
     }
     // Without O_NONBLOCK, opening a FIFO waits for a writer; it changes nothing for a regular
     // file, which is all that a read of regular files goes on to read.
     const int fd =
         ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (options.regular_only ? O_NONBLOCK : 0));
     if (fd < 0) {
-        r.error = std::strerror(errno);
-        return r;
+        error = std::strerror(errno);
+        return -1;
     }
     const bool looked = ::fstat(fd, &st) == 0;
-    const bool regular = looked && S_ISREG(st.st_mode);
     // The path may name something else since the first look.
-    if (options.regular_only && !regular) {
-        r.error = looked ? refusal(st) : std::strerror(errno);
+    if (options.regular_only && !(looked && S_ISREG(st.st_mode))) {
+        error = looked ? refusal(st) : std::strerror(errno);
         ::close(fd);
-        return r;
+        return -1;
     }
-    const std::uint64_t size = regular ? static_cast<std::uint64_t>(st.st_size) : 0;
+    return fd;
+}
+
+// Reads the open file to its end and closes it.
+FileRead read_open_file(int fd, const struct stat& st, const ReadOptions& options) {
+    FileRead r;
+    const std::uint64_t size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
     r.bytes.reserve(size);
     std::uint8_t buf[1 << 16];
     for (;;) {
@@ -87,6 +97,73 @@ FileRead read_file_bytes(const std::string& path, const ReadOptions& options) {
     ::close(fd);
     r.ok = true;
     return r;
+}
+
+}  // namespace
+
+FileRead read_file_bytes(const std::string& path, const ReadOptions& options) {
+    struct stat st {};
+    FileRead r;
+    const int fd = open_for_reading(path, options, st, r.error);
+    return fd < 0 ? r : read_open_file(fd, st, options);
+}
+
+FileContent::FileContent(Bytes bytes) : owned_(std::move(bytes)), view_(owned_) {}
+
+FileContent::FileContent(const std::uint8_t* mapped, std::size_t size)
+    : mapped_(mapped), view_(mapped, size) {}
+
+FileContent::FileContent(FileContent&& other) noexcept {
+    *this = std::move(other);
+}
+
+FileContent& FileContent::operator=(FileContent&& other) noexcept {
+    if (this == &other) return *this;
+    unmap();
+    owned_ = std::move(other.owned_);
+    mapped_ = std::exchange(other.mapped_, nullptr);
+    view_ = mapped_ ? other.view_ : ByteView(owned_);
+    other.view_ = {};
+    return *this;
+}
+
+FileContent::~FileContent() {
+    unmap();
+}
+
+void FileContent::unmap() {
+    if (mapped_) ::munmap(const_cast<std::uint8_t*>(std::exchange(mapped_, nullptr)), view_.size());
+}
+
+void FileContent::release_before(std::size_t offset) const {
+    if (!mapped_) return;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t whole = std::min(offset, view_.size()) / page * page;
+    // Only a hint: a failure leaves the pages where they are.
+    if (whole > 0) ::madvise(const_cast<std::uint8_t*>(mapped_), whole, MADV_DONTNEED);
+}
+
+FileMap map_file(const std::string& path, const ReadOptions& options) {
+    struct stat st {};
+    FileMap m;
+    const int fd = open_for_reading(path, options, st, m.error);
+    if (fd < 0) return m;
+    const auto size = static_cast<std::size_t>(st.st_size);
+    // A regular file that reports no size (in /proc, say) may still have content: it is read.
+    if (S_ISREG(st.st_mode) && size > 0) {
+        void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (p != MAP_FAILED) {
+            ::close(fd);
+            m.ok = true;
+            m.content = FileContent(static_cast<const std::uint8_t*>(p), size);
+            return m;
+        }
+    }
+    FileRead r = read_open_file(fd, st, options);
+    m.ok = r.ok;
+    m.error = std::move(r.error);
+    m.content = FileContent(std::move(r.bytes));
+    return m;
 }
 
 std::string append_file_text(const std::string& path, std::string_view text) {

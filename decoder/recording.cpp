@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "decoder/byte_scan.hpp"
 #include "decoder/frame_decoder.hpp"
@@ -49,12 +50,19 @@ std::uint64_t block_events(ByteView content, std::size_t at) {
 
 }  // namespace
 
-RecordingFrames::RecordingFrames(ByteView content)
-    : content_(content), events_(block_events(content, 0)) {}
+RecordingFrames::RecordingFrames(ByteView content, WalkHook on_walk)
+    : content_(content), on_walk_(std::move(on_walk)), events_(block_events(content, 0)) {}
+
+bool RecordingFrames::walk_on(std::size_t walked) {
+    stopped_ = on_walk_ && !on_walk_(walked);
+    return !stopped_;
+}
 
 std::optional<RecordedFrame> RecordingFrames::next() {
+    if (stopped_) return std::nullopt;
     if (!raw_) {
         if (auto frame = next_kiss()) return frame;
+        if (stopped_) return std::nullopt;
         raw_ = true;
         if (found_kiss_) raw_from_ = content_.size();
     }
@@ -84,6 +92,10 @@ std::optional<RecordedFrame> RecordingFrames::next_kiss() {
                 return std::nullopt;
             }
             block += SCAN_BLOCK;
+            if (block % WALK_STEP == 0 && !walk_on(block)) {
+                keep();
+                return std::nullopt;
+            }
             events = block_events(content_, block);
         }
         const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(events));
@@ -118,11 +130,19 @@ std::optional<RecordedFrame> RecordingFrames::next_kiss() {
 }
 
 std::optional<RecordedFrame> RecordingFrames::next_raw() {
-    const std::size_t k = find_signature(content_, raw_from_);
-    if (k == std::string_view::npos) {
-        raw_from_ = content_.size();
-        return std::nullopt;
+    const std::size_t size = content_.size();
+    std::size_t k = std::string_view::npos;
+    // A step at a time, so the hook hears of the scan's progress.
+    while (raw_from_ < size) {
+        const std::size_t step_end = std::min(size, (raw_from_ / WALK_STEP + 1) * WALK_STEP);
+        // A signature that starts before step_end may end after it.
+        const std::size_t window = std::min(size, step_end + TALVORI_SIGNATURE.size() - 1);
+        k = find_signature(content_.first(window), raw_from_);
+        if (k != std::string_view::npos) break;
+        raw_from_ = step_end;
+        if (step_end < size && !walk_on(step_end)) return std::nullopt;
     }
+    if (k == std::string_view::npos) return std::nullopt;
     raw_from_ = k + RAW_SCAN_SKIP;
     const std::size_t start = k >= RAW_WINDOW_LEAD ? k - RAW_WINDOW_LEAD : 0;
     return RecordedFrame{
