@@ -86,7 +86,7 @@ int run_kss(const std::string& path) {
         base_name(path), content.bytes(), "en", false,
         [](std::string_view piece) { std::cout << piece; }, {},
         [&content](std::size_t walked) {
-            content.release_before(walked);
+            content.pass_at(walked);
             return true;
         });
     if (!batch) {

@@ -135,12 +135,15 @@ void FileContent::unmap() {
     if (mapped_) ::munmap(const_cast<std::uint8_t*>(std::exchange(mapped_, nullptr)), view_.size());
 }
 
-void FileContent::release_before(std::size_t offset) const {
+void FileContent::pass_at(std::size_t offset) const {
     if (!mapped_) return;
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t whole = std::min(offset, view_.size()) / page * page;
-    // Only a hint: a failure leaves the pages where they are.
-    if (whole > 0) ::madvise(const_cast<std::uint8_t*>(mapped_), whole, MADV_DONTNEED);
+    const std::size_t done = std::min(offset, view_.size()) / page * page;
+    auto* base = const_cast<std::uint8_t*>(mapped_);
+    // Only hints: a failure (an older kernel) leaves the pages to the faults.
+    if (done > 0) ::madvise(base, done, MADV_DONTNEED);
+    if (done < view_.size())
+        ::madvise(base + done, std::min(AHEAD, view_.size() - done), MADV_POPULATE_READ);
 }
 
 FileMap map_file(const std::string& path, const ReadOptions& options) {

@@ -44,9 +44,11 @@ class FileContent {
     ~FileContent();
 
     ByteView bytes() const { return view_; }
-    // The whole pages before offset leave memory. They stay readable: a mapped page is read
-    // again from the file when touched.
-    void release_before(std::size_t offset) const;
+    // A pass has reached offset: the whole pages before it leave memory (they stay readable: a
+    // mapped page is read again from the file when touched) and the next AHEAD bytes are mapped
+    // in one call rather than a fault at a time.
+    void pass_at(std::size_t offset) const;
+    static constexpr std::size_t AHEAD = std::size_t{1} << 20;
 
   private:
     void unmap();

@@ -70,7 +70,7 @@ void RecordingLoad::run() {
             [&](std::size_t walked) {
                 // The walk of the count is the progress until the frames are counted.
                 bytes_read_ = walked;
-                content.release_before(walked);
+                content.pass_at(walked);
                 stopped = stop_;
                 return !stopped;
             });
