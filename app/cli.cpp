@@ -1,5 +1,6 @@
 #include "app/cli.hpp"
 
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -20,6 +21,7 @@
 #include "decoder/hex.hpp"
 #include "decoder/sample_frames.hpp"
 #include "link/agwpe_receiver.hpp"
+#include "link/modem_defaults.hpp"
 
 namespace talvori {
 namespace {
@@ -28,7 +30,7 @@ struct Options {
     std::string hexframe;
     bool listen_agwpe = false;
     bool listen_kiss = false;
-    std::string host = "127.0.0.1";
+    std::string host = DEFAULT_HOST;
     std::string port_text;  // a decimal integer; absent or 0: the protocol's default port
     bool cli_test = false;
     bool gui = false;
@@ -98,9 +100,6 @@ int run_kss(const std::string& path) {
     return 0;
 }
 
-constexpr int DEFAULT_AGWPE_PORT = 8100;
-constexpr int DEFAULT_KISS_PORT = 8001;
-
 // Listens until interrupted: the feed reconnects for ever. Its events are taken here, on the
 // main thread: status lines are printed, frames go through the pipeline to the terminal.
 int run_listening(const Options& o) {
@@ -148,8 +147,10 @@ void add_options(CLI::App& app, Options& o) {
     add_switch(app, "--listen-agwpe", o.listen_agwpe,
                "Escuta via AGWPE/SoundModem (CLI, sem timeout)");
     add_switch(app, "--listen-kiss", o.listen_kiss, "Escuta via KISS TCP (CLI)");
-    app.add_option("--host", o.host, "Host do servidor (padrão: 127.0.0.1)");
-    app.add_option("--port", o.port_text, "Porta do servidor (8100 para AGWPE, 8001 para KISS)")
+    app.add_option("--host", o.host, fmt::format("Host do servidor (padrão: {})", DEFAULT_HOST));
+    app.add_option("--port", o.port_text,
+                   fmt::format("Porta do servidor ({} para AGWPE, {} para KISS)",
+                               DEFAULT_AGWPE_PORT, DEFAULT_KISS_PORT))
         ->check(DECIMAL_INTEGER)
         ->type_name("INT");
     add_switch(app, "--cli-test", o.cli_test, "Executa testes de verificação no terminal");

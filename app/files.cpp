@@ -12,6 +12,8 @@
 #include <system_error>
 #include <utility>
 
+#include "link/write_all.hpp"
+
 namespace talvori {
 namespace {
 
@@ -19,16 +21,10 @@ std::system_error last_error(const char* what) {
     return std::system_error(errno, std::generic_category(), what);
 }
 
-// Writes all of text to fd, retrying short writes.
-void write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw last_error("write");
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
+// Writes all of text to fd; 0 or the errno of the failed write.
+int write_text(int fd, std::string_view text) {
+    return write_all(text.data(), text.size(),
+                     [fd](const void* p, std::size_t n) { return ::write(fd, p, n); });
 }
 
 // Why a file of this kind is refused by a read of regular files only; empty when it is not.
@@ -173,15 +169,7 @@ std::string append_file_text(const std::string& path, std::string_view text) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return std::strerror(errno);
     std::string error;
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = std::strerror(errno);
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    if (const int err = write_text(fd, text); err != 0) error = std::strerror(err);
     if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
     return error;
 }
@@ -193,7 +181,9 @@ void write_file_atomically(const std::filesystem::path& path, std::string_view t
     if (fd < 0) throw last_error("mkstemp");
     try {
         if (::fchmod(fd, mode) != 0) throw last_error("fchmod");
-        write_all(fd, text);
+        if (const int err = write_text(fd, text); err != 0) {
+            throw std::system_error(err, std::generic_category(), "write");
+        }
         if (::fsync(fd) != 0) throw last_error("fsync");
         const int closing = std::exchange(fd, -1);
         if (::close(closing) != 0) throw last_error("close");

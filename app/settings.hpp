@@ -12,6 +12,7 @@
 
 #include "app/app_dirs.hpp"
 #include "link/agwpe_receiver.hpp"
+#include "link/modem_defaults.hpp"
 
 namespace talvori {
 
@@ -36,8 +37,8 @@ std::string default_log_file_path();
 // The settings record, defaults as constructed. A save writes the known keys in the order of the
 // members, then the keys that only the file holds, in the file's order.
 struct Settings {
-    Setting<std::string> host = std::string("127.0.0.1");
-    Setting<long long> port = 8100LL;
+    Setting<std::string> host = std::string(DEFAULT_HOST);
+    Setting<long long> port = static_cast<long long>(DEFAULT_AGWPE_PORT);
     Setting<std::string> language = std::string("en");
     Setting<bool> auto_reconnect = true;
     Setting<bool> auto_save = true;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "decoder/byte_order.hpp"
 #include "decoder/byte_scan.hpp"
 #include "decoder/frame_decoder.hpp"
 #include "decoder/kiss.hpp"
@@ -24,11 +25,8 @@ std::optional<std::uint64_t> timestamp_count(ByteView chunk) {
         return std::nullopt;
     // Exactly 8 bytes are the count as they stand; more are un-escaped (as kiss_unescape does)
     // and must give 8.
+    if (chunk.size() == 1 + TIMESTAMP_SIZE) return read_u64_be(chunk, 1);
     std::uint64_t ms = 0;
-    if (chunk.size() == 1 + TIMESTAMP_SIZE) {
-        for (std::size_t i = 1; i <= TIMESTAMP_SIZE; ++i) ms = ms << 8 | chunk[i];
-        return ms;
-    }
     std::size_t bytes = 0;
     for (std::size_t i = 1; i < chunk.size(); ++i, ++bytes) {
         std::uint8_t b = chunk[i];
