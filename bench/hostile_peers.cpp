@@ -24,7 +24,6 @@
 #include "fake_peer.hpp"
 #include "link/agwpe_packet.hpp"
 #include "link/agwpe_receiver.hpp"
-#include "link/kiss_deframer.hpp"
 #include "link/kiss_receiver.hpp"
 #include "link_test_helpers.hpp"
 

@@ -1,12 +1,10 @@
 #include "decoder/recording.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <utility>
 
 #include "decoder/byte_order.hpp"
-#include "decoder/byte_scan.hpp"
 #include "decoder/frame_decoder.hpp"
 #include "decoder/kiss.hpp"
 
@@ -38,18 +36,21 @@ std::optional<std::uint64_t> timestamp_count(ByteView chunk) {
     return ms;
 }
 
-constexpr std::size_t NONE = static_cast<std::size_t>(-1);
-
-// The FENDs and possible signature starts of the block at `at`, as a bit mask.
-std::uint64_t block_events(ByteView content, std::size_t at) {
-    return scan_block(content.data() + at, std::min(SCAN_BLOCK, content.size() - at), KISS_FEND,
-                      static_cast<std::uint8_t>(TALVORI_SIGNATURE[0]));
+// The walk over a recording: every frame and whether it holds the signature, in one block.
+KissDeframer::Options recording_walk() {
+    KissDeframer::Options o;
+    o.marker = TALVORI_SIGNATURE;
+    o.step = WALK_STEP;
+    o.single_block = true;
+    return o;
 }
 
 }  // namespace
 
 RecordingFrames::RecordingFrames(ByteView content, WalkHook on_walk)
-    : content_(content), on_walk_(std::move(on_walk)), events_(block_events(content, 0)) {}
+    : content_(content), on_walk_(std::move(on_walk)), frames_(recording_walk()) {
+    frames_.feed(content);
+}
 
 bool RecordingFrames::walk_on(std::size_t walked) {
     stopped_ = on_walk_ && !on_walk_(walked);
@@ -67,64 +68,25 @@ std::optional<RecordedFrame> RecordingFrames::next() {
     return next_raw();
 }
 
-// Every FEND is a delimiter: the bytes between two consecutive FENDs form a chunk, so frames
-// that share a FEND, and doubled FENDs, lose nothing. Bytes after the last FEND are not a frame.
-// One pass over the content: the FENDs, and each first byte of the signature inside a chunk.
+// The KISS frames that hold the signature, with the time stamps between them.
 std::optional<RecordedFrame> RecordingFrames::next_kiss() {
-    const std::uint8_t* const data = content_.data();
-    const std::size_t size = content_.size();
-    // The walk's state in locals while it runs, back in the members when it yields or ends.
-    std::size_t block = block_, open = open_;
-    std::uint64_t events = events_;
-    bool signature = signature_;
-    auto keep = [&] {
-        block_ = block;
-        events_ = events;
-        open_ = open;
-        signature_ = signature;
-    };
-    for (;;) {
-        while (events == 0) {
-            if (size - block <= SCAN_BLOCK) {
-                keep();
-                return std::nullopt;
-            }
-            block += SCAN_BLOCK;
-            if (block % WALK_STEP == 0 && !walk_on(block)) {
-                keep();
-                return std::nullopt;
-            }
-            events = block_events(content_, block);
-        }
-        const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(events));
-        events &= events - 1;
-        if (data[at] != KISS_FEND) {
-            // The signature holds no FEND, so when it starts here it ends inside the chunk.
-            signature = signature || (open != NONE && size - at >= TALVORI_SIGNATURE.size() &&
-                                      std::memcmp(data + at, TALVORI_SIGNATURE.data(),
-                                                  TALVORI_SIGNATURE.size()) == 0);
-            continue;
-        }
-        const std::size_t chunk_open = open;
-        const bool chunk_signature = signature;
-        open = at;
-        signature = false;
-        if (chunk_open == NONE || at == chunk_open + 1) continue;
-        const ByteView chunk(data + chunk_open + 1, at - chunk_open - 1);
-        if (const auto count = timestamp_count(chunk)) {
+    // Time stamps and other stations' frames are taken in on the way: the walk stops only for a
+    // beacon, or when the hook ends it.
+    const auto event = frames_.next_wanted([this](const KissEvent& e) {
+        if (e.kind == KissEvent::Kind::passed) return !walk_on(e.position);
+        if (const auto count = timestamp_count(e.frame.subspan(1, e.frame.size() - 2))) {
             // A count without a date is ignored; the time stamp in force stays.
             if (*count <= LAST_DATED_MS) {
                 current_ts_ = RxTime{std::chrono::milliseconds{static_cast<std::int64_t>(*count)}};
             }
-            continue;
+            return false;
         }
-        if (chunk_signature) {
-            found_kiss_ = true;
-            keep();
-            // The frame with both its FENDs, as the decoder takes it.
-            return RecordedFrame{current_ts_, ByteView(data + chunk_open, at - chunk_open + 1)};
-        }
-    }
+        return e.marked;
+    });
+    if (!event || stopped_) return std::nullopt;
+    found_kiss_ = true;
+    // The frame with both its FENDs, as the decoder takes it.
+    return RecordedFrame{current_ts_, event->frame};
 }
 
 std::optional<RecordedFrame> RecordingFrames::next_raw() {

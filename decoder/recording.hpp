@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "decoder/bytes.hpp"
+#include "decoder/kiss_deframer.hpp"
 
 namespace talvori {
 
@@ -46,10 +47,7 @@ class RecordingFrames {
     ByteView content_;
     WalkHook on_walk_;
     bool stopped_ = false;
-    std::size_t block_ = 0;  // the 64-byte block being walked
-    std::uint64_t events_;   // its FENDs and possible signature starts not yet walked over
-    std::size_t open_ = static_cast<std::size_t>(-1);  // the FEND that opens the current chunk
-    bool signature_ = false;                           // the current chunk holds the signature
+    KissDeframer frames_;
     std::optional<RxTime> current_ts_;
     bool found_kiss_ = false;   // the walk yielded a frame: no raw scan
     bool raw_ = false;          // the walk is over, raw windows follow

@@ -11,7 +11,7 @@
 
 #include "fake_peer.hpp"
 #include "link/agwpe_packet.hpp"
-#include "link/kiss_deframer.hpp"
+#include "link/kiss_receiver.hpp"
 #include "link_clients.hpp"
 #include "link_test_helpers.hpp"
 
