@@ -77,12 +77,18 @@ class KissDeframer {
     bool holds_marker(const std::uint8_t* p) const {
         const std::string_view m = options_.marker;
         // Most places where the marker's first byte stands differ within its first four bytes.
+        std::size_t i = 0;
         if (m.size() >= 4) {
             std::uint32_t head;
             std::memcpy(&head, p, 4);
             if (head != marker_head_) return false;
+            i = 4;
         }
-        return std::memcmp(p, m.data(), m.size()) == 0;
+        // The rest byte by byte: a short marker needs no library call.
+        for (; i < m.size(); ++i) {
+            if (p[i] != static_cast<std::uint8_t>(m[i])) return false;
+        }
+        return true;
     }
     std::optional<KissEvent> end_block();
     std::size_t open_size(std::size_t at) const;
@@ -106,7 +112,7 @@ class KissDeframer {
 };
 
 template <class Wanted>
-std::optional<KissEvent> KissDeframer::next_wanted(Wanted&& wanted) {
+[[gnu::always_inline]] inline std::optional<KissEvent> KissDeframer::next_wanted(Wanted&& wanted) {
     if (walked_) return std::nullopt;
     const std::uint8_t* const data = block_.data();
     const std::size_t size = block_.size();

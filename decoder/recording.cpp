@@ -69,7 +69,7 @@ std::optional<RecordedFrame> RecordingFrames::next() {
 }
 
 // The KISS frames that hold the signature, with the time stamps between them.
-std::optional<RecordedFrame> RecordingFrames::next_kiss() {
+[[gnu::always_inline]] inline std::optional<RecordedFrame> RecordingFrames::next_kiss() {
     // Time stamps and other stations' frames are taken in on the way: the walk stops only for a
     // beacon, or when the hook ends it.
     const auto event = frames_.next_wanted([this](const KissEvent& e) {
