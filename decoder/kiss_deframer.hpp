@@ -39,7 +39,8 @@ struct KissEvent {
 class KissDeframer {
   public:
     struct Options {
-        // A byte string without FEND whose presence in each frame is told; empty: none.
+        // A byte string without FEND whose presence in each frame is told (one that runs across
+        // two blocks is not seen); empty: none.
         std::string_view marker = {};
         // The most bytes an unfinished frame may hold, its opening FEND included, before it is
         // dropped.
