@@ -1,7 +1,12 @@
 #include "cli.hpp"
 
+#include <fmt/format.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -17,6 +22,7 @@
 #include "interrupt.hpp"
 #include "json_lines_sink.hpp"
 #include "live_feed.hpp"
+#include "modem_defaults.hpp"
 #include "network_commands.hpp"
 #include "recording_batch.hpp"
 #include "settings.hpp"
@@ -29,7 +35,7 @@ struct Options {
     std::string hexframe;
     bool listen_agwpe = false;
     bool listen_kiss = false;
-    std::string host = "127.0.0.1";
+    std::string host = DEFAULT_HOST;
     std::string port_text;  // a decimal integer; absent or 0: the protocol's default port
     bool cli_test = false;
     bool gui = false;
@@ -105,7 +111,7 @@ void flush_archive(ArchiveSink* archive) {
 
 int run_kss(const Options& o) {
     const std::string& path = o.kss;
-    const FileRead file = read_file_bytes(path);
+    const FileMap file = map_file(path);
     if (!file.ok) {
         print("[-] Read error: " + file.error);
         return 1;
@@ -115,14 +121,23 @@ int run_kss(const Options& o) {
     FramePipeline pipeline([](const std::string& line) { print(line); });
     if (o.json) pipeline.add_sink(json);
     if (archive) pipeline.add_sink(*archive);
-    // Written piece by piece: a long recording is never held as text.
+    // Written piece by piece, the content left behind released: a long recording is never held,
+    // as bytes or as text. Into a file or a pipe the text goes in large writes.
+    static std::array<char, 1 << 20> out_buffer;
+    if (!::isatty(STDOUT_FILENO))
+        std::setvbuf(stdout, out_buffer.data(), _IOFBF, out_buffer.size());
+    const FileContent& content = file.content;
     const auto batch = stream_recording(
-        base_name(path), file.bytes, "en", false,
+        base_name(path), content.bytes(), "en", false,
         [&](std::string_view piece) {
             if (!o.json) std::cout << piece;
         },
         [&](const DecodedFrame& record, std::size_t, std::size_t) {
             pipeline.push(record);
+            return true;
+        },
+        [&content](std::size_t walked) {
+            content.pass_at(walked);
             return true;
         });
     flush_archive(archive.get());
@@ -134,9 +149,6 @@ int run_kss(const Options& o) {
     if (!o.json) print("");
     return 0;
 }
-
-constexpr int DEFAULT_AGWPE_PORT = 8100;
-constexpr int DEFAULT_KISS_PORT = 8001;
 
 // Listens until interrupted: the feed reconnects for ever. Its events are taken here, on the
 // main thread: status lines are printed, frames go through the pipeline to the terminal.
@@ -195,8 +207,10 @@ void add_options(CLI::App& app, Options& o) {
     add_switch(app, "--listen-agwpe", o.listen_agwpe,
                "Escuta via AGWPE/SoundModem (CLI, sem timeout)");
     add_switch(app, "--listen-kiss", o.listen_kiss, "Escuta via KISS TCP (CLI)");
-    app.add_option("--host", o.host, "Host do servidor (padrão: 127.0.0.1)");
-    app.add_option("--port", o.port_text, "Porta do servidor (8100 para AGWPE, 8001 para KISS)")
+    app.add_option("--host", o.host, fmt::format("Host do servidor (padrão: {})", DEFAULT_HOST));
+    app.add_option("--port", o.port_text,
+                   fmt::format("Porta do servidor ({} para AGWPE, {} para KISS)",
+                               DEFAULT_AGWPE_PORT, DEFAULT_KISS_PORT))
         ->check(DECIMAL_INTEGER)
         ->type_name("INT");
     add_switch(app, "--cli-test", o.cli_test, "Executa testes de verificação no terminal");

@@ -1,14 +1,18 @@
 #include "files.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <utility>
+
+#include "write_all.hpp"
 
 namespace talvori {
 namespace {
@@ -17,16 +21,10 @@ std::system_error last_error(const char* what) {
     return std::system_error(errno, std::generic_category(), what);
 }
 
-// Writes all of text to fd, retrying short writes.
-void write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw last_error("write");
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
+// Writes all of text to fd; 0 or the errno of the failed write.
+int write_text(int fd, std::string_view text) {
+    return write_all(text.data(), text.size(),
+                     [fd](const void* p, std::size_t n) { return ::write(fd, p, n); });
 }
 
 // Why a file of this kind is refused by a read of regular files only; empty when it is not.
@@ -37,33 +35,41 @@ std::string refusal(const struct stat& st) {
 
 }  // namespace
 
-FileRead read_file_bytes(const std::string& path, const ReadOptions& options) {
-    FileRead r;
-    struct stat st {};
+namespace {
+
+// Opens path for reading as the options ask; -1 with error set when refused or failed. st is the
+// open file's status.
+int open_for_reading(const std::string& path, const ReadOptions& options, struct stat& st,
+                     std::string& error) {
     if (options.regular_only) {
         if (::stat(path.c_str(), &st) != 0) {
-            r.error = std::strerror(errno);
-            return r;
+            error = std::strerror(errno);
+            return -1;
         }
-        if (r.error = refusal(st); !r.error.empty()) return r;
+        if (error = refusal(st); !error.empty()) return -1;
     }
     // Without O_NONBLOCK, opening a FIFO waits for a writer; it changes nothing for a regular
     // file, which is all that a read of regular files goes on to read.
     const int fd =
         ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (options.regular_only ? O_NONBLOCK : 0));
     if (fd < 0) {
-        r.error = std::strerror(errno);
-        return r;
+        error = std::strerror(errno);
+        return -1;
     }
     const bool looked = ::fstat(fd, &st) == 0;
-    const bool regular = looked && S_ISREG(st.st_mode);
     // The path may name something else since the first look.
-    if (options.regular_only && !regular) {
-        r.error = looked ? refusal(st) : std::strerror(errno);
+    if (options.regular_only && !(looked && S_ISREG(st.st_mode))) {
+        error = looked ? refusal(st) : std::strerror(errno);
         ::close(fd);
-        return r;
+        return -1;
     }
-    const std::uint64_t size = regular ? static_cast<std::uint64_t>(st.st_size) : 0;
+    return fd;
+}
+
+// Reads the open file to its end and closes it.
+FileRead read_open_file(int fd, const struct stat& st, const ReadOptions& options) {
+    FileRead r;
+    const std::uint64_t size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
     r.bytes.reserve(size);
     std::uint8_t buf[1 << 16];
     for (;;) {
@@ -89,19 +95,81 @@ FileRead read_file_bytes(const std::string& path, const ReadOptions& options) {
     return r;
 }
 
+}  // namespace
+
+FileRead read_file_bytes(const std::string& path, const ReadOptions& options) {
+    struct stat st {};
+    FileRead r;
+    const int fd = open_for_reading(path, options, st, r.error);
+    return fd < 0 ? r : read_open_file(fd, st, options);
+}
+
+FileContent::FileContent(Bytes bytes) : owned_(std::move(bytes)), view_(owned_) {}
+
+FileContent::FileContent(const std::uint8_t* mapped, std::size_t size)
+    : mapped_(mapped), view_(mapped, size) {}
+
+FileContent::FileContent(FileContent&& other) noexcept {
+    *this = std::move(other);
+}
+
+FileContent& FileContent::operator=(FileContent&& other) noexcept {
+    if (this == &other) return *this;
+    unmap();
+    owned_ = std::move(other.owned_);
+    mapped_ = std::exchange(other.mapped_, nullptr);
+    view_ = mapped_ ? other.view_ : ByteView(owned_);
+    other.view_ = {};
+    return *this;
+}
+
+FileContent::~FileContent() {
+    unmap();
+}
+
+void FileContent::unmap() {
+    if (mapped_) ::munmap(const_cast<std::uint8_t*>(std::exchange(mapped_, nullptr)), view_.size());
+}
+
+void FileContent::pass_at(std::size_t offset) const {
+    if (!mapped_) return;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t done = std::min(offset, view_.size()) / page * page;
+    auto* base = const_cast<std::uint8_t*>(mapped_);
+    // Only hints: a failure (an older kernel) leaves the pages to the faults.
+    if (done > 0) ::madvise(base, done, MADV_DONTNEED);
+    if (done < view_.size())
+        ::madvise(base + done, std::min(AHEAD, view_.size() - done), MADV_POPULATE_READ);
+}
+
+FileMap map_file(const std::string& path, const ReadOptions& options) {
+    struct stat st {};
+    FileMap m;
+    const int fd = open_for_reading(path, options, st, m.error);
+    if (fd < 0) return m;
+    const auto size = static_cast<std::size_t>(st.st_size);
+    // A regular file that reports no size (in /proc, say) may still have content: it is read.
+    if (S_ISREG(st.st_mode) && size > 0) {
+        void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (p != MAP_FAILED) {
+            ::close(fd);
+            m.ok = true;
+            m.content = FileContent(static_cast<const std::uint8_t*>(p), size);
+            return m;
+        }
+    }
+    FileRead r = read_open_file(fd, st, options);
+    m.ok = r.ok;
+    m.error = std::move(r.error);
+    m.content = FileContent(std::move(r.bytes));
+    return m;
+}
+
 std::string append_file_text(const std::string& path, std::string_view text) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return std::strerror(errno);
     std::string error;
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = std::strerror(errno);
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    if (const int err = write_text(fd, text); err != 0) error = std::strerror(err);
     if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
     return error;
 }
@@ -113,7 +181,9 @@ void write_file_atomically(const std::filesystem::path& path, std::string_view t
     if (fd < 0) throw last_error("mkstemp");
     try {
         if (::fchmod(fd, mode) != 0) throw last_error("fchmod");
-        write_all(fd, text);
+        if (const int err = write_text(fd, text); err != 0) {
+            throw std::system_error(err, std::generic_category(), "write");
+        }
         if (::fsync(fd) != 0) throw last_error("fsync");
         const int closing = std::exchange(fd, -1);
         if (::close(closing) != 0) throw last_error("close");

@@ -31,6 +31,42 @@ struct ReadOptions {
 
 FileRead read_file_bytes(const std::string& path, const ReadOptions& options = {});
 
+// A file's content for reading passes that walk it from start to end: a regular file is mapped,
+// never copied, and the pages a pass has left behind can leave memory; anything else (a pipe, a
+// device) is read whole. A recording of any size thus takes no more memory than its open pages.
+class FileContent {
+  public:
+    FileContent() = default;
+    explicit FileContent(Bytes bytes);
+    FileContent(const std::uint8_t* mapped, std::size_t size);
+    FileContent(FileContent&& other) noexcept;
+    FileContent& operator=(FileContent&& other) noexcept;
+    ~FileContent();
+
+    ByteView bytes() const { return view_; }
+    // A pass has reached offset: the whole pages before it leave memory (they stay readable: a
+    // mapped page is read again from the file when touched) and the next AHEAD bytes are mapped
+    // in one call rather than a fault at a time.
+    void pass_at(std::size_t offset) const;
+    static constexpr std::size_t AHEAD = std::size_t{1} << 20;
+
+  private:
+    void unmap();
+    Bytes owned_;
+    const std::uint8_t* mapped_ = nullptr;
+    ByteView view_;
+};
+
+struct FileMap {
+    bool ok = false;
+    FileContent content;
+    std::string error;  // the platform's description when !ok, as read_file_bytes gives it
+};
+
+// The content of the file at path, mapped when it is a regular file. keep_going is called only
+// while a file that is not regular is read.
+FileMap map_file(const std::string& path, const ReadOptions& options = {});
+
 // Appends text to the file at path, creating it when missing; opened and closed in this call.
 // Empty on success, else the platform's description of the failure.
 std::string append_file_text(const std::string& path, std::string_view text);

@@ -24,9 +24,10 @@ std::optional<RecordingBatch> decode_recording(
 std::optional<RecordingBatch> stream_recording(std::string_view base_name, ByteView content,
                                                std::string_view lang, bool propagate,
                                                const std::function<void(std::string_view)>& on_text,
-                                               const FrameHandler& on_frame) {
+                                               const FrameHandler& on_frame,
+                                               const WalkHook& on_walk) {
     // A first pass counts the frames and finds the time stamps the header names.
-    RecordingFrames scan(content);
+    RecordingFrames scan(content, on_walk);
     const auto first = scan.next();
     if (!first) return std::nullopt;
     const bool en = lang == "en";
@@ -41,6 +42,7 @@ std::optional<RecordingBatch> stream_recording(std::string_view base_name, ByteV
         b.has_timestamps = b.has_timestamps || f->rx_time.has_value();
         b.last_ts = f->rx_time;
     }
+    if (scan.stopped()) return std::nullopt;
 
     std::string t;
     t += fmt::format("📂 [{}]: {} ({} bytes)\n", en ? "LOADED .KSS FILE" : "ARQUIVO .KSS CARREGADO",
@@ -64,7 +66,7 @@ std::optional<RecordingBatch> stream_recording(std::string_view base_name, ByteV
     t += std::string(70, '=');
     on_text(t);
 
-    RecordingFrames frames(content);
+    RecordingFrames frames(content, on_walk);
     for (std::size_t number = 1; const auto f = frames.next(); ++number) {
         const auto label = fmt::format("KSS:{}:#{}", base_name, number);
         DecodedFrame rec = parse_talvori_frame(f->frame, label, f->rx_time, lang);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frame_decoder.hpp"
+#include "recording.hpp"
 
 namespace talvori {
 
@@ -32,10 +33,12 @@ using FrameHandler =
 
 // The same batch, its text handed out piece by piece as it is made (the pieces joined give
 // `text`), so a long recording never has to be held as text. The result's `text` is empty.
-// The pieces of a frame come before its record.
+// The pieces of a frame come before its record. on_walk follows both passes over the content
+// (the count, then the decoding); when it ends the count, the result is absent.
 std::optional<RecordingBatch> stream_recording(std::string_view base_name, ByteView content,
                                                std::string_view lang, bool propagate,
                                                const std::function<void(std::string_view)>& on_text,
-                                               const FrameHandler& on_frame = {});
+                                               const FrameHandler& on_frame = {},
+                                               const WalkHook& on_walk = {});
 
 }  // namespace talvori

@@ -45,21 +45,18 @@ bool RecordingLoad::queue(const DecodedFrame& record) {
 }
 
 void RecordingLoad::run() {
-    const FileRead file =
-        read_file_bytes(request_.path, {true, [this](std::uint64_t done, std::uint64_t size) {
-                                            bytes_read_ = done;
-                                            size_ = size;
-                                            return !stop_;
-                                        }});
+    const FileMap file = map_file(request_.path, {.regular_only = true, .keep_going = {}});
     if (!file.ok) {
-        outcome_.end = stop_ ? RecordingOutcome::End::cancelled : RecordingOutcome::End::read_error;
+        outcome_.end = RecordingOutcome::End::read_error;
         outcome_.error = file.error;
     } else {
+        const FileContent& content = file.content;
+        size_ = content.bytes().size();
         std::string text;
         std::size_t reported = 0;  // frames whose pieces have all been handed out
         bool stopped = false;
         outcome_.batch = stream_recording(
-            request_.base_name, file.bytes, request_.lang, request_.propagate,
+            request_.base_name, content.bytes(), request_.lang, request_.propagate,
             [&](std::string_view piece) {
                 if (reported < SHOWN_REPORTS) text += piece;
             },
@@ -69,12 +66,22 @@ void RecordingLoad::run() {
                 decoded_ = number;
                 stopped = !(request_.propagate ? queue(record) : !stop_);
                 return !stopped;
+            },
+            [&](std::size_t walked) {
+                // The walk of the count is the progress until the frames are counted.
+                bytes_read_ = walked;
+                content.pass_at(walked);
+                stopped = stop_;
+                return !stopped;
             });
-        if (!outcome_.batch) {
+        if (stopped) {
+            outcome_.end = RecordingOutcome::End::cancelled;
+            if (outcome_.batch) outcome_.batch->text = std::move(text);
+        } else if (!outcome_.batch) {
             outcome_.end = RecordingOutcome::End::no_frame;
         } else {
             outcome_.batch->text = std::move(text);
-            outcome_.end = stopped ? RecordingOutcome::End::cancelled : RecordingOutcome::End::done;
+            outcome_.end = RecordingOutcome::End::done;
         }
     }
     finished_.store(true, std::memory_order_release);

@@ -2,8 +2,10 @@
 // A recording read and decoded on a thread of its own, so that a window stays responsive over a
 // recording of any size. The window polls it: the records to take in, in batch order; how far
 // the work has come; and, once the thread has ended, the outcome. The thread never touches the
-// window. It waits while RECORD_QUEUE_LIMIT records are untaken and keeps the batch text of the
-// first SHOWN_REPORTS frames only, so memory stays bounded by the recording itself.
+// window. The recording is mapped, not read into memory, and the pages its passes have left
+// behind are released; the thread waits while RECORD_QUEUE_LIMIT records are untaken and keeps
+// the batch text of the first SHOWN_REPORTS frames only, so memory stays bounded whatever the
+// recording's size.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -29,7 +31,7 @@ struct RecordingRequest {
 };
 
 struct RecordingProgress {
-    std::uint64_t bytes_read = 0;
+    std::uint64_t bytes_read = 0;  // how far the count has walked the recording
     std::uint64_t size = 0;
     std::size_t decoded = 0;
     std::size_t frame_count = 0;  // 0 until the frames are found

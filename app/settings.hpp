@@ -12,6 +12,7 @@
 
 #include "agwpe_receiver.hpp"
 #include "app_dirs.hpp"
+#include "modem_defaults.hpp"
 #include "sids_request.hpp"
 
 namespace talvori {
@@ -41,8 +42,8 @@ inline constexpr std::string_view DEFAULT_ARCHIVE_FILE = "talvori1_archive.sqlit
 // The settings record, defaults as constructed. A save writes the known keys in the order of the
 // members, then the keys that only the file holds, in the file's order.
 struct Settings {
-    Setting<std::string> host = std::string("127.0.0.1");
-    Setting<long long> port = 8100LL;
+    Setting<std::string> host = std::string(DEFAULT_HOST);
+    Setting<long long> port = static_cast<long long>(DEFAULT_AGWPE_PORT);
     Setting<std::string> language = std::string("en");
     Setting<bool> auto_reconnect = true;
     Setting<bool> auto_save = true;

@@ -2,49 +2,55 @@
 
 #include <algorithm>
 
+#include "byte_order.hpp"
 #include "frame_report.hpp"
 #include "kiss.hpp"
+#include "latin1.hpp"
 #include "text_writer.hpp"
 
 namespace talvori {
 namespace {
 
-// Beacon header fields are big-endian, sensor samples little-endian.
-std::uint16_t read_u16_be(ByteView b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]);
-}
-std::uint32_t read_u32_be(ByteView b, std::size_t at) {
-    return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 |
-           std::uint32_t{b[at + 2]} << 8 | b[at + 3];
-}
-std::uint16_t read_u16_le(ByteView b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
-std::uint32_t read_u32_le(ByteView b, std::size_t at) {
-    return b[at] | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
-           std::uint32_t{b[at + 3]} << 24;
-}
+// Beacon header offsets (the table in the header file).
+constexpr std::size_t BEACON_ID_AT = 5;
+constexpr std::size_t BEACON_TYPE_AT = 6;
+constexpr std::size_t RSSI_AT = 7;
+constexpr std::size_t CMD_HEARD_AT = 8;
+constexpr std::size_t EPS_MASK_AT = 10;
+constexpr std::size_t BOOTCOUNT_AT = 11;
+constexpr std::size_t BATTERY_MV_AT = 13;
+constexpr std::size_t UPTIME_AT = 15;
+constexpr std::uint8_t BEACON_TYPE_LEOP = 2;
 
 constexpr std::size_t SAMPLE_COUNT = 9;
 constexpr std::size_t SAMPLE_SIZE = 20;
 constexpr std::size_t SAMPLE_AREA_SIZE = SAMPLE_COUNT * SAMPLE_SIZE;
 constexpr std::size_t TRAILER_SIZE = 4;
-constexpr std::uint8_t BEACON_TYPE_LEOP = 2;
-// AX.25 address field: destination (7 bytes), source (7 bytes), then control and PID.
-constexpr std::size_t AX25_MIN_HEADER = 14;
+// Sample offsets, from the sample's first byte.
+constexpr std::size_t GSS_A_AT = 1;
+constexpr std::size_t GSS_B_AT = 3;
+constexpr std::size_t GSS_C_AT = 5;
+constexpr std::size_t GSS_D_AT = 7;
+constexpr std::size_t ESS_X_AT = 9;
+constexpr std::size_t ESS_Y_AT = 10;
+constexpr std::size_t ILLUM_AT = 11;
+constexpr std::size_t SAMPLE_TIME_AT = 16;
 
-bool is_strip_space(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r') || (c >= 0x1C && c <= 0x1F);
-}
+// AX.25 address field.
+constexpr std::size_t AX25_DESTINATION_AT = 0;
+constexpr std::size_t AX25_SOURCE_AT = 7;
+constexpr std::size_t AX25_CALLSIGN_SIZE = 6;
+constexpr std::size_t AX25_CONTROL_AT = 14;
+constexpr std::size_t AX25_PID_AT = 15;
+// Fewer bytes in front of the signature are a custom framing.
+constexpr std::size_t AX25_MIN_HEADER = 14;
 
 // AX.25 address: six characters, each byte shifted right by one, white space stripped.
 TextWriter write_callsign(TextWriter w, ByteView addr) {
-    char call[6];
-    for (std::size_t i = 0; i < 6; ++i) call[i] = static_cast<char>(addr[i] >> 1);
-    const char* first = std::find_if_not(call, call + 6, is_strip_space);
-    const char* last = call + 6;
-    while (last > first && is_strip_space(last[-1])) --last;
-    w << std::string_view(first, static_cast<std::size_t>(last - first));
+    std::uint8_t call[AX25_CALLSIGN_SIZE];
+    for (std::size_t i = 0; i < AX25_CALLSIGN_SIZE; ++i) call[i] = addr[i] >> 1;
+    const ByteView text = strip_latin1_space(call);
+    w << std::string_view(reinterpret_cast<const char*>(text.data()), text.size());
     return w;
 }
 
@@ -53,12 +59,12 @@ std::string describe_framing(ByteView raw, std::size_t n) {
     char buf[96 + WRITER_SLACK];
     TextWriter w(buf);
     if (n >= AX25_MIN_HEADER) {
-        const std::uint8_t ctrl = n > 14 ? raw[14] : 0;
-        const std::uint8_t pid = n > 15 ? raw[15] : 0;
+        const std::uint8_t ctrl = n > AX25_CONTROL_AT ? raw[AX25_CONTROL_AT] : 0;
+        const std::uint8_t pid = n > AX25_PID_AT ? raw[AX25_PID_AT] : 0;
         w << "AX.25 (SRC=";
-        w = write_callsign(w, raw.subspan(7));
+        w = write_callsign(w, raw.subspan(AX25_SOURCE_AT));
         w << " DST=";
-        w = write_callsign(w, raw);
+        w = write_callsign(w, raw.subspan(AX25_DESTINATION_AT));
         w << " CTRL=0x";
         w.hex(ctrl) << " PID=0x";
         w.hex(pid) << ')';
@@ -85,10 +91,11 @@ std::optional<BeaconTelemetry> parse_talvori_telemetry_dict(ByteView p) {
     if (p.size() < BEACON_HEADER_SIZE) return std::nullopt;
     BeaconTelemetry t;
     t.signature.assign(reinterpret_cast<const char*>(p.data()), TALVORI_SIGNATURE.size());
-    t.beacon_id = p[5];
-    t.beacon_type = p[6];
-    t.mode_str = p[6] == BEACON_TYPE_LEOP ? "LEOP (Deployment)" : "DEFAULT (Nominal Orbit)";
-    t.rssi = p[7];
+    t.beacon_id = p[BEACON_ID_AT];
+    t.beacon_type = p[BEACON_TYPE_AT];
+    t.mode_str =
+        t.beacon_type == BEACON_TYPE_LEOP ? "LEOP (Deployment)" : "DEFAULT (Nominal Orbit)";
+    t.rssi = p[RSSI_AT];
     if (t.rssi == 0) {
         t.rssi_str = "N/A (0 dBm)";
     } else {
@@ -97,12 +104,12 @@ std::optional<BeaconTelemetry> parse_talvori_telemetry_dict(ByteView p) {
         (w << '-').dec_byte(t.rssi) << " dBm";
         t.rssi_str.assign(rssi, w.end());
     }
-    t.cmd_heard = read_u16_be(p, 8);
-    t.eps_mask = p[10];
-    t.bootcount = read_u16_be(p, 11);
-    t.battery_mv = read_u16_be(p, 13);
+    t.cmd_heard = read_u16_be(p, CMD_HEARD_AT);
+    t.eps_mask = p[EPS_MASK_AT];
+    t.bootcount = read_u16_be(p, BOOTCOUNT_AT);
+    t.battery_mv = read_u16_be(p, BATTERY_MV_AT);
     t.battery_v = t.battery_mv / 1000.0;
-    t.uptime_sec = read_u32_be(p, 15);
+    t.uptime_sec = read_u32_be(p, UPTIME_AT);
     t.uptime_hrs = t.uptime_sec / 3600.0;
 
     // Sample area: up to the four-byte trailer, zero-filled or cut to 180 bytes.
@@ -116,17 +123,17 @@ std::optional<BeaconTelemetry> parse_talvori_telemetry_dict(ByteView p) {
     }
     t.samples.resize(SAMPLE_COUNT);
     for (std::size_t i = 0; i < SAMPLE_COUNT; ++i) {
-        const std::size_t o = i * SAMPLE_SIZE;  // a[o] is the sensor id, a[o+14..15] the size
+        const std::size_t o = i * SAMPLE_SIZE;
         SensorSample& s = t.samples[i];
         s.sample_num = static_cast<int>(i + 1);
-        s.gss_a = read_u16_le(a, o + 1);
-        s.gss_b = read_u16_le(a, o + 3);
-        s.gss_c = read_u16_le(a, o + 5);
-        s.gss_d = read_u16_le(a, o + 7);
-        s.ess_x = a[o + 9];
-        s.ess_y = a[o + 10];
-        s.illum = {a[o + 11], a[o + 12], a[o + 13]};
-        s.time_sec = read_u32_le(a, o + 16);
+        s.gss_a = read_u16_le(a, o + GSS_A_AT);
+        s.gss_b = read_u16_le(a, o + GSS_B_AT);
+        s.gss_c = read_u16_le(a, o + GSS_C_AT);
+        s.gss_d = read_u16_le(a, o + GSS_D_AT);
+        s.ess_x = a[o + ESS_X_AT];
+        s.ess_y = a[o + ESS_Y_AT];
+        s.illum = {a[o + ILLUM_AT], a[o + ILLUM_AT + 1], a[o + ILLUM_AT + 2]};
+        s.time_sec = read_u32_le(a, o + SAMPLE_TIME_AT);
     }
     return t;
 }

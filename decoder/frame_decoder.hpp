@@ -1,5 +1,47 @@
 #pragma once
 // Beacon frame decoder. Stateless: safe to call from several threads at once.
+//
+// A frame is an optional link header, then the beacon from its signature on. The header in
+// front of the signature is, from 14 bytes on, an AX.25 address field:
+//
+//   offset  width  field
+//        0      7  destination: six characters, each shifted left by one bit, then the SSID
+//        7      7  source: the same
+//       14      1  control
+//       15      1  PID
+//
+// Fewer than 14 bytes in front of the signature are a custom framing whose last byte is the PID.
+//
+// The beacon, offsets from the first byte of the signature. Header fields big-endian:
+//
+//   offset  width  field
+//        0      5  signature "TL1.0"
+//        5      1  beacon id
+//        6      1  beacon type (2: LEOP)
+//        7      1  RSSI magnitude in dBm (0: not measured)
+//        8      2  u16 BE telecommands heard
+//       10      1  EPS mask (not shown in the report)
+//       11      2  u16 BE EPS boot count
+//       13      2  u16 BE battery voltage in mV
+//       15      4  u32 BE uptime in s
+//       19    180  sample area: nine samples of 20 bytes
+//      199      4  trailer (never read)
+//
+// The sample area runs up to the last four bytes of the frame, whatever its length: a shorter
+// area is filled up with zero bytes, a longer one is read to 180 bytes. A sample, little-endian,
+// offsets from its first byte:
+//
+//   offset  width  field
+//        0      1  sensor id (not decoded)
+//        1      2  u16 LE sun sensor channel A
+//        3      2  u16 LE sun sensor channel B
+//        5      2  u16 LE sun sensor channel C
+//        7      2  u16 LE sun sensor channel D
+//        9      1  earth sensor X
+//       10      1  earth sensor Y
+//       11      3  earth sensor illumination channels 1, 2, 3
+//       14      2  u16 LE sample size (not decoded)
+//       16      4  u32 LE sample time in s
 #include <array>
 #include <optional>
 #include <string>

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "latin1.hpp"
 #include "text_writer.hpp"
 
 namespace talvori {
@@ -119,14 +120,7 @@ TextWriter write_hundredths(TextWriter w, double v) {
 
 // Each byte as the character of the same code (ISO-8859-1), control characters unchanged.
 TextWriter write_latin1(TextWriter w, ByteView data) {
-    for (std::uint8_t b : data) {
-        if (b < 0x80) {
-            w << static_cast<char>(b);
-        } else {
-            w << static_cast<char>(0xC0 | b >> 6) << static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return w;
+    return TextWriter(latin1_to_utf8(data, w.end()));
 }
 
 TextWriter write_sample_row(TextWriter w, const SensorSample& s) {
@@ -218,13 +212,6 @@ char* write_rejected_line(char* out, const DecodedFrame& r, const Texts& x) {
 
 std::string rejection_message(std::string_view lang) {
     return std::string(texts(lang).rejected);
-}
-
-std::string format_hex_dump(ByteView data, std::size_t bytes_per_line) {
-    std::string out(data.size() * 3 + WRITER_SLACK, '\0');
-    TextWriter w(out.data());
-    out.resize(static_cast<std::size_t>(w.hex_dump(data, bytes_per_line).end() - out.data()));
-    return out;
 }
 
 std::string format_talvori_log(const DecodedFrame& r, std::string_view lang) {

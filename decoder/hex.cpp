@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "text_writer.hpp"
+
 namespace talvori {
 namespace {
 
@@ -105,16 +107,15 @@ HexResult read_hex(std::string_view text, HexPlace place) {
     return {std::move(out), {}};
 }
 
-std::string to_hex(ByteView data) {
-    static constexpr char DIGITS[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(data.size() * 3);
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        if (i > 0) out.push_back(' ');
-        out.push_back(DIGITS[data[i] >> 4]);
-        out.push_back(DIGITS[data[i] & 0x0F]);
-    }
+std::string format_hex_dump(ByteView data, std::size_t bytes_per_line) {
+    std::string out(data.size() * 3 + WRITER_SLACK, '\0');
+    TextWriter w(out.data());
+    out.resize(static_cast<std::size_t>(w.hex_dump(data, bytes_per_line).end() - out.data()));
     return out;
+}
+
+std::string to_hex(ByteView data) {
+    return format_hex_dump(data, data.size());
 }
 
 }  // namespace talvori

@@ -26,7 +26,10 @@ struct HexPlace {
 // invisible one by its code (byte 0x09, U+00A0), and a byte that is not UTF-8 by its value.
 HexResult read_hex(std::string_view text, HexPlace place = {});
 
-// Two upper-case digits a byte, bytes separated by single blanks.
+// Two upper-case hex digits a byte, single blanks between bytes, bytes_per_line a line.
+std::string format_hex_dump(ByteView data, std::size_t bytes_per_line = 16);
+
+// Two upper-case digits a byte, bytes separated by single blanks, on one line.
 std::string to_hex(ByteView data);
 
 }  // namespace talvori

@@ -1,9 +1,10 @@
 #include "recording.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
+#include <utility>
 
+#include "byte_order.hpp"
 #include "byte_scan.hpp"
 #include "frame_decoder.hpp"
 #include "kiss.hpp"
@@ -23,11 +24,8 @@ std::optional<std::uint64_t> timestamp_count(ByteView chunk) {
         return std::nullopt;
     // Exactly 8 bytes are the count as they stand; more are un-escaped (as kiss_unescape does)
     // and must give 8.
+    if (chunk.size() == 1 + TIMESTAMP_SIZE) return read_u64_be(chunk, 1);
     std::uint64_t ms = 0;
-    if (chunk.size() == 1 + TIMESTAMP_SIZE) {
-        for (std::size_t i = 1; i <= TIMESTAMP_SIZE; ++i) ms = ms << 8 | chunk[i];
-        return ms;
-    }
     std::size_t bytes = 0;
     for (std::size_t i = 1; i < chunk.size(); ++i, ++bytes) {
         std::uint8_t b = chunk[i];
@@ -39,90 +37,73 @@ std::optional<std::uint64_t> timestamp_count(ByteView chunk) {
     return ms;
 }
 
-constexpr std::size_t NONE = static_cast<std::size_t>(-1);
-
-// The FENDs and possible signature starts of the block at `at`, as a bit mask.
-std::uint64_t block_events(ByteView content, std::size_t at) {
-    return scan_block(content.data() + at, std::min(SCAN_BLOCK, content.size() - at), KISS_FEND,
-                      static_cast<std::uint8_t>(TALVORI_SIGNATURE[0]));
+// The walk over a recording: every frame and whether it holds the signature, in one block.
+KissDeframer::Options recording_walk() {
+    KissDeframer::Options o;
+    o.marker = TALVORI_SIGNATURE;
+    o.step = WALK_STEP;
+    o.single_block = true;
+    return o;
 }
 
 }  // namespace
 
-RecordingFrames::RecordingFrames(ByteView content)
-    : content_(content), events_(block_events(content, 0)) {}
+RecordingFrames::RecordingFrames(ByteView content, WalkHook on_walk)
+    : content_(content), on_walk_(std::move(on_walk)), frames_(recording_walk()) {
+    frames_.feed(content);
+}
+
+bool RecordingFrames::walk_on(std::size_t walked) {
+    stopped_ = on_walk_ && !on_walk_(walked);
+    return !stopped_;
+}
 
 std::optional<RecordedFrame> RecordingFrames::next() {
+    if (stopped_) return std::nullopt;
     if (!raw_) {
         if (auto frame = next_kiss()) return frame;
+        if (stopped_) return std::nullopt;
         raw_ = true;
         if (found_kiss_) raw_from_ = content_.size();
     }
     return next_raw();
 }
 
-// Every FEND is a delimiter: the bytes between two consecutive FENDs form a chunk, so frames
-// that share a FEND, and doubled FENDs, lose nothing. Bytes after the last FEND are not a frame.
-// One pass over the content: the FENDs, and each first byte of the signature inside a chunk.
-std::optional<RecordedFrame> RecordingFrames::next_kiss() {
-    const std::uint8_t* const data = content_.data();
-    const std::size_t size = content_.size();
-    // The walk's state in locals while it runs, back in the members when it yields or ends.
-    std::size_t block = block_, open = open_;
-    std::uint64_t events = events_;
-    bool signature = signature_;
-    auto keep = [&] {
-        block_ = block;
-        events_ = events;
-        open_ = open;
-        signature_ = signature;
-    };
-    for (;;) {
-        while (events == 0) {
-            if (size - block <= SCAN_BLOCK) {
-                keep();
-                return std::nullopt;
-            }
-            block += SCAN_BLOCK;
-            events = block_events(content_, block);
-        }
-        const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(events));
-        events &= events - 1;
-        if (data[at] != KISS_FEND) {
-            // The signature holds no FEND, so when it starts here it ends inside the chunk.
-            signature = signature || (open != NONE && size - at >= TALVORI_SIGNATURE.size() &&
-                                      std::memcmp(data + at, TALVORI_SIGNATURE.data(),
-                                                  TALVORI_SIGNATURE.size()) == 0);
-            continue;
-        }
-        const std::size_t chunk_open = open;
-        const bool chunk_signature = signature;
-        open = at;
-        signature = false;
-        if (chunk_open == NONE || at == chunk_open + 1) continue;
-        const ByteView chunk(data + chunk_open + 1, at - chunk_open - 1);
-        if (const auto count = timestamp_count(chunk)) {
+// The KISS frames that hold the signature, with the time stamps between them.
+[[gnu::always_inline]] inline std::optional<RecordedFrame> RecordingFrames::next_kiss() {
+    // Time stamps and other stations' frames are taken in on the way: the walk stops only for a
+    // beacon, or when the hook ends it.
+    const auto event = frames_.next_wanted([this](const KissEvent& e) {
+        if (e.kind == KissEvent::Kind::passed) return !walk_on(e.position);
+        if (const auto count = timestamp_count(e.frame.subspan(1, e.frame.size() - 2))) {
             // A count without a date is ignored; the time stamp in force stays.
             if (*count <= LAST_DATED_MS) {
                 current_ts_ = RxTime{std::chrono::milliseconds{static_cast<std::int64_t>(*count)}};
             }
-            continue;
+            return false;
         }
-        if (chunk_signature) {
-            found_kiss_ = true;
-            keep();
-            // The frame with both its FENDs, as the decoder takes it.
-            return RecordedFrame{current_ts_, ByteView(data + chunk_open, at - chunk_open + 1)};
-        }
-    }
+        return e.marked;
+    });
+    if (!event || stopped_) return std::nullopt;
+    found_kiss_ = true;
+    // The frame with both its FENDs, as the decoder takes it.
+    return RecordedFrame{current_ts_, event->frame};
 }
 
 std::optional<RecordedFrame> RecordingFrames::next_raw() {
-    const std::size_t k = find_signature(content_, raw_from_);
-    if (k == std::string_view::npos) {
-        raw_from_ = content_.size();
-        return std::nullopt;
+    const std::size_t size = content_.size();
+    std::size_t k = std::string_view::npos;
+    // A step at a time, so the hook hears of the scan's progress.
+    while (raw_from_ < size) {
+        const std::size_t step_end = std::min(size, (raw_from_ / WALK_STEP + 1) * WALK_STEP);
+        // A signature that starts before step_end may end after it.
+        const std::size_t window = std::min(size, step_end + TALVORI_SIGNATURE.size() - 1);
+        k = find_signature(content_.first(window), raw_from_);
+        if (k != std::string_view::npos) break;
+        raw_from_ = step_end;
+        if (step_end < size && !walk_on(step_end)) return std::nullopt;
     }
+    if (k == std::string_view::npos) return std::nullopt;
     raw_from_ = k + RAW_SCAN_SKIP;
     const std::size_t start = k >= RAW_WINDOW_LEAD ? k - RAW_WINDOW_LEAD : 0;
     return RecordedFrame{

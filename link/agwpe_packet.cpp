@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "byte_order.hpp"
+
 namespace talvori {
 namespace {
 
@@ -35,11 +37,6 @@ AgwpeHeaderBytes _agwpe_header(std::uint8_t port, char kind, std::string_view ca
     write_call(h, CALL_TO_AT, call_to);
     write_u32_le(h, DATA_LEN_AT, data_len);
     return h;
-}
-
-std::uint32_t read_u32_le(ByteView b, std::size_t at) {
-    return b[at] | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
-           std::uint32_t{b[at + 3]} << 24;
 }
 
 std::vector<Bytes> agwpe_handshake(std::string_view login_password) {

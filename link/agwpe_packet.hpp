@@ -35,8 +35,6 @@ AgwpeHeaderBytes _agwpe_header(std::uint8_t port = 0, char kind = 'G',
                                std::string_view call_from = "", std::string_view call_to = "",
                                std::uint32_t data_len = 0, std::uint8_t pid = 0);
 
-std::uint32_t read_u32_le(ByteView b, std::size_t at);
-
 // What a client sends after connecting, one packet an entry: login 'P' (data: the client name
 // "Talvori1-Decoder", NUL, the password in UTF-8, NUL), then 'G', 'k' and 'm' without data.
 std::vector<Bytes> agwpe_handshake(std::string_view login_password);

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "event_sink.hpp"
+#include "latin1.hpp"
 #include "reconnect_loop.hpp"
 
 namespace talvori {
@@ -42,26 +43,13 @@ AgwpeTexts agwpe_texts(std::string_view lang, const std::string& host, int port)
             "[-] Conexão AGWPE encerrada pelo SoundModem."};
 }
 
-bool is_latin1_space(std::uint8_t c) {
-    return c == ' ' || (c >= '\t' && c <= '\r') || (c >= 0x1C && c <= 0x1F) || c == 0x85 ||
-           c == 0xA0;
-}
-
 // The port list is NUL-terminated text, one byte a Latin-1 character.
 std::string port_list_text(ByteView data) {
-    auto end = std::find(data.begin(), data.end(), std::uint8_t{0});
-    auto begin = std::find_if_not(data.begin(), end, is_latin1_space);
-    while (end > begin && is_latin1_space(*(end - 1))) --end;
-    std::string text;
-    for (auto it = begin; it != end; ++it) {
-        if (*it < 0x80) {
-            text.push_back(static_cast<char>(*it));
-        } else {
-            text.push_back(static_cast<char>(0xC0 | *it >> 6));
-            text.push_back(static_cast<char>(0x80 | (*it & 0x3F)));
-        }
-    }
-    return text;
+    const auto nul = std::find(data.begin(), data.end(), std::uint8_t{0});
+    const ByteView text = strip_latin1_space({data.begin(), nul});
+    std::string utf8(2 * text.size(), '\0');
+    utf8.resize(static_cast<std::size_t>(latin1_to_utf8(text, utf8.data()) - utf8.data()));
+    return utf8;
 }
 
 class AgwpeSession {

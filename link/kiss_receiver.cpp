@@ -53,7 +53,9 @@ void run_kiss_receiver(std::string host, int port, ReceiverCallback callback,
         sock.set_receive_timeout(RECEIVE_TIMEOUT);
         sink.status(texts.connected);
         sink.connected(settings.host, settings.port, "KISS");
-        KissDeframer deframer;  // an unfinished frame is lost with the connection
+        // An unfinished frame is lost with the connection.
+        KissDeframer deframer(
+            {.marker = {}, .held_limit = KISS_MAX_BUFFER, .step = 0, .single_block = false});
         std::array<std::uint8_t, RECEIVE_CHUNK> chunk;
         while (!is_stopped(settings.stop)) {
             const Received got = sock.receive(chunk, settings.stop);
@@ -68,13 +70,14 @@ void run_kiss_receiver(std::string host, int port, ReceiverCallback callback,
                 case Received::Kind::data:
                     break;
             }
-            for (const std::uint8_t byte : std::span(chunk).first(got.size)) {
-                if (auto frame = deframer.push(byte)) {
+            deframer.feed(std::span(chunk).first(got.size));
+            while (const auto event = deframer.next()) {
+                if (event->kind == KissEvent::Kind::frame) {
                     DecodedFrame record =
-                        parse_talvori_frame(*frame, "KISS-TCP", std::nullopt, lang);
+                        parse_talvori_frame(event->frame, "KISS-TCP", std::nullopt, lang);
                     record.time_origin = TimeOrigin::live;
                     sink.frame(std::move(record));
-                } else if (deframer.overflowed()) {
+                } else if (event->kind == KissEvent::Kind::dropped) {
                     sink.status(texts.overflow);
                 }
             }

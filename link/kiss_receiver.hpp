@@ -1,6 +1,7 @@
 #pragma once
 // KISS TCP client of the sound modem: cuts the byte stream into frames at FEND, decodes every
 // frame and reconnects 5 s after the connection ends. No login, no handshake.
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -8,6 +9,9 @@
 #include "stop_signal.hpp"
 
 namespace talvori {
+
+// The most bytes an unfinished frame may hold, its opening FEND included, before it is dropped.
+inline constexpr std::size_t KISS_MAX_BUFFER = 1024 * 1024;
 
 // Runs until an attempt ends with auto_reconnect off or the stop signal set; never throws.
 // Every event goes to callback.

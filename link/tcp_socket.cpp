@@ -12,6 +12,8 @@
 #include <memory>
 #include <utility>
 
+#include "write_all.hpp"
+
 namespace talvori {
 namespace {
 
@@ -112,15 +114,11 @@ Received TcpSocket::receive(std::span<std::uint8_t> into, const StopSignal* stop
 }
 
 void TcpSocket::send_all(ByteView data) {
-    while (!data.empty()) {
-        // MSG_NOSIGNAL: a peer that has gone away gives EPIPE here instead of killing the process.
-        const ssize_t n = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw_errno(errno);
-        }
-        data = data.subspan(static_cast<std::size_t>(n));
-    }
+    // MSG_NOSIGNAL: a peer that has gone away gives EPIPE here instead of killing the process.
+    const int err = write_all(data.data(), data.size(), [this](const void* p, std::size_t n) {
+        return ::send(fd_, p, n, MSG_NOSIGNAL);
+    });
+    if (err != 0) throw_errno(err);
 }
 
 void TcpSocket::close() noexcept {

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "log_page.hpp"
+#include "modem_defaults.hpp"
 #include "option_menu.hpp"
 #include "style.hpp"
 #include "switch_button.hpp"
@@ -18,8 +19,6 @@ namespace {
 
 const QString ENGLISH = QStringLiteral("English");
 const QString PORTUGUESE = QStringLiteral("Português");
-constexpr const char* DEFAULT_HOST = "127.0.0.1";
-constexpr int DEFAULT_PORT = 8100;
 constexpr int ROW_SPACING = 8;
 constexpr int PORT_LABEL_GAP = 20;  // room left of the port label, the row's spacing included
 
@@ -195,7 +194,7 @@ void SettingsPage::_on_language_change(const QString& choice) {
 bool SettingsPage::_save_config_quiet() {
     const ConnectionSettings link = connection_settings();
     settings_.host = link.host;
-    settings_.port = link.port.value_or(DEFAULT_PORT);
+    settings_.port = link.port.value_or(DEFAULT_AGWPE_PORT);
     settings_.language = language_.current_lang;
     settings_.auto_reconnect = link.auto_reconnect;
     settings_.auto_save = log_page_.auto_save_on();

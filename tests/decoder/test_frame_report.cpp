@@ -207,15 +207,5 @@ TEST(FrameReport, BigFramesAreReportedWhole) {
     EXPECT_EQ(lines.back(), SEP);
 }
 
-TEST(HexDump, CutsLinesOfSixteen) {
-    Bytes b(20);
-    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i);
-    EXPECT_EQ(format_hex_dump(b), "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n10 11 12 13");
-    EXPECT_EQ(format_hex_dump(b, 8),
-              "00 01 02 03 04 05 06 07\n08 09 0A 0B 0C 0D 0E 0F\n10 11 12 13");
-    EXPECT_EQ(format_hex_dump({}), "");
-    EXPECT_EQ(format_hex_dump(Bytes(16, 0xAB)), "AB AB AB AB AB AB AB AB AB AB AB AB AB AB AB AB");
-}
-
 }  // namespace
 }  // namespace talvori

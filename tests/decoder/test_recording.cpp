@@ -141,5 +141,44 @@ TEST(ExtractKss, NothingFound) {
     EXPECT_TRUE(extract(concat({stamp(1), kiss(0, ascii("hello"))})).empty());
 }
 
+// A recording larger than the walk's steps: the hook hears each step and can end the walk.
+TEST(ExtractKss, WalkHookHearsEveryStepAndEndsTheWalk) {
+    const Bytes a = kiss(0, beacon('A')), b = kiss(0, beacon('B'));
+    const Bytes content = concat({a, Bytes(2 * WALK_STEP + 10 - a.size(), 0), b});
+    std::vector<std::size_t> heard;
+    RecordingFrames frames(content, [&](std::size_t walked) {
+        heard.push_back(walked);
+        return true;
+    });
+    std::vector<Bytes> got;
+    while (const auto f = frames.next()) got.emplace_back(f->frame.begin(), f->frame.end());
+    EXPECT_EQ(got, (std::vector<Bytes>{a, b}));
+    EXPECT_EQ(heard, (std::vector<std::size_t>{WALK_STEP, 2 * WALK_STEP}));
+    EXPECT_FALSE(frames.stopped());
+
+    RecordingFrames ended(content, [](std::size_t) { return false; });
+    ASSERT_TRUE(ended.next());
+    EXPECT_FALSE(ended.next()) << "the frame after the step is never reached";
+    EXPECT_TRUE(ended.stopped());
+}
+
+// The raw scan goes a step at a time too, and finds a signature that runs across a step's end.
+TEST(ExtractKss, RawScanFindsSignaturesAcrossSteps) {
+    Bytes content(2 * WALK_STEP + 100, 0x55);
+    const std::size_t across = WALK_STEP - 2;
+    std::copy_n("TL1.0", 5, content.begin() + static_cast<std::ptrdiff_t>(across));
+    std::vector<std::size_t> heard;
+    RecordingFrames frames(content, [&](std::size_t walked) {
+        heard.push_back(walked);
+        return true;
+    });
+    const auto f = frames.next();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->frame.data(), content.data() + across - RAW_WINDOW_LEAD);
+    EXPECT_FALSE(frames.next());
+    // The walk for KISS frames, then the raw scan from the start.
+    EXPECT_EQ(heard, (std::vector<std::size_t>{WALK_STEP, 2 * WALK_STEP, 2 * WALK_STEP}));
+}
+
 }  // namespace
 }  // namespace talvori

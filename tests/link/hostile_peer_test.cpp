@@ -12,6 +12,7 @@
 #include "agwpe_packet.hpp"
 #include "fake_peer.hpp"
 #include "kiss_deframer.hpp"
+#include "kiss_receiver.hpp"
 #include "link_clients.hpp"
 #include "link_test_helpers.hpp"
 
