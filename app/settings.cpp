@@ -129,37 +129,25 @@ std::string station_of(const Settings& settings) {
     return name.empty() ? default_station_name() : name;
 }
 
-Settings load_app_config(const fs::path& path) {
+Settings parse_app_config(std::string_view text) {
+    // The JSON parser would skip a byte-order mark silently; the settings file must not have one.
+    if (text.starts_with(UTF8_BOM))
+        throw std::runtime_error("the file begins with a UTF-8 byte-order mark");
     Settings settings;
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return settings;
-    try {
-        const FileRead file = read_file_bytes(path.string());
-        if (!file.ok) throw std::runtime_error(file.error);
-        const std::string_view text(reinterpret_cast<const char*>(file.bytes.data()),
-                                    file.bytes.size());
-        // The JSON parser would skip a byte-order mark silently; the settings file must not have
-        // one.
-        if (text.starts_with(UTF8_BOM))
-            throw std::runtime_error("the file begins with a UTF-8 byte-order mark");
-        // The parser keeps the later value of a key that appears twice, in the first one's place.
-        const Json parsed = Json::parse(text);
-        if (!parsed.is_object()) return settings;
-        for (const auto& item : parsed.items()) {
-            // Named, not bound: a lambda may not capture a structured binding in clang 14.
-            const std::string& key = item.key();
-            const Json& value = item.value();
-            bool known = false;
-            for_each_known(settings, [&](std::string_view name, auto& member) {
-                if (name != key) return;
-                take_value(member, value);
-                known = true;
-            });
-            if (!known) settings.other_keys.emplace_back(key, JsonText(value.dump()));
-        }
-    } catch (const std::exception& e) {
-        print_line("[-] Erro ao carregar config.json: ", e.what());
-        return Settings{};
+    // The parser keeps the later value of a key that appears twice, in the first one's place.
+    const Json parsed = Json::parse(text);
+    if (!parsed.is_object()) return settings;
+    for (const auto& item : parsed.items()) {
+        // Named, not bound: a lambda may not capture a structured binding in clang 14.
+        const std::string& key = item.key();
+        const Json& value = item.value();
+        bool known = false;
+        for_each_known(settings, [&](std::string_view name, auto& member) {
+            if (name != key) return;
+            take_value(member, value);
+            known = true;
+        });
+        if (!known) settings.other_keys.emplace_back(key, JsonText(value.dump()));
     }
     if (url_with_password(settings.network_archive_url)) {
         print_line("[-] Erro ao carregar config.json: ", URL_PASSWORD_REFUSED);
@@ -168,18 +156,36 @@ Settings load_app_config(const fs::path& path) {
     return settings;
 }
 
+std::string app_config_text(const Settings& settings) {
+    Json record = Json::object();
+    for_each_known(settings, [&](std::string_view name, const auto& member) {
+        record[std::string(name)] = to_json(member);
+    });
+    for (const auto& [key, value] : settings.other_keys) record[key] = Json::parse(value.json);
+    return record.dump(2, ' ', false);
+}
+
+Settings load_app_config(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return Settings{};
+    try {
+        const FileRead file = read_file_bytes(path.string());
+        if (!file.ok) throw std::runtime_error(file.error);
+        return parse_app_config(
+            std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
+    } catch (const std::exception& e) {
+        print_line("[-] Erro ao carregar config.json: ", e.what());
+        return Settings{};
+    }
+}
+
 bool save_app_config(const Settings& settings, const fs::path& path) {
     try {
         if (url_with_password(settings.network_archive_url)) {
             throw std::runtime_error(URL_PASSWORD_REFUSED);
         }
-        Json record = Json::object();
-        for_each_known(settings, [&](std::string_view name, const auto& member) {
-            record[std::string(name)] = to_json(member);
-        });
-        for (const auto& [key, value] : settings.other_keys) record[key] = Json::parse(value.json);
         // The file holds the AGWPE login password: it is created owner-only.
-        write_file_atomically(path, record.dump(2, ' ', false), S_IRUSR | S_IWUSR);
+        write_file_atomically(path, app_config_text(settings), S_IRUSR | S_IWUSR);
         return true;
     } catch (const std::exception& e) {
         print_line("[-] Erro ao salvar config.json: ", e.what());

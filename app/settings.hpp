@@ -72,14 +72,22 @@ struct Settings {
 // "config.json" in the configuration directory (the application directory when writable).
 std::filesystem::path get_config_path();
 
+// The settings that the text of a settings file holds, laid over the defaults as load_app_config
+// describes; a text that is no object gives the defaults. Throws std::exception on a malformed text
+// or one that begins with a byte-order mark.
+Settings parse_app_config(std::string_view text);
+
+// The text that a save writes: two-blank indentation, UTF-8 unescaped.
+std::string app_config_text(const Settings& settings);
+
 // Never fails: a missing file gives the defaults silently; an unreadable or malformed one (a
 // byte-order mark included) prints "[-] Erro ao carregar config.json: ..." and gives the defaults.
 // A file's object is laid over the defaults: a known key takes the file's value, whatever its
 // type; when a key appears twice, the later value wins.
 Settings load_app_config(const std::filesystem::path& path = get_config_path());
 
-// Writes the whole record (two-blank indentation, UTF-8 unescaped) to a temporary file beside
-// path, owner-only (0600), then renames it over path, so a crash never leaves half a file. Prints
+// Writes app_config_text(settings) to a temporary file beside path, owner-only (0600), then
+// renames it over path, so a crash never leaves half a file. Prints
 // "[-] Erro ao salvar config.json: ..." and returns false on any failure.
 bool save_app_config(const Settings& settings,
                      const std::filesystem::path& path = get_config_path());
