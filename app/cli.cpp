@@ -245,7 +245,7 @@ void add_options(CLI::App& app, Options& o) {
         ->type_name("PATH");
     app.add_option("--station", o.station,
                    "Station name stored with each reception (default: "
-                   "the host name)")
+                   "the setting station_name, else the host name)")
         ->type_name("NAME");
     add_switch(app, "--json", o.json,
                "One JSON object a line per frame instead of the text report (--listen-agwpe, "
