@@ -2,12 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 
 #include "export.hpp"
+#include "network_query.hpp"
 #include "time_text.hpp"
 
 namespace talvori {
@@ -32,9 +34,39 @@ std::optional<TimeRange> range_of(const std::string& from, const std::string& to
     return range;
 }
 
+// The network archive's beacons of an inclusive range. Its query takes a half-open range of
+// instants PostgreSQL can hold: an unbounded end is taken to the years 1 and 9999.
+std::vector<NetworkBeacon> network_beacons_in(const std::string& url, TimeRange range) {
+    constexpr std::int64_t EARLIEST_MS = -62'135'596'800'000;  // 0001-01-01T00:00:00Z
+    constexpr std::int64_t LATEST_MS = 253'402'300'799'999;    // 9999-12-31T23:59:59.999Z
+    PgConnection db(url, nullptr);
+    return network_beacons(db, std::max(range.from_ms, EARLIEST_MS),
+                           std::min(range.to_ms, LATEST_MS) + 1);
+}
+
+std::int64_t export_from(const BeaconSource& source, TimeRange range, ExportFormat format,
+                         std::FILE* out) {
+    if (source.network_url.empty()) {
+        ArchiveReader archive(source.archive_path);
+        return export_beacons(archive, range, format, out);
+    }
+    BeaconExport writer(format, out, true);
+    for (const NetworkBeacon& b : network_beacons_in(source.network_url, range))
+        writer.add(beacon_row(b), b.stations);
+    return writer.finish();
+}
+
+std::vector<Pass> passes_from(const BeaconSource& source, TimeRange range) {
+    if (source.network_url.empty()) return ArchiveReader(source.archive_path).passes(range);
+    PassBuilder builder;
+    for (const NetworkBeacon& b : network_beacons_in(source.network_url, range))
+        builder.add(b.first_ms, b.battery_mv, b.receptions);
+    return builder.passes();
+}
+
 }  // namespace
 
-int run_export(const std::string& archive_path, const std::string& export_file,
+int run_export(const BeaconSource& source, const std::string& export_file,
                const std::string& from, const std::string& to) {
     const auto format = export_format_for(export_file);
     if (!format) {
@@ -47,7 +79,6 @@ int run_export(const std::string& archive_path, const std::string& export_file,
     if (!range) return 2;
     const bool to_stdout = export_file == "-";
     try {
-        ArchiveReader archive(archive_path);
         std::FILE* out = to_stdout ? stdout : std::fopen(export_file.c_str(), "wb");
         if (!out) {
             print("[-] Cannot write " + export_file + ": " + std::strerror(errno));
@@ -55,7 +86,7 @@ int run_export(const std::string& archive_path, const std::string& export_file,
         }
         std::int64_t rows = 0;
         try {
-            rows = export_beacons(archive, *range, *format, out);
+            rows = export_from(source, *range, *format, out);
         } catch (...) {
             if (!to_stdout) std::fclose(out);
             throw;
@@ -80,12 +111,11 @@ std::string duration_text(std::int64_t ms) {
 
 }  // namespace
 
-int run_passes(const std::string& archive_path, const std::string& from, const std::string& to) {
+int run_passes(const BeaconSource& source, const std::string& from, const std::string& to) {
     const auto range = range_of(from, to);
     if (!range) return 2;
     try {
-        ArchiveReader archive(archive_path);
-        const std::vector<Pass> passes = archive.passes(*range);
+        const std::vector<Pass> passes = passes_from(source, *range);
         print(fmt::format("{:<24}  {:<24}  {:>8}  {:>7}  {:>10}  {:>7}  {:>7}  {:>7}",
                           "start (UTC)", "end (UTC)", "duration", "beacons", "receptions",
                           "bat min", "bat max", "bat last"));

@@ -1,16 +1,25 @@
 #pragma once
-// The command line's archive commands: --export and --passes. Each returns the process status:
-// 0 done, 1 the archive or the output failed (one "[-]" line says why), 2 a wrong argument.
+// The command line's archive commands: --export and --passes, reading the station's archive or
+// the network archive. Each returns the process status: 0 done, 1 the archive or the output
+// failed (one "[-]" line says why), 2 a wrong argument.
 #include <string>
 
 namespace talvori {
 
+// What --export and --passes read: the network archive at network_url when it is given, else
+// the archive file at archive_path.
+struct BeaconSource {
+    std::string archive_path;
+    std::string network_url;
+};
+
 // Writes the beacons from `from` to `to` (ISO 8601 UTC, empty: unbounded) as CSV or JSON lines,
-// chosen by the file's extension; "-" is standard output, as JSON lines.
-int run_export(const std::string& archive_path, const std::string& export_file,
+// chosen by the file's extension; "-" is standard output, as JSON lines. From the network
+// archive, each beacon also names the stations that heard it.
+int run_export(const BeaconSource& source, const std::string& export_file,
                const std::string& from, const std::string& to);
 
 // Prints the pass list of the range as a text table.
-int run_passes(const std::string& archive_path, const std::string& from, const std::string& to);
+int run_passes(const BeaconSource& source, const std::string& from, const std::string& to);
 
 }  // namespace talvori

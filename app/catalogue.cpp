@@ -91,6 +91,8 @@ const std::map<std::string_view, TextTable> TRANSLATIONS = {
          {"sids_counts", "[*] SatNOGS DB: {sent} sent, {pending} pending, {failed} failed"},
          {"sids_last_error", "[-] SatNOGS DB last error: {error}"},
          {"sids_timed_out", "[-] SatNOGS DB: time-out after {seconds} s with frames still pending."},
+         {"network_synced", "[+] Network archive: {sent} receptions synced"},
+         {"network_sync_failed", "[-] Network archive sync failed: {error}"},
         }},
     {"pt",
         {
@@ -179,6 +181,8 @@ const std::map<std::string_view, TextTable> TRANSLATIONS = {
          {"sids_counts", "[*] SatNOGS DB: {sent} enviados, {pending} pendentes, {failed} com falha"},
          {"sids_last_error", "[-] SatNOGS DB, último erro: {error}"},
          {"sids_timed_out", "[-] SatNOGS DB: tempo esgotado após {seconds} s com quadros ainda pendentes."},
+         {"network_synced", "[+] Arquivo de rede: {sent} recepções sincronizadas"},
+         {"network_sync_failed", "[-] Falha na sincronização com o arquivo de rede: {error}"},
         }},
 };
 // clang-format on

@@ -24,6 +24,7 @@
 #include "live_feed.hpp"
 #include "modem_defaults.hpp"
 #include "network_commands.hpp"
+#include "network_session.hpp"
 #include "recording_batch.hpp"
 #include "settings.hpp"
 #include "terminal_sink.hpp"
@@ -41,12 +42,13 @@ struct Options {
     bool gui = false;
     std::string kss;
     std::string archive;  // where frames are stored, and what --export and --passes read
-    std::string station;  // empty: the host name
+    std::string station;  // empty: the setting station_name, else the host name
     bool json = false;
     std::string export_file;
     std::string from, to;  // ISO 8601 UTC
     bool passes = false;
-    std::string archive_init;  // a network archive URL
+    std::string archive_init;     // a network archive URL
+    std::string network_archive;  // synced with --archive; read by --export and --passes
 
     int port() const {
         return port_text.empty() ? 0 : saturated_port(*parse_decimal_integer(port_text));
@@ -90,9 +92,21 @@ int run_hex(const std::string& text) {
 std::unique_ptr<ArchiveSink> open_archive_sink(const Options& o) {
     if (o.archive.empty()) return nullptr;
     try {
-        return std::make_unique<ArchiveSink>(o.archive,
-                                             o.station.empty() ? default_station_name() : o.station,
-                                             [] { return std::string("en"); });
+        return std::make_unique<ArchiveSink>(
+            o.archive, o.station.empty() ? station_of(load_app_config()) : o.station,
+            [] { return std::string("en"); });
+    } catch (const std::exception& e) {
+        print(archive_status_line(e, "en"));
+        return nullptr;
+    }
+}
+
+// The network sync that --network-archive asks for beside the archive sink, or none. It must
+// outlive the sink, whose last commit it queues.
+std::unique_ptr<NetworkSession> open_network_session(const Options& o, ArchiveSink* archive) {
+    if (o.network_archive.empty() || !archive) return nullptr;
+    try {
+        return std::make_unique<NetworkSession>(o.network_archive, o.archive, *archive);
     } catch (const std::exception& e) {
         print(archive_status_line(e, "en"));
         return nullptr;
@@ -116,7 +130,9 @@ int run_kss(const Options& o) {
         print("[-] Read error: " + file.error);
         return 1;
     }
+    std::unique_ptr<NetworkSession> network;
     const std::unique_ptr<ArchiveSink> archive = open_archive_sink(o);
+    network = open_network_session(o, archive.get());
     JsonLinesSink json;
     FramePipeline pipeline([](const std::string& line) { print(line); });
     if (o.json) pipeline.add_sink(json);
@@ -147,7 +163,9 @@ int run_kss(const Options& o) {
         return 1;
     }
     if (!o.json) print("");
-    return 0;
+    if (o.network_archive.empty()) return 0;
+    // The archive or its outbox could not be used: its status line said why.
+    return network ? network->drain(config_text(load_app_config().language)) : 1;
 }
 
 // Listens until interrupted: the feed reconnects for ever. Its events are taken here, on the
@@ -156,7 +174,10 @@ int run_listening(const Options& o) {
     end_quietly_on_interrupt();
     TerminalSink terminal;
     JsonLinesSink json;
+    std::unique_ptr<NetworkSession> network;
     const std::unique_ptr<ArchiveSink> archive = open_archive_sink(o);
+    network = open_network_session(o, archive.get());
+    if (network) network->start_live();
     FramePipeline pipeline([](const std::string& line) { print(line); });
     if (o.json)
         pipeline.add_sink(json);
@@ -224,7 +245,7 @@ void add_options(CLI::App& app, Options& o) {
         ->type_name("PATH");
     app.add_option("--station", o.station,
                    "Station name stored with each reception (default: "
-                   "the host name)")
+                   "the setting station_name, else the host name)")
         ->type_name("NAME");
     add_switch(app, "--json", o.json,
                "One JSON object a line per frame instead of the text report (--listen-agwpe, "
@@ -239,6 +260,11 @@ void add_options(CLI::App& app, Options& o) {
     add_switch(app, "--passes", o.passes, "Prints the archive's pass list as a table");
     app.add_option("--archive-init", o.archive_init,
                    "Creates or migrates the network archive's schema (PostgreSQL) at URL")
+        ->type_name("URL");
+    app.add_option("--network-archive", o.network_archive,
+                   "Network archive (PostgreSQL URL): with --archive, syncs the stored receptions "
+                   "of --listen-agwpe, --listen-kiss and --kss; read by --export and --passes "
+                   "instead of --archive")
         ->type_name("URL");
 }
 
@@ -270,12 +296,17 @@ int run_cli(int argc, char** argv, const WindowRunner& open_window) {
         return 0;
     }
     if (!o.archive_init.empty()) return run_archive_init(o.archive_init);
-    if ((!o.export_file.empty() || o.passes) && o.archive.empty()) {
-        std::cerr << "error: --export and --passes need --archive PATH\n";
+    const BeaconSource source{.archive_path = o.archive, .network_url = o.network_archive};
+    if ((!o.export_file.empty() || o.passes) && o.archive.empty() && o.network_archive.empty()) {
+        std::cerr << "error: --export and --passes need --archive PATH or --network-archive URL\n";
         return 2;
     }
-    if (!o.export_file.empty()) return run_export(o.archive, o.export_file, o.from, o.to);
-    if (o.passes) return run_passes(o.archive, o.from, o.to);
+    if (!o.export_file.empty()) return run_export(source, o.export_file, o.from, o.to);
+    if (o.passes) return run_passes(source, o.from, o.to);
+    if (!o.network_archive.empty() && o.archive.empty()) {
+        std::cerr << "error: --network-archive syncs the archive of --archive PATH\n";
+        return 2;
+    }
     if (o.listen_agwpe || o.listen_kiss) return run_listening(o);
     if (!o.kss.empty()) return run_kss(o);
     if (!o.hexframe.empty()) return run_hex(o.hexframe);

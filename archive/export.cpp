@@ -17,27 +17,39 @@ std::string_view mode_of(const BeaconRow& b) {
     return b.beacon_type == BEACON_TYPE_LEOP ? "LEOP" : "DEFAULT";
 }
 
-void append_row(fmt::memory_buffer& buf, const BeaconRow& b, ExportFormat format) {
-    const std::string time = format_time_iso_utc(RxTime(std::chrono::milliseconds(b.time_ms)));
-    if (format == ExportFormat::csv) {
-        fmt::format_to(std::back_inserter(buf), "{},{},{},{},{},{},{},{},{},{},{}\n", time,
-                       b.beacon_id, b.beacon_type, mode_of(b), b.bootcount, b.uptime_sec,
-                       b.battery_mv, b.rssi, b.cmd_heard, b.eps_mask, b.receptions);
-    } else {
-        fmt::format_to(std::back_inserter(buf),
-                       R"({{"time_utc":"{}","beacon_id":{},"beacon_type":{},"mode":"{}",)"
-                       R"("bootcount":{},"uptime_sec":{},"battery_mv":{},"rssi":{},)"
-                       R"("cmd_heard":{},"eps_mask":{},"receptions":{}}})"
-                       "\n",
-                       time, b.beacon_id, b.beacon_type, mode_of(b), b.bootcount, b.uptime_sec,
-                       b.battery_mv, b.rssi, b.cmd_heard, b.eps_mask, b.receptions);
-    }
-}
-
-void write_out(fmt::memory_buffer& buf, std::FILE* out) {
+void write_out(std::string& buf, std::FILE* out) {
     if (std::fwrite(buf.data(), 1, buf.size(), out) != buf.size())
         throw std::runtime_error(std::string("cannot write the export: ") + std::strerror(errno));
     buf.clear();
+}
+
+// A CSV field: quoted when it holds a separator, a quote or a line break, quotes doubled.
+void append_csv_field(std::string& buf, std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        buf += text;
+        return;
+    }
+    buf.push_back('"');
+    for (const char c : text) {
+        if (c == '"') buf.push_back('"');
+        buf.push_back(c);
+    }
+    buf.push_back('"');
+}
+
+void append_json_string(std::string& buf, std::string_view text) {
+    buf.push_back('"');
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            buf.push_back('\\');
+            buf.push_back(c);
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            fmt::format_to(std::back_inserter(buf), "\\u{:04x}", static_cast<unsigned char>(c));
+        } else {
+            buf.push_back(c);
+        }
+    }
+    buf.push_back('"');
 }
 
 }  // namespace
@@ -61,21 +73,59 @@ std::string export_header() {
            "eps_mask,receptions";
 }
 
+BeaconExport::BeaconExport(ExportFormat format, std::FILE* out, bool with_stations)
+    : format_(format), out_(out), with_stations_(with_stations) {
+    if (format_ == ExportFormat::csv)
+        fmt::format_to(std::back_inserter(buf_), "{}{}\n", export_header(),
+                       with_stations_ ? ",stations" : "");
+}
+
+void BeaconExport::add(const BeaconRow& b, std::span<const std::string> stations) {
+    const std::string time = format_time_iso_utc(RxTime(std::chrono::milliseconds(b.time_ms)));
+    if (format_ == ExportFormat::csv) {
+        fmt::format_to(std::back_inserter(buf_), "{},{},{},{},{},{},{},{},{},{},{}", time,
+                       b.beacon_id, b.beacon_type, mode_of(b), b.bootcount, b.uptime_sec,
+                       b.battery_mv, b.rssi, b.cmd_heard, b.eps_mask, b.receptions);
+        if (with_stations_) {
+            std::string names;
+            for (const std::string& s : stations) names += (names.empty() ? "" : ";") + s;
+            buf_.push_back(',');
+            append_csv_field(buf_, names);
+        }
+        buf_.push_back('\n');
+    } else {
+        fmt::format_to(std::back_inserter(buf_),
+                       R"({{"time_utc":"{}","beacon_id":{},"beacon_type":{},"mode":"{}",)"
+                       R"("bootcount":{},"uptime_sec":{},"battery_mv":{},"rssi":{},)"
+                       R"("cmd_heard":{},"eps_mask":{},"receptions":{})",
+                       time, b.beacon_id, b.beacon_type, mode_of(b), b.bootcount, b.uptime_sec,
+                       b.battery_mv, b.rssi, b.cmd_heard, b.eps_mask, b.receptions);
+        if (with_stations_) {
+            buf_ += R"(,"stations":[)";
+            for (std::size_t i = 0; i < stations.size(); ++i) {
+                if (i > 0) buf_.push_back(',');
+                append_json_string(buf_, stations[i]);
+            }
+            buf_.push_back(']');
+        }
+        buf_ += "}\n";
+    }
+    ++rows_;
+    if (buf_.size() > 64 * 1024) write_out(buf_, out_);
+}
+
+std::int64_t BeaconExport::finish() {
+    write_out(buf_, out_);
+    if (std::fflush(out_) != 0)
+        throw std::runtime_error(std::string("cannot write the export: ") + std::strerror(errno));
+    return rows_;
+}
+
 std::int64_t export_beacons(ArchiveReader& archive, TimeRange range, ExportFormat format,
                             std::FILE* out) {
-    fmt::memory_buffer buf;
-    if (format == ExportFormat::csv)
-        fmt::format_to(std::back_inserter(buf), "{}\n", export_header());
-    std::int64_t rows = 0;
-    archive.for_each_beacon(range, [&](const BeaconRow& b) {
-        append_row(buf, b, format);
-        ++rows;
-        if (buf.size() > 64 * 1024) write_out(buf, out);
-    });
-    write_out(buf, out);
-    if (std::fflush(out) != 0)
-        throw std::runtime_error(std::string("cannot write the export: ") + std::strerror(errno));
-    return rows;
+    BeaconExport writer(format, out);
+    archive.for_each_beacon(range, [&](const BeaconRow& b) { writer.add(b); });
+    return writer.finish();
 }
 
 }  // namespace talvori

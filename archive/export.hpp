@@ -3,6 +3,7 @@
 // CSV with a header line, or JSON lines (one object a line, the same field names).
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,24 @@ std::optional<ExportFormat> export_format_for(std::string_view file_name);
 // The column names, in order: time_utc, beacon_id, beacon_type, mode, bootcount, uptime_sec,
 // battery_mv, rssi, cmd_heard, eps_mask, receptions.
 std::string export_header();
+
+// Writes beacon rows to out, buffered, in one format. With stations, each row also names the
+// stations that heard its beacon: a last column "stations", the names joined by ";" in CSV and
+// an array of names in JSON lines. Throws std::runtime_error when out refuses a write.
+class BeaconExport {
+  public:
+    BeaconExport(ExportFormat format, std::FILE* out, bool with_stations = false);
+    void add(const BeaconRow& beacon, std::span<const std::string> stations = {});
+    // Writes what is left; returns how many rows were written.
+    std::int64_t finish();
+
+  private:
+    ExportFormat format_;
+    std::FILE* out_;
+    bool with_stations_;
+    std::string buf_;
+    std::int64_t rows_ = 0;
+};
 
 // Writes every beacon of the range to out; returns how many. Throws ArchiveError when the
 // archive fails and std::runtime_error when out refuses a write.

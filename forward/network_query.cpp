@@ -30,6 +30,19 @@ std::vector<std::string> split_lines(const std::string& text) {
 
 }  // namespace
 
+BeaconRow beacon_row(const NetworkBeacon& b) {
+    return {.time_ms = b.first_ms,
+            .beacon_id = static_cast<std::uint8_t>(b.beacon_id),
+            .beacon_type = static_cast<std::uint8_t>(b.beacon_type),
+            .bootcount = static_cast<std::uint16_t>(b.bootcount),
+            .uptime_sec = static_cast<std::uint32_t>(b.uptime_sec),
+            .battery_mv = static_cast<std::uint16_t>(b.battery_mv),
+            .rssi = static_cast<std::uint8_t>(b.rssi),
+            .cmd_heard = static_cast<std::uint16_t>(b.cmd_heard),
+            .eps_mask = static_cast<std::uint8_t>(b.eps_mask),
+            .receptions = static_cast<std::uint32_t>(b.receptions)};
+}
+
 std::vector<NetworkBeacon> network_beacons(PgConnection& db, std::int64_t from_ms,
                                            std::int64_t to_ms) {
     check_network_schema(db);

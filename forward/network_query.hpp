@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "archive_reader.hpp"
 #include "network_connection.hpp"
 
 namespace talvori {
@@ -22,6 +23,9 @@ struct NetworkBeacon {
     std::int64_t receptions = 0;
     std::vector<std::string> stations;  // in name order
 };
+
+// The beacon as the station's archive shows it (time_ms: its first reception; no row id).
+BeaconRow beacon_row(const NetworkBeacon& beacon);
 
 // Beacons first heard in [from_ms, to_ms), oldest first.
 std::vector<NetworkBeacon> network_beacons(PgConnection& db, std::int64_t from_ms,
