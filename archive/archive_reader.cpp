@@ -63,7 +63,9 @@ void MinMax::add(std::int64_t v) {
 
 struct ArchiveReader::Queries {
     explicit Queries(Database& db)
-        : span(db, "SELECT min(first_ms), max(first_ms) FROM beacon"),
+        // Two subqueries, so that each reads one end of the time index (min and max in one
+        // SELECT scan the whole table).
+        : span(db, "SELECT (SELECT min(first_ms) FROM beacon), (SELECT max(first_ms) FROM beacon)"),
           beacons(db, beacon_query("WHERE b.first_ms BETWEEN ?1 AND ?2 ORDER BY b.first_ms, b.id")),
           newest_first(db, beacon_query("ORDER BY b.first_ms DESC, b.id DESC")),
           samples(db,
