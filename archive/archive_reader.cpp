@@ -63,8 +63,13 @@ void MinMax::add(std::int64_t v) {
 
 struct ArchiveReader::Queries {
     explicit Queries(Database& db)
-        : span(db, "SELECT min(first_ms), max(first_ms) FROM beacon"),
-          beacons(db, beacon_query("WHERE b.first_ms BETWEEN ?1 AND ?2 ORDER BY b.first_ms, b.id")),
+        // Two subqueries, so that each reads one end of the time index (min and max in one
+        // SELECT scan the whole table).
+        : span(db, "SELECT (SELECT min(first_ms) FROM beacon), (SELECT max(first_ms) FROM beacon)"),
+          // In the time index's own order, so that the rows need no sorting; beacons of the
+          // same millisecond come in a fixed order.
+          beacons(db, beacon_query("WHERE b.first_ms BETWEEN ?1 AND ?2 ORDER BY b.first_ms, "
+                                   "b.battery_mv, b.rssi, b.uptime_sec, b.id")),
           newest_first(db, beacon_query("ORDER BY b.first_ms DESC, b.id DESC")),
           samples(db,
                   "SELECT sample_num, time_sec, gss_a, gss_b, gss_c, gss_d, ess_x, ess_y, "

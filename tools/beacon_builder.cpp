@@ -1,5 +1,8 @@
 #include "beacon_builder.hpp"
 
+#include "kiss.hpp"
+#include "recording.hpp"
+
 namespace talvori::tools {
 namespace {
 
@@ -67,6 +70,12 @@ Bytes ax25_ui_frame(std::string_view destination, std::string_view source, ByteV
     Bytes b = ax25_ui_header(destination, source);
     b.insert(b.end(), info.begin(), info.end());
     return b;
+}
+
+Bytes kss_timestamp_frame(std::int64_t ms) {
+    Bytes count(8);
+    for (int i = 7; i >= 0; --i, ms >>= 8) count[static_cast<std::size_t>(i)] = ms & 0xFF;
+    return kiss_frame(KSS_TIMESTAMP_CMD, count);
 }
 
 }  // namespace talvori::tools

@@ -29,4 +29,7 @@ Bytes ax25_ui_header(std::string_view destination, std::string_view source);
 // An AX.25 UI frame from source to destination carrying info.
 Bytes ax25_ui_frame(std::string_view destination, std::string_view source, ByteView info);
 
+// A time-stamp frame of a .kss recording (KISS command 0x09, 8-byte big-endian milliseconds).
+Bytes kss_timestamp_frame(std::int64_t ms);
+
 }  // namespace talvori::tools

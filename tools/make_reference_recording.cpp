@@ -13,7 +13,6 @@
 
 #include "beacon_builder.hpp"
 #include "kiss.hpp"
-#include "recording.hpp"
 
 namespace {
 
@@ -31,12 +30,6 @@ struct Lcg {
     std::uint32_t next() { return state = state * 1664525u + 1013904223u; }
     int range(int lo, int hi) { return lo + static_cast<int>(next() >> 8) % (hi - lo + 1); }
 };
-
-Bytes timestamp_frame(std::int64_t ms) {
-    Bytes count(8);
-    for (int i = 7; i >= 0; --i, ms >>= 8) count[static_cast<std::size_t>(i)] = ms & 0xFF;
-    return kiss_frame(KSS_TIMESTAMP_CMD, count);
-}
 
 BeaconValues beacon_at(int i, Lcg& rng) {
     BeaconValues v;
@@ -79,7 +72,7 @@ int main(int argc, char** argv) {
     Bytes file;
     int escaped_stamps = 0, foreign = 0;
     auto append = [&](std::int64_t ms, const Bytes& ax25) {
-        const Bytes stamp = timestamp_frame(ms);
+        const Bytes stamp = kss_timestamp_frame(ms);
         escaped_stamps += stamp.size() > 11;
         file.insert(file.end(), stamp.begin(), stamp.end());
         const Bytes frame = kiss_frame(0x00, ax25);
