@@ -66,8 +66,8 @@ std::vector<Pass> passes_from(const BeaconSource& source, TimeRange range) {
 
 }  // namespace
 
-int run_export(const BeaconSource& source, const std::string& export_file,
-               const std::string& from, const std::string& to) {
+int run_export(const BeaconSource& source, const std::string& export_file, const std::string& from,
+               const std::string& to) {
     const auto format = export_format_for(export_file);
     if (!format) {
         std::cerr << "error: --export needs a .csv, .jsonl or .json file, or - for standard "

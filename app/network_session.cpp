@@ -33,7 +33,8 @@ int NetworkSession::drain(std::string_view lang) {
         const std::int64_t sent = drain_network_outbox(options_);
         line = fmt::format(fmt::runtime(t(lang, "network_synced")), fmt::arg("sent", sent));
     } catch (const std::exception& e) {
-        line = fmt::format(fmt::runtime(t(lang, "network_sync_failed")), fmt::arg("error", e.what()));
+        line =
+            fmt::format(fmt::runtime(t(lang, "network_sync_failed")), fmt::arg("error", e.what()));
         status = 1;
     }
     std::cout << line << '\n' << std::flush;

@@ -17,8 +17,7 @@ class NetworkSession {
   public:
     // Opens the archive's "network" outbox (the sink has made the archive) and queues what the
     // sink commits. Throws ArchiveError when the outbox cannot be opened.
-    NetworkSession(const std::string& url, const std::filesystem::path& archive,
-                   ArchiveSink& sink);
+    NetworkSession(const std::string& url, const std::filesystem::path& archive, ArchiveSink& sink);
     ~NetworkSession();
 
     // Starts the worker that sends the queue while the listening mode runs.

@@ -82,9 +82,8 @@ TEST(NetworkCli, ThreeStationsAtOnceStoreEveryBeaconAndReceptionOnce) {
     std::vector<std::unique_ptr<test::ChildProcess>> children;
     for (const auto& s : stations) {
         children.push_back(std::make_unique<test::ChildProcess>(std::vector<std::string>{
-            TALVORI_EXE, "--kss",
-            rec.write(std::string(s.station) + ".kss", s.first, s.last), "--archive",
-            rec.archive(std::string(s.station) + ".sqlite"), "--station", s.station,
+            TALVORI_EXE, "--kss", rec.write(std::string(s.station) + ".kss", s.first, s.last),
+            "--archive", rec.archive(std::string(s.station) + ".sqlite"), "--station", s.station,
             "--network-archive", url}));
     }
     for (std::size_t i = 0; i < children.size(); ++i) {
@@ -100,9 +99,10 @@ TEST(NetworkCli, ThreeStationsAtOnceStoreEveryBeaconAndReceptionOnce) {
     }
     EXPECT_EQ(scalar(url, "SELECT count(*) FROM beacons"), "42");
     EXPECT_EQ(scalar(url, "SELECT count(*) FROM receptions"), "68");
-    EXPECT_EQ(scalar(url, "SELECT string_agg(name || ':' || n, ',' ORDER BY name) FROM "
-                          "(SELECT s.name, count(*) n FROM receptions r "
-                          "JOIN stations s ON s.id = r.station_ref GROUP BY s.name) c"),
+    EXPECT_EQ(scalar(url,
+                     "SELECT string_agg(name || ':' || n, ',' ORDER BY name) FROM "
+                     "(SELECT s.name, count(*) n FROM receptions r "
+                     "JOIN stations s ON s.id = r.station_ref GROUP BY s.name) c"),
               "S1:24,S2:24,S3:20");
 
     // Read back from the network archive: each beacon names the stations that heard it.
@@ -121,9 +121,9 @@ TEST(NetworkCli, ThreeStationsAtOnceStoreEveryBeaconAndReceptionOnce) {
         EXPECT_NE(lines[i].find(expected + "]}"), std::string::npos) << i << ": " << lines[i];
     }
     const std::string csv_file = rec.archive("network.csv");
-    ASSERT_EQ(test::run_process(TALVORI_EXE, {"--export", csv_file, "--network-archive", url,
-                                              "--from", "2026-09-06T14:07:34.641Z", "--to",
-                                              "2026-09-06T14:07:34.641Z"})
+    ASSERT_EQ(test::run_process(TALVORI_EXE,
+                                {"--export", csv_file, "--network-archive", url, "--from",
+                                 "2026-09-06T14:07:34.641Z", "--to", "2026-09-06T14:07:34.641Z"})
                   .status,
               0);
     std::ifstream csv(csv_file);
@@ -136,8 +136,7 @@ TEST(NetworkCli, ThreeStationsAtOnceStoreEveryBeaconAndReceptionOnce) {
     EXPECT_EQ(passes.status, 0) << passes.out << passes.err;
     const std::vector<std::string> table = test::split_lines(passes.out);
     ASSERT_EQ(table.size(), 4u) << passes.out;
-    EXPECT_EQ(table[1].substr(0, 50),
-              "2026-09-06T14:03:22.641Z  2026-09-06T14:12:56.641Z");
+    EXPECT_EQ(table[1].substr(0, 50), "2026-09-06T14:03:22.641Z  2026-09-06T14:12:56.641Z");
     EXPECT_NE(table[1].find("     42          68"), std::string::npos) << table[1];
     EXPECT_EQ(table[2], "1 passes");
 }
@@ -153,9 +152,9 @@ TEST(NetworkCli, AFailedSyncIsReportedAndItsBacklogSentNextTime) {
     StationRecordings rec;
     const std::string kss = rec.write("pass.kss", 0, 5);
     const std::string archive = rec.archive("station.sqlite");
-    auto r = test::run_process(TALVORI_EXE, {"--kss", kss, "--archive", archive, "--station", "S1",
-                                             "--network-archive",
-                                             test::pg_server().url("missing")});
+    auto r =
+        test::run_process(TALVORI_EXE, {"--kss", kss, "--archive", archive, "--station", "S1",
+                                        "--network-archive", test::pg_server().url("missing")});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_NE(r.out.find("[-] Network archive sync failed: cannot connect to the network "
                          "archive: "),
@@ -165,8 +164,7 @@ TEST(NetworkCli, AFailedSyncIsReportedAndItsBacklogSentNextTime) {
     r = test::run_process(TALVORI_EXE, {"--kss", kss, "--archive", archive, "--station", "S1",
                                         "--network-archive", url});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("[+] Network archive: 5 receptions synced\n"), std::string::npos)
-        << r.out;
+    EXPECT_NE(r.out.find("[+] Network archive: 5 receptions synced\n"), std::string::npos) << r.out;
     EXPECT_EQ(scalar(url, "SELECT count(*) FROM receptions"), "5");
 
     r = test::run_process(TALVORI_EXE, {"--kss", kss, "--network-archive", url});
