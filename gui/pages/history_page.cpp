@@ -116,11 +116,14 @@ HistoryPage::HistoryPage(const Language& language, Dialogs& dialogs,
     lbl_summary = new QLabel(this);
     lbl_summary->setObjectName("lbl_history_summary");
     lbl_summary->setFont(ui_font(12));
+    // A long archive path wraps or is cut; it never widens the page.
+    lbl_summary->setWordWrap(true);
+    lbl_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     set_style(lbl_summary, "color: #94A3B8; background: transparent;");
     page->addWidget(lbl_summary);
 
     plot = new HistoryPlot(this);
-    page->addWidget(plot, 3);
+    page->addWidget(plot, 4);
 
     pass_table = new QTableWidget(0, PASS_COLUMNS, this);
     pass_table->setObjectName("pass_table");
@@ -130,8 +133,14 @@ HistoryPage::HistoryPage(const Language& language, Dialogs& dialogs,
     pass_table->verticalHeader()->setVisible(false);
     pass_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     pass_table->setFont(mono_font(11));
-    pass_table->setStyleSheet(scrollbar_style());
-    page->addWidget(pass_table, 2);
+    pass_table->setStyleSheet(
+        QStringLiteral("#pass_table { background: #080C14; color: #E2E8F0; border: 1px solid"
+                       " #1E293B; gridline-color: #1E293B; }"
+                       " QHeaderView::section { background: #1E293B; color: #94A3B8;"
+                       " border: none; padding: 3px 6px; }") +
+        scrollbar_style());
+    pass_table->setMinimumHeight(90);
+    page->addWidget(pass_table, 1);
 
     loader_ = std::make_unique<HistoryLoader>(
         this, [this](HistoryResult result) { take(std::move(result)); });

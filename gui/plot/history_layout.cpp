@@ -28,8 +28,11 @@ std::tm utc_tm(std::int64_t time_ms) {
     return tm;
 }
 
-double level_fraction(int k) {
-    return k / static_cast<double>(PLOT_LEVELS - 1);
+// A low panel labels its bottom and top only, so that its labels never overlap.
+constexpr int MIN_PANEL_FOR_ALL_LEVELS = 60;
+
+double level_fraction(int k, int levels) {
+    return k / static_cast<double>(levels - 1);
 }
 
 void add_time_labels(HistoryLayout& layout) {
@@ -125,10 +128,11 @@ HistoryLayout layout_history(std::span<const Bucket> buckets, TimeRange shown, i
                 seen = true;
             }
         panel.range = value_range(lo, hi, metric.default_padding);
-        for (int k = 0; k < PLOT_LEVELS; ++k) {
-            const double value = panel.range.bottom + level_fraction(k) * panel.range.span;
+        const int levels = panel.height >= MIN_PANEL_FOR_ALL_LEVELS ? PLOT_LEVELS : 2;
+        for (int k = 0; k < levels; ++k) {
+            const double value = panel.range.bottom + level_fraction(k, levels) * panel.range.span;
             PlotText label{axis_label(value, panel.range.span, metric.unit), 0.0,
-                           panel.top + panel.height * (1.0 - level_fraction(k)), TextAlign::right,
+                           panel.top + panel.height * (1.0 - level_fraction(k, levels)), TextAlign::right,
                            metric.colour};
             widest = std::max(widest, axis_label_width(label.text));
             panel.axis_labels.push_back(std::move(label));

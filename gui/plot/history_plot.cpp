@@ -34,7 +34,7 @@ void draw_text(QPainter& painter, const PlotText& text) {
 
 HistoryPlot::HistoryPlot(QWidget* parent) : QWidget(parent) {
     setObjectName("history_plot");
-    setMinimumHeight(240);
+    setMinimumHeight(150);
     setMouseTracking(true);
     setFont(mono_font(10));
 }
