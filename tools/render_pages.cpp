@@ -108,9 +108,10 @@ void write_history(const std::filesystem::path& archive) {
             v.uptime_sec = uptime + static_cast<std::uint32_t>(i * 30);
             v.battery_mv = static_cast<std::uint16_t>(7600 + 300 * std::sin(pass * 0.7) + i * 4);
             v.rssi = pass % 3 == 2 ? 0 : static_cast<std::uint8_t>(80 + (i * 7 + pass) % 25);
-            const talvori::Bytes frame = talvori::tools::ax25_ui_frame(
-                "CQ", "QT7KNX", talvori::tools::beacon_payload(v));
-            writer.add(talvori::parse_talvori_frame(frame, "AGWPE-RAW:P0", start + seconds(30) * i));
+            const talvori::Bytes frame =
+                talvori::tools::ax25_ui_frame("CQ", "QT7KNX", talvori::tools::beacon_payload(v));
+            writer.add(
+                talvori::parse_talvori_frame(frame, "AGWPE-RAW:P0", start + seconds(30) * i));
         }
     }
     writer.commit();

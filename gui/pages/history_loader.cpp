@@ -23,13 +23,16 @@ TimeRange resolve(ArchiveReader& reader, const HistoryRequest& r) {
             if (const auto pass = reader.last_pass())
                 return {pass->start_ms - PASS_MARGIN_MS, pass->end_ms + PASS_MARGIN_MS};
             return day;
-        case HistoryChoice::last_24_hours: return day;
-        case HistoryChoice::last_7_days: return {r.now_ms - 7 * 24 * HOUR_MS, r.now_ms};
+        case HistoryChoice::last_24_hours:
+            return day;
+        case HistoryChoice::last_7_days:
+            return {r.now_ms - 7 * 24 * HOUR_MS, r.now_ms};
         case HistoryChoice::everything:
             if (const auto span = reader.beacon_span())
                 return {span->from_ms - PASS_MARGIN_MS, span->to_ms + PASS_MARGIN_MS};
             return day;
-        case HistoryChoice::custom: return r.custom;
+        case HistoryChoice::custom:
+            return r.custom;
     }
     return day;
 }
@@ -56,7 +59,8 @@ HistoryResult load_history(const HistoryRequest& request) {
 }
 
 HistoryLoader::HistoryLoader(QObject* receiver, Done done)
-    : receiver_(receiver), done_(std::move(done)),
+    : receiver_(receiver),
+      done_(std::move(done)),
       worker_([this](std::stop_token stop) { run(std::move(stop)); }) {}
 
 HistoryLoader::~HistoryLoader() {

@@ -55,8 +55,7 @@ QDateTimeEdit* make_time_edit(const char* name, QWidget* parent) {
     return edit;
 }
 
-QPushButton* make_button(const char* name, const char* colour, const char* hover,
-                         QWidget* parent) {
+QPushButton* make_button(const char* name, const char* colour, const char* hover, QWidget* parent) {
     auto* button = new QPushButton(parent);
     button->setObjectName(name);
     size_button(button, 90, BUTTON_HEIGHT);
@@ -88,8 +87,8 @@ std::optional<std::string> export_text(const std::filesystem::path& archive, Tim
 
 }  // namespace
 
-HistoryPage::HistoryPage(const Language& language, Dialogs& dialogs,
-                         std::filesystem::path archive, QWidget* parent)
+HistoryPage::HistoryPage(const Language& language, Dialogs& dialogs, std::filesystem::path archive,
+                         QWidget* parent)
     : Page("tab_history", language, parent), dialogs_(dialogs), archive_(std::move(archive)) {
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(5, 5, 5, 5);
@@ -226,9 +225,10 @@ void HistoryPage::show_summary() {
                    .replace(QStringLiteral("{to}"), qs(utc_text(result_.shown.to_ms, false)));
     if (loading()) text = t("history_loading");
     lbl_summary->setText(text);
-    plot->set_empty_text(result_.no_archive ? t("history_no_archive").replace(
-                                                  QStringLiteral("{path}"), qs(archive_.string()))
-                                            : t("history_empty"));
+    plot->set_empty_text(
+        result_.no_archive
+            ? t("history_no_archive").replace(QStringLiteral("{path}"), qs(archive_.string()))
+            : t("history_empty"));
 }
 
 void HistoryPage::fill_passes() {
@@ -236,14 +236,11 @@ void HistoryPage::fill_passes() {
     // Newest first: the pass an operator looks for is most often the last one.
     for (std::size_t i = 0; i < passes_.size(); ++i) {
         const Pass& p = passes_[passes_.size() - 1 - i];
-        const QString cells[PASS_COLUMNS] = {qs(utc_text(p.start_ms)),
-                                             qs(utc_text(p.end_ms)),
-                                             duration_text(p.duration_ms()),
-                                             QString::number(p.beacons),
-                                             QString::number(p.receptions),
-                                             volts(p.battery_min_mv),
-                                             volts(p.battery_max_mv),
-                                             volts(p.battery_last_mv)};
+        const QString cells[PASS_COLUMNS] = {
+            qs(utc_text(p.start_ms)),       qs(utc_text(p.end_ms)),
+            duration_text(p.duration_ms()), QString::number(p.beacons),
+            QString::number(p.receptions),  volts(p.battery_min_mv),
+            volts(p.battery_max_mv),        volts(p.battery_last_mv)};
         for (int c = 0; c < PASS_COLUMNS; ++c)
             pass_table->setItem(static_cast<int>(i), c, new QTableWidgetItem(cells[c]));
     }
@@ -266,12 +263,12 @@ void HistoryPage::export_shown(bool json_lines) {
                json_lines ? QStringLiteral("talvori1_history.jsonl")
                           : QStringLiteral("talvori1_history.csv")});
     if (path.isEmpty()) return;
-    const auto text = export_text(
-        archive_, result_.shown, json_lines ? ExportFormat::json_lines : ExportFormat::csv);
+    const auto text = export_text(archive_, result_.shown,
+                                  json_lines ? ExportFormat::json_lines : ExportFormat::csv);
     if (!text) {
-        dialogs_.show_message(this, MessageKind::error, QStringLiteral("Error"),
-                              t("history_no_archive").replace(QStringLiteral("{path}"),
-                                                              qs(archive_.string())));
+        dialogs_.show_message(
+            this, MessageKind::error, QStringLiteral("Error"),
+            t("history_no_archive").replace(QStringLiteral("{path}"), qs(archive_.string())));
         return;
     }
     if (!save_user_file(dialogs_, this, path, *text)) return;

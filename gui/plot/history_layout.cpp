@@ -15,14 +15,14 @@ constexpr std::int64_t HOUR_MS = 60 * MINUTE_MS;
 constexpr std::int64_t DAY_MS = 24 * HOUR_MS;
 // Time label steps, the smallest that keeps labels this far apart is taken.
 constexpr std::array<std::int64_t, 17> TICK_STEPS{
-    1000,           5000,          15000,         30000,         MINUTE_MS,    2 * MINUTE_MS,
-    5 * MINUTE_MS,  10 * MINUTE_MS, 15 * MINUTE_MS, 30 * MINUTE_MS, HOUR_MS,      3 * HOUR_MS,
-    6 * HOUR_MS,    12 * HOUR_MS,   DAY_MS,        7 * DAY_MS,    30 * DAY_MS};
+    1000,          5000,           15000,          30000,          MINUTE_MS,  2 * MINUTE_MS,
+    5 * MINUTE_MS, 10 * MINUTE_MS, 15 * MINUTE_MS, 30 * MINUTE_MS, HOUR_MS,    3 * HOUR_MS,
+    6 * HOUR_MS,   12 * HOUR_MS,   DAY_MS,         7 * DAY_MS,     30 * DAY_MS};
 constexpr double MIN_TICK_PX = 90.0;
 
 std::tm utc_tm(std::int64_t time_ms) {
-    const std::time_t seconds = static_cast<std::time_t>(
-        time_ms >= 0 ? time_ms / 1000 : -((-time_ms + 999) / 1000));
+    const std::time_t seconds =
+        static_cast<std::time_t>(time_ms >= 0 ? time_ms / 1000 : -((-time_ms + 999) / 1000));
     std::tm tm{};
     gmtime_r(&seconds, &tm);
     return tm;
@@ -98,8 +98,8 @@ HistoryLayout layout_history(std::span<const Bucket> buckets, TimeRange shown, i
     layout.height = height;
     layout.shown = shown;
     if (width < MIN_CANVAS_SIDE || height < MIN_CANVAS_SIDE) return layout;
-    const bool any = std::any_of(buckets.begin(), buckets.end(),
-                                 [](const Bucket& b) { return b.beacons > 0; });
+    const bool any =
+        std::any_of(buckets.begin(), buckets.end(), [](const Bucket& b) { return b.beacons > 0; });
     if (!any || shown.to_ms <= shown.from_ms) {
         layout.content = PlotContent::message;
         layout.message =
@@ -132,8 +132,8 @@ HistoryLayout layout_history(std::span<const Bucket> buckets, TimeRange shown, i
         for (int k = 0; k < levels; ++k) {
             const double value = panel.range.bottom + level_fraction(k, levels) * panel.range.span;
             PlotText label{axis_label(value, panel.range.span, metric.unit), 0.0,
-                           panel.top + panel.height * (1.0 - level_fraction(k, levels)), TextAlign::right,
-                           metric.colour};
+                           panel.top + panel.height * (1.0 - level_fraction(k, levels)),
+                           TextAlign::right, metric.colour};
             widest = std::max(widest, axis_label_width(label.text));
             panel.axis_labels.push_back(std::move(label));
         }

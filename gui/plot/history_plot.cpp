@@ -80,10 +80,9 @@ QString HistoryPlot::hover_text(double x) const {
         text += QStringLiteral(" … %1 (%2)")
                     .arg(QString::fromStdString(utc_text(best->last_ms).substr(11)))
                     .arg(best->beacons);
-    for (const PlotMetric& metric : PLOT_METRICS) {
-        const auto v = bucket_value(*best, metric);
-        const QString unit = QString::fromUtf8(metric.unit.data(), qsizetype(metric.unit.size()));
-        text += '\n' + unit + ": ";
+    for (std::size_t m = 0; m < PLOT_METRICS.size(); ++m) {
+        const auto v = bucket_value(*best, PLOT_METRICS[m]);
+        text += '\n' + titles_[m] + ": ";
         if (!v)
             text += QStringLiteral("N/A");
         else if (v->first == v->second)

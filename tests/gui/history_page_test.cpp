@@ -1,14 +1,16 @@
 // The history page against an archive written beforehand: what a restart finds there is shown.
+#include "history_page.hpp"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QTableWidget>
+#include <QWheelEvent>
 #include <chrono>
 
 #include "archive_writer.hpp"
 #include "frames.hpp"
 #include "history_layout.hpp"
-#include "history_page.hpp"
 #include "history_plot.hpp"
 #include "poll_until.hpp"
 #include "window_fixture.hpp"
@@ -86,6 +88,17 @@ TEST_F(HistoryPageTest, ARestartFindsTheArchivedBeaconsAndPasses) {
         ASSERT_EQ(layout.content, PlotContent::plot);
         EXPECT_EQ(layout.panels[0].runs.size(), 2u);  // battery: a line per pass
         EXPECT_EQ(layout.panels[1].runs.size(), 1u);  // RSSI: only the first pass has it
+
+        // The pointer shows the values under it; the wheel zooms in around it.
+        const HistoryColumn& first = layout.panels[0].runs[0].front();
+        EXPECT_TRUE(page.plot->hover_text(first.x).contains(QStringLiteral("Battery (V): 7.90")));
+        const std::int64_t span = page.shown().shown.to_ms - page.shown().shown.from_ms;
+        QWheelEvent wheel(QPointF(first.x, 50), page.plot->mapToGlobal(QPointF(first.x, 50)), {},
+                          QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(page.plot, &wheel);
+        wait_loaded(page);
+        EXPECT_LT(page.shown().shown.to_ms - page.shown().shown.from_ms, span);
+        EXPECT_EQ(page.pass_table->rowCount(), 2);
 
         // Choosing the older pass (listed second, newest first) shows it alone.
         page.show_pass(1);

@@ -35,11 +35,11 @@ TEST(HistoryLayout, ALineBreaksAfterMoreThanTwoMinutesWithoutBeacons) {
         std::int64_t silence_ms;
         std::size_t runs;
     };
-    for (const Case c : {Case{HISTORY_GAP_MS - 1, 1}, Case{HISTORY_GAP_MS, 1},
-                         Case{HISTORY_GAP_MS + 1, 2}}) {
-        const Bucket buckets[] = {bucket(0, 0, 500, 90),
-                                  bucket(500 + c.silence_ms, 500 + c.silence_ms,
-                                         500 + c.silence_ms, 91)};
+    for (const Case c :
+         {Case{HISTORY_GAP_MS - 1, 1}, Case{HISTORY_GAP_MS, 1}, Case{HISTORY_GAP_MS + 1, 2}}) {
+        const Bucket buckets[] = {
+            bucket(0, 0, 500, 90),
+            bucket(500 + c.silence_ms, 500 + c.silence_ms, 500 + c.silence_ms, 91)};
         for (std::size_t panel = 0; panel < 3; ++panel)
             EXPECT_EQ(runs(buckets, panel), c.runs) << c.silence_ms << " panel " << panel;
     }
