@@ -2,12 +2,14 @@
 // both languages, sidebar expanded and collapsed, at the window's first size, at its minimum
 // size and on a large screen. The settings are read from and written to a throw-away directory.
 //
-//   render_pages [OUT_DIR] [--pass] [--loading]   (default: page_renders)
+//   render_pages [OUT_DIR] [--pass] [--loading] [--history]   (default: page_renders)
 //
 // With --pass the injector page first loads the reference recording with its propagate option
 // ticked, so that the injector shows the batch and the dashboard, the plot and the sensor page
 // show the pass. With --loading the injector page is also rendered while it loads a long
-// recording (the reference recording repeated), and after that load is cancelled.
+// recording (the reference recording repeated), and after that load is cancelled. The history
+// page reads an archive in the throw-away directory: without --history there is none; with it,
+// two days of passes (beacons every 30 s, RSSI missing in every third pass) are stored first.
 //
 // Files: OUT_DIR/<lang>_<page>[_collapsed][_min|_large].png, OUT_DIR/<lang>_tab_inject_loading.png,
 // OUT_DIR/pt_tab_inject_cancelled.png
@@ -18,9 +20,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 
+#include "archive_writer.hpp"
+#include "beacon_builder.hpp"
 #include "check_box.hpp"
 #include "injector_page.hpp"
 #include "sidebar.hpp"
@@ -86,6 +93,30 @@ bool render_loading(talvori::TalvoriApp& window, const QDir& out, const QString&
     return save(window, out.filePath(QStringLiteral("pt_tab_inject_cancelled.png")));
 }
 
+// Two days of passes ending now: a pass every 100 minutes, 12 minutes long.
+void write_history(const std::filesystem::path& archive) {
+    using namespace std::chrono;
+    talvori::ArchiveWriter writer(archive, "render");
+    const auto now = time_point_cast<milliseconds>(system_clock::now());
+    std::uint32_t uptime = 0;
+    for (int pass = 0; pass < 29; ++pass) {
+        const auto start = now - hours(48) + minutes(100) * pass;
+        uptime = static_cast<std::uint32_t>(pass * 6000);
+        for (int i = 0; i < 24; ++i) {
+            talvori::tools::BeaconValues v;
+            v.beacon_id = static_cast<std::uint8_t>(i % 4);
+            v.uptime_sec = uptime + static_cast<std::uint32_t>(i * 30);
+            v.battery_mv = static_cast<std::uint16_t>(7600 + 300 * std::sin(pass * 0.7) + i * 4);
+            v.rssi = pass % 3 == 2 ? 0 : static_cast<std::uint8_t>(80 + (i * 7 + pass) % 25);
+            const talvori::Bytes frame =
+                talvori::tools::ax25_ui_frame("CQ", "QT7KNX", talvori::tools::beacon_payload(v));
+            writer.add(
+                talvori::parse_talvori_frame(frame, "AGWPE-RAW:P0", start + seconds(30) * i));
+        }
+    }
+    writer.commit();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,9 +125,18 @@ int main(int argc, char** argv) {
     QStringList args = app.arguments().mid(1);
     const bool pass = args.removeAll(QStringLiteral("--pass")) > 0;
     const bool loading = args.removeAll(QStringLiteral("--loading")) > 0;
+    const bool history = args.removeAll(QStringLiteral("--history")) > 0;
     const QDir out(args.isEmpty() ? QStringLiteral("page_renders") : args.first());
     QDir().mkpath(out.path());
     QTemporaryDir settings_dir;
+    const std::filesystem::path archive = settings_dir.filePath("archive.sqlite").toStdString();
+    if (history) write_history(archive);
+    QFile config(settings_dir.filePath("config.json"));
+    if (!config.open(QIODevice::WriteOnly) ||
+        config.write(QByteArray("{\"archive_path\": \"") +
+                     QByteArray::fromStdString(archive.string()) + "\"}") < 0)
+        return 1;
+    config.close();
 
     talvori::TalvoriApp window(std::make_unique<talvori::tools::SilentDialogs>(),
                                settings_dir.filePath("config.json").toStdString());

@@ -14,6 +14,7 @@
 #include "dashboard_page.hpp"
 #include "frame_report.hpp"
 #include "header_bar.hpp"
+#include "history_page.hpp"
 #include "injector_page.hpp"
 #include "log_page.hpp"
 #include "qt_dialogs.hpp"
@@ -106,6 +107,7 @@ void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_pat
                                  {[this](const DecodedFrame& parsed) { _handle_new_frame(parsed); },
                                   [this] { return std::make_shared<FrameBurst>(*this); }},
                                  content_area);
+    auto* history = new HistoryPage(language_, *dialogs_, archive_file(settings), content_area);
     settings_ = new SettingsPage(language_, std::move(settings), std::move(settings_path),
                                  *dialogs_, *log_, content_area);
     connection_ = new ConnectionControl(live_feed_, is_connected, language_, *header_, *settings_,
@@ -114,7 +116,7 @@ void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_pat
             [this](const QString& lang) { _apply_language(lang.toStdString()); });
     connect(header_->btn_reset_all, &QPushButton::clicked, this, &TalvoriApp::_confirm_reset_all);
     for (Page* page :
-         std::initializer_list<Page*>{dashboard_, sensors_, log_, injector_, settings_}) {
+         std::initializer_list<Page*>{dashboard_, sensors_, log_, injector_, settings_, history}) {
         content_area->addWidget(page);
         _pages.emplace_back(page->objectName(), page);
     }
