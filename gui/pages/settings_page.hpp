@@ -3,10 +3,12 @@
 // automatic log file's path. It owns the settings and saves them; its entries are also the live
 // values that the connection and the frame intake read, saved or not.
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "dialogs.hpp"
+#include "forward_cards.hpp"
 #include "page.hpp"
 #include "settings.hpp"
 
@@ -68,6 +70,8 @@ class SettingsPage final : public Page {
     QLineEdit* entry_log_file;
     QPushButton* btn_browse_log;
     QPushButton* btn_save_settings;
+    // The SatNOGS DB and network archive cards.
+    std::unique_ptr<ForwardCards> forward;
 
   signals:
     void language_changed(const QString& lang);

@@ -39,9 +39,15 @@ TalvoriApp::TalvoriApp(std::unique_ptr<Dialogs> dialogs, std::filesystem::path s
               return log_->auto_save_on() ? settings_->auto_log_path().toStdString()
                                           : std::string();
           },
-          [this] { return language_.current_lang; }) {
+          [this] { return language_.current_lang; }),
+      archive_([this] { return language_.current_lang; },
+               [this](const std::string& line) {
+                   log_->_append_log(QString::fromStdString(line) + '\n');
+               },
+               [this](bool trouble) { header_->show_archive_trouble(trouble); }) {
     frame_pipeline_.add_sink(intake_);
     frame_pipeline_.add_sink(log_file_);
+    frame_pipeline_.add_sink(archive_);
     Settings settings = load_app_config(settings_path);
     language_.current_lang = config_text(settings.language);
 
@@ -56,8 +62,10 @@ TalvoriApp::TalvoriApp(std::unique_ptr<Dialogs> dialogs, std::filesystem::path s
         if (!icon.isNull()) setWindowIcon(icon);
     }
 
-    _build_ui(std::move(settings), std::move(settings_path));
+    _build_ui(settings, std::move(settings_path));
     _apply_language(language_.current_lang);
+    // After the log's first relabel, which would clear a status line of the archive.
+    archive_.open(settings);
 
     pump_timer_.setSingleShot(true);
     connect(&pump_timer_, &QTimer::timeout, this, &TalvoriApp::_process_frame_queue);
@@ -174,6 +182,7 @@ void TalvoriApp::_apply_event(const ReceiverEvent& event) {
 
 void TalvoriApp::_handle_new_frame(const DecodedFrame& parsed) {
     frame_pipeline_.push(parsed);
+    if (bursts_ == 0) archive_.flush();
 }
 
 void TalvoriApp::_show_frame(const DecodedFrame& parsed) {
@@ -231,7 +240,9 @@ TalvoriApp::FrameBurst::FrameBurst(TalvoriApp& app)
 }
 
 TalvoriApp::FrameBurst::~FrameBurst() {
-    if (--app_.bursts_ == 0) app_._show_held_view();
+    if (--app_.bursts_ != 0) return;
+    app_._show_held_view();
+    app_.archive_.flush();
 }
 
 void TalvoriApp::_on_close() {

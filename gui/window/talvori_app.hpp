@@ -21,6 +21,7 @@
 #include "qt_translations.hpp"
 #include "settings.hpp"
 #include "telemetry_plot_view.hpp"
+#include "window_archive.hpp"
 
 class QStackedWidget;
 
@@ -152,6 +153,8 @@ class TalvoriApp final : public QMainWindow {
     FramePipeline frame_pipeline_;
     Intake intake_{*this};
     LogFileSink log_file_;
+    // Committed at the end of each frame burst, or after a frame outside one.
+    WindowArchive archive_;
 };
 
 }  // namespace talvori
