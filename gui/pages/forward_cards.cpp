@@ -74,13 +74,13 @@ ForwardCards::ForwardCards(const Language& language, const Settings& settings, Q
 
     QVBoxLayout* net = make_settings_card("card_netsync", lbl_netsync_card, page, parent);
     lbl_netsync_card->setObjectName("lbl_netsync_card");
+    netsync_switch =
+        make_switch("netsync_switch", config_truth(settings.network_sync_enabled), parent);
+    net->addWidget(netsync_switch);
     entry_netsync_url = add_field(make_settings_row(net), lbl_netsync_url, "lbl_netsync_url",
                                   "entry_netsync_url",
                                   QString::fromStdString(config_text(settings.network_archive_url)),
                                   0, parent);
-    netsync_switch =
-        make_switch("netsync_switch", config_truth(settings.network_sync_enabled), parent);
-    net->addWidget(netsync_switch);
     lbl_netsync_status = make_status("lbl_netsync_status", parent);
     net->addWidget(lbl_netsync_status);
 }

@@ -74,10 +74,10 @@ TEST_F(ForwardCardsTest, StateLinesFollowTheLanguage) {
               "Last sync: 2026-09-06 14:03:22 UTC  •  Pending: 7");
 
     page->_on_language_change(QStringLiteral("Português"));
-    EXPECT_EQ(cards.lbl_sids_card->text(), "SatNOGS DB");
+    EXPECT_EQ(cards.lbl_sids_card->text(), "📤 SatNOGS DB");
     EXPECT_EQ(cards.lbl_sids_status->text(),
               "Enviados: 5  •  Pendentes: 2  •  Com falha: 1\nÚltimo erro: HTTP 400: bad frame");
-    EXPECT_EQ(cards.lbl_netsync_card->text(), "Arquivo em rede");
+    EXPECT_EQ(cards.lbl_netsync_card->text(), "🌍 Arquivo em rede");
 }
 
 }  // namespace
