@@ -21,7 +21,9 @@ ArchiveSink::~ArchiveSink() {
 void ArchiveSink::take(const DecodedFrame& frame) {
     try {
         if (!writer_.in_batch()) batch_began_ = clock_();
-        if (const auto id = writer_.add(frame)) new_receptions_.push_back(*id);
+        if (const auto id = writer_.add(frame)) {
+            new_receptions_.push_back({*id, frame.time_origin, frame.is_telemetry});
+        }
         if (clock_() - batch_began_ >= ARCHIVE_BATCH_AGE) commit();
     } catch (const ArchiveError& e) {
         new_receptions_.clear();
@@ -37,12 +39,17 @@ void ArchiveSink::flush() {
     }
 }
 
+void ArchiveSink::add_committed_handler(CommittedHandler handler) {
+    committed_handlers_.push_back(std::move(handler));
+}
+
 void ArchiveSink::commit() {
     if (!writer_.in_batch()) return;
-    std::vector<std::int64_t> stored;
+    std::vector<StoredReception> stored;
     stored.swap(new_receptions_);
     writer_.commit();
-    if (on_committed_ && !stored.empty()) on_committed_(stored);
+    if (stored.empty()) return;
+    for (const CommittedHandler& handler : committed_handlers_) handler(stored);
 }
 
 std::string archive_status_line(const std::exception& why, std::string_view lang) {

@@ -18,12 +18,19 @@ namespace talvori {
 
 inline constexpr std::chrono::milliseconds ARCHIVE_BATCH_AGE{250};
 
+// A reception a batch newly stored, with what a queueing rule asks of it.
+struct StoredReception {
+    std::int64_t id = 0;  // the reception's id in the archive
+    TimeOrigin time_origin = TimeOrigin::manual;
+    bool has_signature = false;  // the frame holds the beacon signature
+};
+
 class ArchiveSink final : public FrameSink {
   public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     // Told the receptions newly stored by each batch, once it is committed (to queue them for
     // forwarding).
-    using CommittedHandler = std::function<void(std::span<const std::int64_t> reception_ids)>;
+    using CommittedHandler = std::function<void(std::span<const StoredReception> stored)>;
 
     // Opens the archive; throws ArchiveError when it cannot be used (see archive_status_line).
     ArchiveSink(const std::filesystem::path& path, std::string station,
@@ -37,7 +44,8 @@ class ArchiveSink final : public FrameSink {
     // Commits the batch, if any; throws like take.
     void flush();
 
-    void on_committed(CommittedHandler handler) { on_committed_ = std::move(handler); }
+    // Every handler is told each committed batch, in the order they were added.
+    void add_committed_handler(CommittedHandler handler);
 
   private:
     void commit();
@@ -46,8 +54,8 @@ class ArchiveSink final : public FrameSink {
     std::function<std::string()> lang_;
     Clock clock_;
     std::chrono::steady_clock::time_point batch_began_{};
-    std::vector<std::int64_t> new_receptions_;
-    CommittedHandler on_committed_;
+    std::vector<StoredReception> new_receptions_;
+    std::vector<CommittedHandler> committed_handlers_;
 };
 
 // The one status line of an archive that cannot be opened, in lang.

@@ -24,7 +24,7 @@ class DryRunSink final : public FrameSink {
     DryRunSink(const SidsConfig& config, SidsQueuePolicy policy)
         : config_(config), policy_(policy) {}
     void take(const DecodedFrame& frame) override {
-        if (!sids_admits(frame, policy_)) return;
+        if (!sids_admits({0, frame.time_origin, frame.is_telemetry}, policy_)) return;
         const auto ms = frame.rx_time.time_since_epoch().count();
         // On a line of its own, also after a recording's report, which ends without one.
         std::cout << '\n'

@@ -16,7 +16,8 @@ void SidsSink::take(const DecodedFrame& frame) {
     const std::optional<std::int64_t> id = writer_.add(frame);
     // The outbox's connection waits for the writer's batch: commit before queueing.
     writer_.commit();
-    if (id && sids_admits(frame, policy_) && outbox_.enqueue(*id, system_now_ms())) {
+    if (id && sids_admits({*id, frame.time_origin, frame.is_telemetry}, policy_) &&
+        outbox_.enqueue(*id, system_now_ms())) {
         ++queued_;
         if (on_queued_) on_queued_();
     }

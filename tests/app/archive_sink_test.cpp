@@ -27,10 +27,14 @@ TEST(ArchiveSink, ABatchIsCommittedByFlushOrAfter250Milliseconds) {
     const auto file = dir.path() / "a.sqlite";
     std::chrono::steady_clock::time_point now{};
     std::vector<std::vector<std::int64_t>> committed;
+    int second_handler_calls = 0;
     ArchiveSink sink(
         file, "PY2XYZ", [] { return std::string("en"); }, [&] { return now; });
-    sink.on_committed(
-        [&](std::span<const std::int64_t> ids) { committed.emplace_back(ids.begin(), ids.end()); });
+    sink.add_committed_handler([&](std::span<const StoredReception> stored) {
+        auto& ids = committed.emplace_back();
+        for (const StoredReception& r : stored) ids.push_back(r.id);
+    });
+    sink.add_committed_handler([&](std::span<const StoredReception>) { ++second_handler_calls; });
     const auto stored = [&] { return ArchiveReader(file).reception_count(); };
 
     sink.take(frame_at(1000));
@@ -45,6 +49,7 @@ TEST(ArchiveSink, ABatchIsCommittedByFlushOrAfter250Milliseconds) {
     sink.flush();
     EXPECT_EQ(stored(), 4);
     EXPECT_THAT(committed, ElementsAre(ElementsAre(1, 2, 3), ElementsAre(4)));
+    EXPECT_EQ(second_handler_calls, 2);
 }
 
 TEST(ArchiveSettings, ARelativeArchivePathLiesInTheDataDirectory) {

@@ -2,7 +2,7 @@
 // Which receptions go to the SatNOGS DB: live ones (AGWPE, KISS) always; a recording's only when
 // the operator asks for it, and only frames with their recorded time; frames injected by hand
 // never. Only beacons (frames with the signature), unless every frame is asked for.
-#include "frame_decoder.hpp"
+#include "archive_sink.hpp"
 
 namespace talvori {
 
@@ -11,6 +11,6 @@ struct SidsQueuePolicy {
     bool recordings = false;  // the operator forwards a recording
 };
 
-bool sids_admits(const DecodedFrame& frame, const SidsQueuePolicy& policy);
+bool sids_admits(const StoredReception& reception, const SidsQueuePolicy& policy);
 
 }  // namespace talvori

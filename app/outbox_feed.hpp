@@ -1,0 +1,36 @@
+#pragma once
+// Queues the receptions an archive batch newly stored, for one destination: each one that the
+// rule admits is queued once (after the batch's commit), then the sender is woken. The outbox's
+// connection must not write while the writer's batch is open: as a committed handler of the
+// archive sink, queue runs after the commit.
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "archive_sink.hpp"
+#include "outbox.hpp"
+
+namespace talvori {
+
+class OutboxFeed {
+  public:
+    using Admits = std::function<bool(const StoredReception&)>;
+
+    OutboxFeed(const std::filesystem::path& archive, std::string destination, Admits admits,
+               std::function<void()> wake);
+
+    // Queues the admitted receptions; wakes the sender when any was newly queued.
+    void queue(std::span<const StoredReception> stored);
+    // How many receptions this feed has newly queued.
+    std::size_t queued() const { return queued_; }
+
+  private:
+    Outbox outbox_;
+    Admits admits_;
+    std::function<void()> wake_;
+    std::size_t queued_ = 0;
+};
+
+}  // namespace talvori
