@@ -77,10 +77,9 @@ ForwardCards::ForwardCards(const Language& language, const Settings& settings, Q
     netsync_switch =
         make_switch("netsync_switch", config_truth(settings.network_sync_enabled), parent);
     net->addWidget(netsync_switch);
-    entry_netsync_url = add_field(make_settings_row(net), lbl_netsync_url, "lbl_netsync_url",
-                                  "entry_netsync_url",
-                                  QString::fromStdString(config_text(settings.network_archive_url)),
-                                  0, parent);
+    entry_netsync_url =
+        add_field(make_settings_row(net), lbl_netsync_url, "lbl_netsync_url", "entry_netsync_url",
+                  QString::fromStdString(config_text(settings.network_archive_url)), 0, parent);
     lbl_netsync_status = make_status("lbl_netsync_status", parent);
     net->addWidget(lbl_netsync_status);
 }
@@ -137,11 +136,10 @@ void ForwardCards::show_network_state(const std::optional<NetworkSyncState>& sta
         lbl_netsync_status->setText(language_.t("settings_forward_off"));
         return;
     }
-    const QString last =
-        state->last_sync_ms
-            ? QDateTime::fromMSecsSinceEpoch(*state->last_sync_ms, Qt::UTC)
-                  .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'"))
-            : language_.t("settings_never");
+    const QString last = state->last_sync_ms
+                             ? QDateTime::fromMSecsSinceEpoch(*state->last_sync_ms, Qt::UTC)
+                                   .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'"))
+                             : language_.t("settings_never");
     QString text = language_.t("settings_netsync_state")
                        .replace("{last}", last)
                        .replace("{pending}", QString::number(state->pending));

@@ -73,12 +73,12 @@ SettingsPage::SettingsPage(Language& language, Settings settings, std::filesyste
     net->addWidget(lbl_set_net_desc);
     QHBoxLayout* net_row = make_settings_row(net);
     lbl_set_host = make_settings_label("lbl_set_host", 12, inner);
-    entry_host =
-        make_settings_entry("entry_host", QString::fromStdString(config_text(settings_.host)), inner);
+    entry_host = make_settings_entry("entry_host",
+                                     QString::fromStdString(config_text(settings_.host)), inner);
     entry_host->setFixedWidth(140);
     lbl_set_port = make_settings_label("lbl_set_port", 12, inner);
-    entry_port =
-        make_settings_entry("entry_port", QString::fromStdString(config_text(settings_.port)), inner);
+    entry_port = make_settings_entry("entry_port",
+                                     QString::fromStdString(config_text(settings_.port)), inner);
     entry_port->setFixedWidth(90);
     net_row->addWidget(lbl_set_host);
     net_row->addWidget(entry_host);
@@ -161,7 +161,9 @@ bool SettingsPage::_save_config_quiet() {
     settings_.auto_save = log_page_.auto_save_on();
     settings_.log_file_path = auto_log_path().toStdString();
     forward->gather(settings_);
-    return save_app_config(settings_, config_path_);
+    if (!save_app_config(settings_, config_path_)) return false;
+    emit saved();
+    return true;
 }
 
 void SettingsPage::_on_manual_save_config() {

@@ -54,6 +54,8 @@ class SettingsPage final : public Page {
     // while it is blank.
     QString auto_log_path() const;
     ConnectionSettings connection_settings() const;
+    // The settings as last loaded or saved.
+    const Settings& settings() const { return settings_; }
 
     QLabel* lbl_set_lang_card;
     QLabel* lbl_set_lang_sub;
@@ -75,6 +77,8 @@ class SettingsPage final : public Page {
 
   signals:
     void language_changed(const QString& lang);
+    // The settings were written to the file.
+    void saved();
 
   private:
     Language& window_language_;  // the language_ of the page, which its menu changes

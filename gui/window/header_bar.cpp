@@ -79,7 +79,7 @@ HeaderBar::HeaderBar(const Language& language, QWidget* parent)
     btn_reset_all = make_button("btn_reset_all", 80, "#DC2626", "#B91C1C", this);
     for (QWidget* w :
          {static_cast<QWidget*>(archive_badge), static_cast<QWidget*>(forward_badge),
-         static_cast<QWidget*>(pkt_counter_lbl), static_cast<QWidget*>(status_badge),
+          static_cast<QWidget*>(pkt_counter_lbl), static_cast<QWidget*>(status_badge),
           static_cast<QWidget*>(btn_quick_connect), static_cast<QWidget*>(btn_reset_all)})
         right->addWidget(w, 0, Qt::AlignVCenter);
     row->addLayout(right);
@@ -113,8 +113,11 @@ void HeaderBar::show_indicators() {
     archive_badge->setVisible(archive_trouble_);
     QStringList backlog;
     if (pending_ > 0)
-        backlog << language_.t("forward_badge_pending").replace("{pending}", QString::number(pending_));
-    if (failed_ > 0) backlog << language_.t("forward_badge_failed").replace("{failed}", QString::number(failed_));
+        backlog
+            << language_.t("forward_badge_pending").replace("{pending}", QString::number(pending_));
+    if (failed_ > 0)
+        backlog
+            << language_.t("forward_badge_failed").replace("{failed}", QString::number(failed_));
     forward_badge->setText(backlog.join(QStringLiteral("  ")));
     forward_badge->setVisible(!backlog.isEmpty());
 }

@@ -41,9 +41,7 @@ TalvoriApp::TalvoriApp(std::unique_ptr<Dialogs> dialogs, std::filesystem::path s
           },
           [this] { return language_.current_lang; }),
       archive_([this] { return language_.current_lang; },
-               [this](const std::string& line) {
-                   log_->_append_log(QString::fromStdString(line) + '\n');
-               },
+               [this](const std::string& line) { _log_status(line); },
                [this](bool trouble) { header_->show_archive_trouble(trouble); }) {
     frame_pipeline_.add_sink(intake_);
     frame_pipeline_.add_sink(log_file_);
@@ -66,6 +64,7 @@ TalvoriApp::TalvoriApp(std::unique_ptr<Dialogs> dialogs, std::filesystem::path s
     _apply_language(language_.current_lang);
     // After the log's first relabel, which would clear a status line of the archive.
     archive_.open(settings);
+    _start_forwarding(settings);
 
     pump_timer_.setSingleShot(true);
     connect(&pump_timer_, &QTimer::timeout, this, &TalvoriApp::_process_frame_queue);
@@ -214,6 +213,26 @@ void TalvoriApp::_show_held_view() {
     sensors_->_update_sensor_view(telemetry.samples);
 }
 
+void TalvoriApp::_log_status(const std::string& line) {
+    log_->_append_log(QString::fromStdString(line) + '\n');
+}
+
+void TalvoriApp::_start_forwarding(const Settings& settings) {
+    ArchiveSink* archive = archive_.sink();
+    if (!archive) return;
+    try {
+        forward_ = std::make_unique<ForwardControl>(
+            *archive, archive_file(settings), language_,
+            [this](const std::string& line) { _log_status(line); }, *header_, *settings_->forward);
+        forward_->apply(settings);
+    } catch (const std::exception& e) {
+        _log_status(archive_status_line(e, language_.current_lang));
+        return;
+    }
+    connect(settings_, &SettingsPage::saved, this,
+            [this] { forward_->apply(settings_->settings()); });
+}
+
 void TalvoriApp::_confirm_reset_all() {
     if (dialogs_->ask_yes_no(this, language_.t("confirm_reset_title"),
                              language_.t("confirm_reset_msg")))
@@ -247,6 +266,7 @@ TalvoriApp::FrameBurst::~FrameBurst() {
 
 void TalvoriApp::_on_close() {
     live_feed_.stop();
+    if (forward_) forward_->stop();
     pump_timer_.stop();
     injector_->stop_load();
 }

@@ -60,7 +60,8 @@ TEST_F(ForwardCardsTest, CardsShowTheSettingsAndSaveThemInPlace) {
 TEST_F(ForwardCardsTest, StateLinesFollowTheLanguage) {
     ForwardCards& cards = *page->forward;
     EXPECT_EQ(cards.lbl_sids_status->text(), "Off");
-    SidsStatus status{.running = true, .counts = {.pending = 2, .sent = 5, .failed = 1},
+    SidsStatus status{.running = true,
+                      .counts = {.pending = 2, .sent = 5, .failed = 1},
                       .last_error = "HTTP 400: bad frame"};
     cards.show_sids_status(status);
     NetworkSyncState state;
@@ -73,7 +74,7 @@ TEST_F(ForwardCardsTest, StateLinesFollowTheLanguage) {
     EXPECT_EQ(cards.lbl_netsync_status->text(),
               "Last sync: 2026-09-06 14:03:22 UTC  •  Pending: 7");
 
-    page->_on_language_change(QStringLiteral("Português"));
+    window->_apply_language("pt");
     EXPECT_EQ(cards.lbl_sids_card->text(), "📤 SatNOGS DB");
     EXPECT_EQ(cards.lbl_sids_status->text(),
               "Enviados: 5  •  Pendentes: 2  •  Com falha: 1\nÚltimo erro: HTTP 400: bad frame");
