@@ -40,23 +40,26 @@ ForwardControl::~ForwardControl() {
 
 void ForwardControl::apply(const Settings& settings) {
     sids_policy_ = {.all_frames = config_truth(settings.sids_all_frames)};
-    sids_on_ = false;
+    sids_on_ = network_on_ = false;
     sids_.stop();
-    if (config_truth(settings.sids_enabled)) {
-        if (const auto refusal = sids_.start(sids_config_of(settings)))
-            report_(std::string(t(language_.current_lang, *refusal == SidsRefusal::no_norad_id
-                                                              ? "sids_no_norad"
-                                                              : "sids_no_url")));
-        else
-            sids_on_ = true;
-    }
-    network_on_ = false;
     network_.reset();
-    if (config_truth(settings.network_sync_enabled) &&
-        !config_text(settings.network_archive_url).empty()) {
-        network_ = std::make_unique<NetworkSync>(network_options_of(settings, archive_path_));
-        network_->start();
-        network_on_ = true;
+    try {
+        if (config_truth(settings.sids_enabled)) {
+            if (const auto refusal = sids_.start(sids_config_of(settings)))
+                report_(std::string(t(language_.current_lang, *refusal == SidsRefusal::no_norad_id
+                                                                  ? "sids_no_norad"
+                                                                  : "sids_no_url")));
+            else
+                sids_on_ = true;
+        }
+        if (config_truth(settings.network_sync_enabled) &&
+            !config_text(settings.network_archive_url).empty()) {
+            network_ = std::make_unique<NetworkSync>(network_options_of(settings, archive_path_));
+            network_->start();
+            network_on_ = true;
+        }
+    } catch (const std::exception& e) {
+        report_(archive_status_line(e, language_.current_lang));
     }
     refresh();
 }

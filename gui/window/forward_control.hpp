@@ -34,7 +34,8 @@ class ForwardControl final : public QObject {
                    const Language& language, Report report, HeaderBar& header, ForwardCards& cards);
     ~ForwardControl() override;
 
-    // Starts, restarts or stops the forwarder and the sync as settings say.
+    // Starts, restarts or stops the forwarder and the sync as settings say; a refusal or an
+    // archive that fails is one status line.
     void apply(const Settings& settings);
     void stop();
     // Shows the forwarder's and the sync's state now.
