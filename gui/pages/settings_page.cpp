@@ -11,6 +11,7 @@
 #include "log_page.hpp"
 #include "modem_defaults.hpp"
 #include "option_menu.hpp"
+#include "settings_parts.hpp"
 #include "style.hpp"
 #include "switch_button.hpp"
 
@@ -19,47 +20,7 @@ namespace {
 
 const QString ENGLISH = QStringLiteral("English");
 const QString PORTUGUESE = QStringLiteral("Português");
-constexpr int ROW_SPACING = 8;
 constexpr int PORT_LABEL_GAP = 20;  // room left of the port label, the row's spacing included
-
-QLabel* make_label(const char* name, int px, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setFont(ui_font(px));
-    set_style(label, QStringLiteral("color: %1; background: transparent;").arg(TEXT_COLOUR));
-    return label;
-}
-
-QLineEdit* make_entry(const char* name, const QString& text, QWidget* parent) {
-    auto* entry = new QLineEdit(text, parent);
-    entry->setObjectName(name);
-    entry->setFixedHeight(ENTRY_HEIGHT);
-    entry->setStyleSheet(entry_style());
-    return entry;
-}
-
-// A bordered card with its title; rows go into the returned layout.
-QVBoxLayout* make_card(const char* name, QLabel*& title, QVBoxLayout* page, QWidget* parent) {
-    auto* card = new QFrame(parent);
-    card->setObjectName(name);
-    set_style(card, "background: #1E293B; border: 1px solid #334155; border-radius: 10px;");
-    auto* body = new QVBoxLayout(card);
-    body->setContentsMargins(15, 10, 15, 14);
-    body->setSpacing(8);
-    title = new QLabel(card);
-    title->setFont(ui_font(14, true));
-    body->addWidget(title);
-    page->addWidget(card);
-    return body;
-}
-
-QHBoxLayout* make_row(QVBoxLayout* body) {
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(ROW_SPACING);
-    body->addLayout(row);
-    return row;
-}
 
 }  // namespace
 
@@ -92,10 +53,10 @@ SettingsPage::SettingsPage(Language& language, Settings settings, std::filesyste
     cards->setContentsMargins(0, 6, 0, 0);
     cards->setSpacing(12);
 
-    QVBoxLayout* lang = make_card("card_language", lbl_set_lang_card, cards, inner);
+    QVBoxLayout* lang = make_settings_card("card_language", lbl_set_lang_card, cards, inner);
     lbl_set_lang_card->setObjectName("lbl_set_lang_card");
-    QHBoxLayout* lang_row = make_row(lang);
-    lbl_set_lang_sub = make_label("lbl_set_lang_sub", 12, inner);
+    QHBoxLayout* lang_row = make_settings_row(lang);
+    lbl_set_lang_sub = make_settings_label("lbl_set_lang_sub", 12, inner);
     opt_language = new OptionMenu("#0284C7", "#0369A1", inner);
     opt_language->setObjectName("opt_language");
     opt_language->addItems({ENGLISH, PORTUGUESE});
@@ -104,29 +65,29 @@ SettingsPage::SettingsPage(Language& language, Settings settings, std::filesyste
     lang_row->addWidget(opt_language);
     lang_row->addStretch(1);
 
-    QVBoxLayout* net = make_card("card_network", lbl_set_net_card, cards, inner);
+    QVBoxLayout* net = make_settings_card("card_network", lbl_set_net_card, cards, inner);
     lbl_set_net_card->setObjectName("lbl_set_net_card");
-    lbl_set_net_desc = make_label("lbl_set_net_desc", 11, inner);
+    lbl_set_net_desc = make_settings_label("lbl_set_net_desc", 11, inner);
     set_style(lbl_set_net_desc, "color: #94A3B8; background: transparent;");
     lbl_set_net_desc->setWordWrap(true);
     net->addWidget(lbl_set_net_desc);
-    QHBoxLayout* net_row = make_row(net);
-    lbl_set_host = make_label("lbl_set_host", 12, inner);
-    entry_host =
-        make_entry("entry_host", QString::fromStdString(config_text(settings_.host)), inner);
+    QHBoxLayout* net_row = make_settings_row(net);
+    lbl_set_host = make_settings_label("lbl_set_host", 12, inner);
+    entry_host = make_settings_entry("entry_host",
+                                     QString::fromStdString(config_text(settings_.host)), inner);
     entry_host->setFixedWidth(140);
-    lbl_set_port = make_label("lbl_set_port", 12, inner);
-    entry_port =
-        make_entry("entry_port", QString::fromStdString(config_text(settings_.port)), inner);
+    lbl_set_port = make_settings_label("lbl_set_port", 12, inner);
+    entry_port = make_settings_entry("entry_port",
+                                     QString::fromStdString(config_text(settings_.port)), inner);
     entry_port->setFixedWidth(90);
     net_row->addWidget(lbl_set_host);
     net_row->addWidget(entry_host);
-    net_row->addSpacing(PORT_LABEL_GAP - 2 * ROW_SPACING);
+    net_row->addSpacing(PORT_LABEL_GAP - 2 * SETTINGS_ROW_SPACING);
     net_row->addWidget(lbl_set_port);
     net_row->addWidget(entry_port);
     net_row->addStretch(1);
 
-    QVBoxLayout* rec = make_card("card_reconnect", lbl_set_rec_card, cards, inner);
+    QVBoxLayout* rec = make_settings_card("card_reconnect", lbl_set_rec_card, cards, inner);
     lbl_set_rec_card->setObjectName("lbl_set_rec_card");
     auto_reconnect_switch = new SwitchButton(inner);
     auto_reconnect_switch->setObjectName("auto_reconnect_switch");
@@ -134,11 +95,11 @@ SettingsPage::SettingsPage(Language& language, Settings settings, std::filesyste
     auto_reconnect_switch->setChecked(config_truth(settings_.auto_reconnect));
     rec->addWidget(auto_reconnect_switch);
 
-    QVBoxLayout* log = make_card("card_log_file", lbl_set_log_card, cards, inner);
+    QVBoxLayout* log = make_settings_card("card_log_file", lbl_set_log_card, cards, inner);
     lbl_set_log_card->setObjectName("lbl_set_log_card");
-    QHBoxLayout* log_row = make_row(log);
+    QHBoxLayout* log_row = make_settings_row(log);
     log_row->setSpacing(10);
-    entry_log_file = make_entry("entry_log_file", log_file_path_, inner);
+    entry_log_file = make_settings_entry("entry_log_file", log_file_path_, inner);
     btn_browse_log = new QPushButton(inner);
     btn_browse_log->setObjectName("btn_browse_log");
     size_button(btn_browse_log, 90, BUTTON_HEIGHT);
@@ -146,6 +107,8 @@ SettingsPage::SettingsPage(Language& language, Settings settings, std::filesyste
     btn_browse_log->setStyleSheet(button_style("#475569", "#334155"));
     log_row->addWidget(entry_log_file, 1);
     log_row->addWidget(btn_browse_log);
+
+    forward = std::make_unique<ForwardCards>(language_, settings_, cards, inner);
 
     btn_save_settings = new QPushButton(inner);
     btn_save_settings->setObjectName("btn_save_settings");
@@ -158,9 +121,6 @@ SettingsPage::SettingsPage(Language& language, Settings settings, std::filesyste
     save_row->addWidget(btn_save_settings);
     cards->addLayout(save_row);
     cards->addStretch(1);
-
-    for (QLabel* title : {lbl_set_lang_card, lbl_set_net_card, lbl_set_rec_card, lbl_set_log_card})
-        set_style(title, "color: #38BDF8; background: transparent; border: none;");
 
     connect(opt_language, &QComboBox::textActivated, this, &SettingsPage::_on_language_change);
     connect(btn_browse_log, &QPushButton::clicked, this, &SettingsPage::_browse_log_file);
@@ -179,6 +139,7 @@ void SettingsPage::relabel() {
     lbl_set_log_card->setText(t("settings_log_card"));
     set_caption(btn_browse_log, t("settings_browse_btn"));
     set_caption(btn_save_settings, t("settings_save_btn"));
+    forward->relabel();
     // Only a person's choice fires textActivated, so this does not come back as a change.
     opt_language->setCurrentText(language_.current_lang == "en" ? ENGLISH : PORTUGUESE);
 }
@@ -199,7 +160,10 @@ bool SettingsPage::_save_config_quiet() {
     settings_.auto_reconnect = link.auto_reconnect;
     settings_.auto_save = log_page_.auto_save_on();
     settings_.log_file_path = auto_log_path().toStdString();
-    return save_app_config(settings_, config_path_);
+    forward->gather(settings_);
+    if (!save_app_config(settings_, config_path_)) return false;
+    emit saved();
+    return true;
 }
 
 void SettingsPage::_on_manual_save_config() {

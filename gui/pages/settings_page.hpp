@@ -3,10 +3,12 @@
 // automatic log file's path. It owns the settings and saves them; its entries are also the live
 // values that the connection and the frame intake read, saved or not.
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "dialogs.hpp"
+#include "forward_cards.hpp"
 #include "page.hpp"
 #include "settings.hpp"
 
@@ -52,6 +54,8 @@ class SettingsPage final : public Page {
     // while it is blank.
     QString auto_log_path() const;
     ConnectionSettings connection_settings() const;
+    // The settings as last loaded or saved.
+    const Settings& settings() const { return settings_; }
 
     QLabel* lbl_set_lang_card;
     QLabel* lbl_set_lang_sub;
@@ -68,9 +72,13 @@ class SettingsPage final : public Page {
     QLineEdit* entry_log_file;
     QPushButton* btn_browse_log;
     QPushButton* btn_save_settings;
+    // The SatNOGS DB and network archive cards.
+    std::unique_ptr<ForwardCards> forward;
 
   signals:
     void language_changed(const QString& lang);
+    // The settings were written to the file.
+    void saved();
 
   private:
     Language& window_language_;  // the language_ of the page, which its menu changes

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include "style.hpp"
@@ -16,6 +17,18 @@ QLabel* make_label(const QString& text, int px, bool bold, const char* colour, Q
     auto* label = new QLabel(text, parent);
     label->setFont(ui_font(px, bold));
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour));
+    return label;
+}
+
+QLabel* make_indicator(const char* name, const char* colour, const char* background,
+                       QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setFont(ui_font(9, true));
+    set_style(label,
+              QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 2px 6px;")
+                  .arg(colour, background));
+    label->hide();
     return label;
 }
 
@@ -60,10 +73,13 @@ HeaderBar::HeaderBar(const Language& language, QWidget* parent)
     status_badge->setObjectName("status_badge");
     status_badge->setFont(ui_font(10, true));
     show_badge({}, "#F87171", "#331010");
+    archive_badge = make_indicator("archive_badge", "#FBBF24", "#3A2A0A", this);
+    forward_badge = make_indicator("forward_badge", "#FBBF24", "#3A2A0A", this);
     btn_quick_connect = make_button("btn_quick_connect", 120, "#0284C7", "#0369A1", this);
     btn_reset_all = make_button("btn_reset_all", 80, "#DC2626", "#B91C1C", this);
     for (QWidget* w :
-         {static_cast<QWidget*>(pkt_counter_lbl), static_cast<QWidget*>(status_badge),
+         {static_cast<QWidget*>(archive_badge), static_cast<QWidget*>(forward_badge),
+          static_cast<QWidget*>(pkt_counter_lbl), static_cast<QWidget*>(status_badge),
           static_cast<QWidget*>(btn_quick_connect), static_cast<QWidget*>(btn_reset_all)})
         right->addWidget(w, 0, Qt::AlignVCenter);
     row->addLayout(right);
@@ -78,6 +94,32 @@ void HeaderBar::relabel(bool feed_on, int frame_count) {
         status_badge->setText(language_.t("status_disconnected"));
     }
     set_caption(btn_reset_all, language_.t("clear"));
+    show_indicators();
+}
+
+void HeaderBar::show_archive_trouble(bool trouble) {
+    archive_trouble_ = trouble;
+    show_indicators();
+}
+
+void HeaderBar::show_forward_backlog(long long pending, long long failed) {
+    pending_ = pending;
+    failed_ = failed;
+    show_indicators();
+}
+
+void HeaderBar::show_indicators() {
+    archive_badge->setText(language_.t("archive_badge"));
+    archive_badge->setVisible(archive_trouble_);
+    QStringList backlog;
+    if (pending_ > 0)
+        backlog
+            << language_.t("forward_badge_pending").replace("{pending}", QString::number(pending_));
+    if (failed_ > 0)
+        backlog
+            << language_.t("forward_badge_failed").replace("{failed}", QString::number(failed_));
+    forward_badge->setText(backlog.join(QStringLiteral("  ")));
+    forward_badge->setVisible(!backlog.isEmpty());
 }
 
 void HeaderBar::show_badge(const QString& text, const char* colour, const char* background) {

@@ -1,6 +1,7 @@
 #pragma once
 // The dark bar across the top of the window: title and sub-title on the left; packet counter,
-// connection badge, connect and clear buttons on the right.
+// connection badge, connect and clear buttons on the right, with the archive's and forwarding's
+// small indicators before them, hidden while all is well.
 #include <QFrame>
 
 #include "language.hpp"
@@ -25,14 +26,25 @@ class HeaderBar final : public QFrame {
     void show_badge(const QString& text, const char* colour, const char* background);
     // The connect button's caption and colours.
     void show_connect_button(const QString& caption, const char* colour, const char* hover);
+    // The archive indicator: shown while the archive is unavailable.
+    void show_archive_trouble(bool trouble);
+    // The forwarding indicator: shown while frames wait to be sent or were refused.
+    void show_forward_backlog(long long pending, long long failed);
 
     QLabel* pkt_counter_lbl;
     QLabel* status_badge;
     QPushButton* btn_quick_connect;
     QPushButton* btn_reset_all;
+    QLabel* archive_badge;
+    QLabel* forward_badge;
 
   private:
+    void show_indicators();
+
     const Language& language_;
+    bool archive_trouble_ = false;
+    long long pending_ = 0;
+    long long failed_ = 0;
 };
 
 }  // namespace talvori

@@ -40,9 +40,13 @@ TalvoriApp::TalvoriApp(std::unique_ptr<Dialogs> dialogs, std::filesystem::path s
               return log_->auto_save_on() ? settings_->auto_log_path().toStdString()
                                           : std::string();
           },
-          [this] { return language_.current_lang; }) {
+          [this] { return language_.current_lang; }),
+      archive_([this] { return language_.current_lang; },
+               [this](const std::string& line) { _log_status(line); },
+               [this](bool trouble) { header_->show_archive_trouble(trouble); }) {
     frame_pipeline_.add_sink(intake_);
     frame_pipeline_.add_sink(log_file_);
+    frame_pipeline_.add_sink(archive_);
     Settings settings = load_app_config(settings_path);
     language_.current_lang = config_text(settings.language);
 
@@ -57,8 +61,11 @@ TalvoriApp::TalvoriApp(std::unique_ptr<Dialogs> dialogs, std::filesystem::path s
         if (!icon.isNull()) setWindowIcon(icon);
     }
 
-    _build_ui(std::move(settings), std::move(settings_path));
+    _build_ui(settings, std::move(settings_path));
     _apply_language(language_.current_lang);
+    // After the log's first relabel, which would clear a status line of the archive.
+    archive_.open(settings);
+    _start_forwarding(settings);
 
     pump_timer_.setSingleShot(true);
     connect(&pump_timer_, &QTimer::timeout, this, &TalvoriApp::_process_frame_queue);
@@ -176,6 +183,7 @@ void TalvoriApp::_apply_event(const ReceiverEvent& event) {
 
 void TalvoriApp::_handle_new_frame(const DecodedFrame& parsed) {
     frame_pipeline_.push(parsed);
+    if (bursts_ == 0) archive_.flush();
 }
 
 void TalvoriApp::_show_frame(const DecodedFrame& parsed) {
@@ -207,6 +215,26 @@ void TalvoriApp::_show_held_view() {
     sensors_->_update_sensor_view(telemetry.samples);
 }
 
+void TalvoriApp::_log_status(const std::string& line) {
+    log_->_append_log(QString::fromStdString(line) + '\n');
+}
+
+void TalvoriApp::_start_forwarding(const Settings& settings) {
+    ArchiveSink* archive = archive_.sink();
+    if (!archive) return;
+    try {
+        forward_ = std::make_unique<ForwardControl>(
+            *archive, archive_file(settings), language_,
+            [this](const std::string& line) { _log_status(line); }, *header_, *settings_->forward);
+        forward_->apply(settings);
+    } catch (const std::exception& e) {
+        _log_status(archive_status_line(e, language_.current_lang));
+        return;
+    }
+    connect(settings_, &SettingsPage::saved, this,
+            [this] { forward_->apply(settings_->settings()); });
+}
+
 void TalvoriApp::_confirm_reset_all() {
     if (dialogs_->ask_yes_no(this, language_.t("confirm_reset_title"),
                              language_.t("confirm_reset_msg")))
@@ -233,11 +261,14 @@ TalvoriApp::FrameBurst::FrameBurst(TalvoriApp& app)
 }
 
 TalvoriApp::FrameBurst::~FrameBurst() {
-    if (--app_.bursts_ == 0) app_._show_held_view();
+    if (--app_.bursts_ != 0) return;
+    app_._show_held_view();
+    app_.archive_.flush();
 }
 
 void TalvoriApp::_on_close() {
     live_feed_.stop();
+    if (forward_) forward_->stop();
     pump_timer_.stop();
     injector_->stop_load();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dialogs.hpp"
+#include "forward_control.hpp"
 #include "frame_decoder.hpp"
 #include "frame_pipeline.hpp"
 #include "language.hpp"
@@ -21,6 +22,7 @@
 #include "qt_translations.hpp"
 #include "settings.hpp"
 #include "telemetry_plot_view.hpp"
+#include "window_archive.hpp"
 
 class QStackedWidget;
 
@@ -109,6 +111,10 @@ class TalvoriApp final : public QMainWindow {
     // Shows what the frames taken in since the last showing leave on the counter, the
     // dashboard and the sensor page.
     void _show_held_view();
+    // A status line in the log box.
+    void _log_status(const std::string& line);
+    // The SatNOGS DB forwarder and the network sync on the open archive, as settings say.
+    void _start_forwarding(const Settings& settings);
 
     Language language_;
     std::unique_ptr<Dialogs> dialogs_;
@@ -152,6 +158,10 @@ class TalvoriApp final : public QMainWindow {
     FramePipeline frame_pipeline_;
     Intake intake_{*this};
     LogFileSink log_file_;
+    // Outlives the archive, whose last commit it is told.
+    std::unique_ptr<ForwardControl> forward_;
+    // Committed at the end of each frame burst, or after a frame outside one.
+    WindowArchive archive_;
 };
 
 }  // namespace talvori

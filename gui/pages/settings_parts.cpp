@@ -1,0 +1,53 @@
+#include "settings_parts.hpp"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "style.hpp"
+
+namespace talvori {
+
+QLabel* make_settings_label(const char* name, int px, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setFont(ui_font(px));
+    set_style(label, QStringLiteral("color: %1; background: transparent;").arg(TEXT_COLOUR));
+    return label;
+}
+
+QLineEdit* make_settings_entry(const char* name, const QString& text, QWidget* parent) {
+    auto* entry = new QLineEdit(text, parent);
+    entry->setObjectName(name);
+    entry->setFixedHeight(ENTRY_HEIGHT);
+    entry->setStyleSheet(entry_style());
+    return entry;
+}
+
+QVBoxLayout* make_settings_card(const char* name, QLabel*& title, QVBoxLayout* page,
+                                QWidget* parent) {
+    auto* card = new QFrame(parent);
+    card->setObjectName(name);
+    set_style(card, "background: #1E293B; border: 1px solid #334155; border-radius: 10px;");
+    auto* body = new QVBoxLayout(card);
+    body->setContentsMargins(15, 10, 15, 14);
+    body->setSpacing(8);
+    title = new QLabel(card);
+    title->setFont(ui_font(14, true));
+    set_style(title, "color: #38BDF8; background: transparent; border: none;");
+    body->addWidget(title);
+    page->addWidget(card);
+    return body;
+}
+
+QHBoxLayout* make_settings_row(QVBoxLayout* body) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(SETTINGS_ROW_SPACING);
+    body->addLayout(row);
+    return row;
+}
+
+}  // namespace talvori

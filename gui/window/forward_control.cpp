@@ -1,0 +1,86 @@
+#include "forward_control.hpp"
+
+#include <utility>
+
+#include "forward_settings.hpp"
+#include "sids_worker.hpp"
+
+namespace talvori {
+
+ForwardControl::ForwardControl(ArchiveSink& archive, std::filesystem::path archive_path,
+                               const Language& language, Report report, HeaderBar& header,
+                               ForwardCards& cards)
+    : archive_path_(std::move(archive_path)),
+      language_(language),
+      report_(std::move(report)),
+      header_(header),
+      cards_(cards),
+      sids_(archive_path_),
+      sids_feed_(
+          archive_path_, std::string(SIDS_DESTINATION),
+          [this](const StoredReception& r) { return sids_on_ && sids_admits(r, sids_policy_); },
+          [this] { sids_.wake(); }),
+      network_feed_(
+          archive_path_, NETWORK_DESTINATION,
+          [this](const StoredReception&) { return network_on_; },
+          [this] {
+              if (network_) network_->wake();
+          }) {
+    archive.add_committed_handler(
+        [this](std::span<const StoredReception> stored) { sids_feed_.queue(stored); });
+    archive.add_committed_handler(
+        [this](std::span<const StoredReception> stored) { network_feed_.queue(stored); });
+    connect(&timer_, &QTimer::timeout, this, &ForwardControl::refresh);
+    timer_.start(FORWARD_STATE_PERIOD_MS);
+}
+
+ForwardControl::~ForwardControl() {
+    stop();
+}
+
+void ForwardControl::apply(const Settings& settings) {
+    sids_policy_ = {.all_frames = config_truth(settings.sids_all_frames)};
+    sids_on_ = network_on_ = false;
+    sids_.stop();
+    network_.reset();
+    try {
+        if (config_truth(settings.sids_enabled)) {
+            if (const auto refusal = sids_.start(sids_config_of(settings)))
+                report_(std::string(t(language_.current_lang, *refusal == SidsRefusal::no_norad_id
+                                                                  ? "sids_no_norad"
+                                                                  : "sids_no_url")));
+            else
+                sids_on_ = true;
+        }
+        if (config_truth(settings.network_sync_enabled) &&
+            !config_text(settings.network_archive_url).empty()) {
+            network_ = std::make_unique<NetworkSync>(network_options_of(settings, archive_path_));
+            network_->start();
+            network_on_ = true;
+        }
+    } catch (const std::exception& e) {
+        report_(archive_status_line(e, language_.current_lang));
+    }
+    refresh();
+}
+
+void ForwardControl::stop() {
+    timer_.stop();
+    sids_on_ = network_on_ = false;
+    sids_.stop();
+    network_.reset();
+}
+
+void ForwardControl::refresh() {
+    const SidsStatus sids = sids_.status();
+    std::optional<NetworkSyncState> network;
+    if (network_) network = network_->state();
+    cards_.show_sids_status(sids);
+    cards_.show_network_state(network);
+    // A sync that cannot reach its server keeps its receptions pending.
+    const long long pending =
+        (sids.running ? sids.counts.pending : 0) + (network ? network->pending : 0);
+    header_.show_forward_backlog(pending, sids.running ? sids.counts.failed : 0);
+}
+
+}  // namespace talvori
