@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "agwpe_receiver.hpp"
@@ -16,6 +17,7 @@
 #include "archive_sink.hpp"
 #include "builtin_frames.hpp"
 #include "files.hpp"
+#include "forward_cli.hpp"
 #include "frame_decoder.hpp"
 #include "frame_pipeline.hpp"
 #include "hex.hpp"
@@ -47,6 +49,7 @@ struct Options {
     std::string from, to;  // ISO 8601 UTC
     bool passes = false;
     std::string archive_init;  // a network archive URL
+    ForwardOptions forward;
 
     int port() const {
         return port_text.empty() ? 0 : saturated_port(*parse_decimal_integer(port_text));
@@ -54,7 +57,8 @@ struct Options {
 
     bool terminal_action() const {
         return !hexframe.empty() || listen_agwpe || listen_kiss || cli_test || !kss.empty() ||
-               !export_file.empty() || passes || !archive_init.empty();
+               !export_file.empty() || passes || !archive_init.empty() || forward.forwarding() ||
+               forward.outbox;
     }
 };
 
@@ -109,6 +113,17 @@ void flush_archive(ArchiveSink* archive) {
     }
 }
 
+// Starts the forwarding that --forward or --forward-dry-run asks for, fed by the archive's
+// commits; the dry run prints through the pipeline. False when it cannot start (told why).
+bool start_forwarding(std::optional<ForwardSession>& session, const Options& o, bool recordings,
+                      ArchiveSink* archive, FramePipeline& pipeline) {
+    if (!o.forward.forwarding()) return true;
+    session.emplace(o.forward, recordings);
+    if (!session->start(o.archive, archive)) return false;
+    if (FrameSink* dry_run = session->dry_run_sink()) pipeline.add_sink(*dry_run);
+    return true;
+}
+
 int run_kss(const Options& o) {
     const std::string& path = o.kss;
     const FileMap file = map_file(path);
@@ -116,11 +131,13 @@ int run_kss(const Options& o) {
         print("[-] Read error: " + file.error);
         return 1;
     }
+    std::optional<ForwardSession> forwarding;  // outlives the archive, whose commits it queues
     const std::unique_ptr<ArchiveSink> archive = open_archive_sink(o);
     JsonLinesSink json;
     FramePipeline pipeline([](const std::string& line) { print(line); });
     if (o.json) pipeline.add_sink(json);
     if (archive) pipeline.add_sink(*archive);
+    if (!start_forwarding(forwarding, o, true, archive.get(), pipeline)) return 1;
     // Written piece by piece, the content left behind released: a long recording is never held,
     // as bytes or as text. Into a file or a pipe the text goes in large writes.
     static std::array<char, 1 << 20> out_buffer;
@@ -147,7 +164,7 @@ int run_kss(const Options& o) {
         return 1;
     }
     if (!o.json) print("");
-    return 0;
+    return forwarding ? forwarding->finish() : 0;
 }
 
 // Listens until interrupted: the feed reconnects for ever. Its events are taken here, on the
@@ -156,6 +173,7 @@ int run_listening(const Options& o) {
     end_quietly_on_interrupt();
     TerminalSink terminal;
     JsonLinesSink json;
+    std::optional<ForwardSession> forwarding;  // outlives the archive, whose commits it queues
     const std::unique_ptr<ArchiveSink> archive = open_archive_sink(o);
     FramePipeline pipeline([](const std::string& line) { print(line); });
     if (o.json)
@@ -163,6 +181,7 @@ int run_listening(const Options& o) {
     else
         pipeline.add_sink(terminal);
     if (archive) pipeline.add_sink(*archive);
+    if (!start_forwarding(forwarding, o, false, archive.get(), pipeline)) return 1;
     LiveFeed feed;
     if (o.listen_agwpe) {
         feed.start({.protocol = FeedProtocol::agwpe,
@@ -240,6 +259,18 @@ void add_options(CLI::App& app, Options& o) {
     app.add_option("--archive-init", o.archive_init,
                    "Creates or migrates the network archive's schema (PostgreSQL) at URL")
         ->type_name("URL");
+    add_forward_options(app, o.forward);
+}
+
+// Options that cannot work together: the message, or none.
+std::optional<std::string> forward_misuse(const Options& o) {
+    const bool source = !o.kss.empty() || o.listen_agwpe || o.listen_kiss;
+    if (o.forward.outbox && o.archive.empty()) return "--outbox needs --archive PATH";
+    if (o.forward.forwarding() && !source)
+        return "--forward and --forward-dry-run need --kss FILE, --listen-agwpe or --listen-kiss";
+    if (o.forward.forward && !o.forward.dry_run && o.archive.empty())
+        return "--forward needs --archive PATH";
+    return std::nullopt;
 }
 
 }  // namespace
@@ -274,6 +305,11 @@ int run_cli(int argc, char** argv, const WindowRunner& open_window) {
         std::cerr << "error: --export and --passes need --archive PATH\n";
         return 2;
     }
+    if (const auto misuse = forward_misuse(o)) {
+        std::cerr << "error: " << *misuse << '\n';
+        return 2;
+    }
+    if (o.forward.outbox) return run_outbox(o.archive);
     if (!o.export_file.empty()) return run_export(o.archive, o.export_file, o.from, o.to);
     if (o.passes) return run_passes(o.archive, o.from, o.to);
     if (o.listen_agwpe || o.listen_kiss) return run_listening(o);
