@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "agwpe_receiver.hpp"
@@ -16,6 +17,7 @@
 #include "archive_sink.hpp"
 #include "builtin_frames.hpp"
 #include "files.hpp"
+#include "forward_cli.hpp"
 #include "frame_decoder.hpp"
 #include "frame_pipeline.hpp"
 #include "hex.hpp"
@@ -49,6 +51,7 @@ struct Options {
     bool passes = false;
     std::string archive_init;     // a network archive URL
     std::string network_archive;  // synced with --archive; read by --export and --passes
+    ForwardOptions forward;
 
     int port() const {
         return port_text.empty() ? 0 : saturated_port(*parse_decimal_integer(port_text));
@@ -56,7 +59,8 @@ struct Options {
 
     bool terminal_action() const {
         return !hexframe.empty() || listen_agwpe || listen_kiss || cli_test || !kss.empty() ||
-               !export_file.empty() || passes || !archive_init.empty();
+               !export_file.empty() || passes || !archive_init.empty() || forward.forwarding() ||
+               forward.outbox;
     }
 };
 
@@ -123,6 +127,17 @@ void flush_archive(ArchiveSink* archive) {
     }
 }
 
+// Starts the forwarding that --forward or --forward-dry-run asks for, fed by the archive's
+// commits; the dry run prints through the pipeline. False when it cannot start (told why).
+bool start_forwarding(std::optional<ForwardSession>& session, const Options& o, bool recordings,
+                      ArchiveSink* archive, FramePipeline& pipeline) {
+    if (!o.forward.forwarding()) return true;
+    session.emplace(o.forward, recordings);
+    if (!session->start(o.archive, archive)) return false;
+    if (FrameSink* dry_run = session->dry_run_sink()) pipeline.add_sink(*dry_run);
+    return true;
+}
+
 int run_kss(const Options& o) {
     const std::string& path = o.kss;
     const FileMap file = map_file(path);
@@ -130,6 +145,7 @@ int run_kss(const Options& o) {
         print("[-] Read error: " + file.error);
         return 1;
     }
+    std::optional<ForwardSession> forwarding;  // outlives the archive, whose commits it queues
     std::unique_ptr<NetworkSession> network;
     const std::unique_ptr<ArchiveSink> archive = open_archive_sink(o);
     network = open_network_session(o, archive.get());
@@ -137,6 +153,7 @@ int run_kss(const Options& o) {
     FramePipeline pipeline([](const std::string& line) { print(line); });
     if (o.json) pipeline.add_sink(json);
     if (archive) pipeline.add_sink(*archive);
+    if (!start_forwarding(forwarding, o, true, archive.get(), pipeline)) return 1;
     // Written piece by piece, the content left behind released: a long recording is never held,
     // as bytes or as text. Into a file or a pipe the text goes in large writes.
     static std::array<char, 1 << 20> out_buffer;
@@ -163,9 +180,11 @@ int run_kss(const Options& o) {
         return 1;
     }
     if (!o.json) print("");
-    if (o.network_archive.empty()) return 0;
+    const int forwarded = forwarding ? forwarding->finish() : 0;
+    if (o.network_archive.empty()) return forwarded;
     // The archive or its outbox could not be used: its status line said why.
-    return network ? network->drain(config_text(load_app_config().language)) : 1;
+    const int synced = network ? network->drain(config_text(load_app_config().language)) : 1;
+    return forwarded != 0 ? forwarded : synced;
 }
 
 // Listens until interrupted: the feed reconnects for ever. Its events are taken here, on the
@@ -174,6 +193,7 @@ int run_listening(const Options& o) {
     end_quietly_on_interrupt();
     TerminalSink terminal;
     JsonLinesSink json;
+    std::optional<ForwardSession> forwarding;  // outlives the archive, whose commits it queues
     std::unique_ptr<NetworkSession> network;
     const std::unique_ptr<ArchiveSink> archive = open_archive_sink(o);
     network = open_network_session(o, archive.get());
@@ -184,6 +204,7 @@ int run_listening(const Options& o) {
     else
         pipeline.add_sink(terminal);
     if (archive) pipeline.add_sink(*archive);
+    if (!start_forwarding(forwarding, o, false, archive.get(), pipeline)) return 1;
     LiveFeed feed;
     if (o.listen_agwpe) {
         feed.start({.protocol = FeedProtocol::agwpe,
@@ -266,6 +287,18 @@ void add_options(CLI::App& app, Options& o) {
                    "of --listen-agwpe, --listen-kiss and --kss; read by --export and --passes "
                    "instead of --archive")
         ->type_name("URL");
+    add_forward_options(app, o.forward);
+}
+
+// Options that cannot work together: the message, or none.
+std::optional<std::string> forward_misuse(const Options& o) {
+    const bool source = !o.kss.empty() || o.listen_agwpe || o.listen_kiss;
+    if (o.forward.outbox && o.archive.empty()) return "--outbox needs --archive PATH";
+    if (o.forward.forwarding() && !source)
+        return "--forward and --forward-dry-run need --kss FILE, --listen-agwpe or --listen-kiss";
+    if (o.forward.forward && !o.forward.dry_run && o.archive.empty())
+        return "--forward needs --archive PATH";
+    return std::nullopt;
 }
 
 }  // namespace
@@ -307,6 +340,11 @@ int run_cli(int argc, char** argv, const WindowRunner& open_window) {
         std::cerr << "error: --network-archive syncs the archive of --archive PATH\n";
         return 2;
     }
+    if (const auto misuse = forward_misuse(o)) {
+        std::cerr << "error: " << *misuse << '\n';
+        return 2;
+    }
+    if (o.forward.outbox) return run_outbox(o.archive);
     if (o.listen_agwpe || o.listen_kiss) return run_listening(o);
     if (!o.kss.empty()) return run_kss(o);
     if (!o.hexframe.empty()) return run_hex(o.hexframe);

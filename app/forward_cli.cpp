@@ -8,7 +8,6 @@
 #include "catalogue.hpp"
 #include "settings.hpp"
 #include "sids_request.hpp"
-#include "sids_sink.hpp"
 #include "sids_worker.hpp"
 
 namespace talvori {
@@ -46,9 +45,6 @@ std::string counts_line(std::string_view lang, const OutboxCounts& c) {
 }  // namespace
 
 void add_forward_options(CLI::App& app, ForwardOptions& o) {
-    app.add_option("--archive", o.archive, "Telemetry archive (SQLite file)")->type_name("PATH");
-    app.add_option("--station", o.station, "Station name stored with each reception")
-        ->type_name("NAME");
     app.add_flag("--forward", o.forward, "Forward frames to the SatNOGS DB (needs --archive)")
         ->disable_flag_override();
     app.add_flag("--forward-dry-run", o.dry_run,
@@ -71,10 +67,10 @@ void add_forward_options(CLI::App& app, ForwardOptions& o) {
         ->disable_flag_override();
 }
 
-int run_outbox(const ForwardOptions& o) {
+int run_outbox(const std::filesystem::path& archive) {
     const std::string lang = config_text(load_app_config().language);
     try {
-        Outbox outbox(o.archive, std::string(SIDS_DESTINATION));
+        Outbox outbox(archive, std::string(SIDS_DESTINATION));
         print(counts_line(lang, outbox.counts()));
         for (const OutboxEntry& e : outbox.failed_entries()) {
             print(fmt::format("    {} {} {}: {}", sids_timestamp(e.received_ms), e.source,
@@ -102,21 +98,24 @@ ForwardSession::ForwardSession(const ForwardOptions& o, bool recordings) : optio
 
 ForwardSession::~ForwardSession() = default;
 
-bool ForwardSession::start() {
+bool ForwardSession::start(const std::filesystem::path& archive_path, ArchiveSink* archive) {
     if (const auto refusal = sids_refusal(config_)) {
         print(t(lang_, *refusal == SidsRefusal::no_norad_id ? "sids_no_norad" : "sids_no_url"));
         return false;
     }
     if (options_.dry_run) {
-        sink_ = std::make_unique<DryRunSink>(config_, policy_);
+        dry_run_ = std::make_unique<DryRunSink>(config_, policy_);
         return true;
     }
+    if (!archive) return false;  // the archive told why in its status line
     try {
-        forwarder_ = std::make_unique<SidsForwarder>(options_.archive);
-        const std::string station =
-            options_.station.empty() ? config_.station.callsign : options_.station;
-        sink_ = std::make_unique<SidsSink>(options_.archive, station, policy_,
-                                           [this] { forwarder_->wake(); });
+        forwarder_ = std::make_unique<SidsForwarder>(archive_path);
+        feed_ = std::make_unique<OutboxFeed>(
+            archive_path, std::string(SIDS_DESTINATION),
+            [policy = policy_](const StoredReception& r) { return sids_admits(r, policy); },
+            [this] { forwarder_->wake(); });
+        archive->add_committed_handler(
+            [feed = feed_.get()](std::span<const StoredReception> stored) { feed->queue(stored); });
         forwarder_->start(config_);
         return true;
     } catch (const ArchiveError& e) {

@@ -6,7 +6,12 @@
 #include <algorithm>
 #include <map>
 
+#include "builtin_frames.hpp"
 #include "child_process.hpp"
+#include "fake_peer.hpp"
+#include "link_test_helpers.hpp"
+#include "outbox.hpp"
+#include "poll_until.hpp"
 #include "scripted_http_server.hpp"
 #include "temp_dir.hpp"
 
@@ -124,6 +129,41 @@ TEST_F(ForwardCli, KilledInTheMiddleOfARequestLosesNothing) {
         for (const auto& [stamp, count] : counts) repeated += count - 1;
         EXPECT_LE(repeated, 1);
     }
+}
+
+TEST_F(ForwardCli, TheDryRunPrintsEachRequestAndSendsNothing) {
+    ScriptedHttpServer server([](const auto&) { return created(); });
+    const test::ProcessResult r =
+        test::run_process(TALVORI_EXE, {"--kss", TALVORI_REFERENCE_KSS, "--forward-dry-run",
+                                        "--sids-url", server.url(), "--norad-id", "99123"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    std::size_t requests = 0;
+    for (auto at = r.out.find("\nPOST " + server.url() + "\n"); at != std::string::npos;
+         at = r.out.find("\nPOST ", at + 1)) {
+        ++requests;
+    }
+    EXPECT_EQ(requests, REFERENCE_BEACONS);
+    EXPECT_NE(r.out.find("\n  noradID=99123\n"), std::string::npos);
+    EXPECT_EQ(server.request_count(), 0u);
+}
+
+// Listening: a beacon heard from the modem is stored, queued and sent while the program runs.
+TEST_F(ForwardCli, ListeningSendsEachLiveBeacon) {
+    ScriptedHttpServer server([](const auto&) { return created(); });
+    test::FakePeer modem([](TcpSocket& conn) {
+        conn.send_all(test::hex(REAL_LEOP_FRAME));
+        test::wait_for_close(conn);
+    });
+    test::ChildProcess child({TALVORI_EXE, "--listen-kiss", "--port", std::to_string(modem.port()),
+                              "--archive", archive, "--forward", "--sids-url", server.url(),
+                              "--norad-id", "99123"});
+    const auto sent = [&] {
+        return std::filesystem::exists(archive) && Outbox(archive, "sids").counts().sent == 1;
+    };
+    EXPECT_TRUE(test::poll_until(sent, std::chrono::seconds(10))) << child.out() << child.err();
+    child.send_signal(SIGINT);
+    EXPECT_TRUE(child.wait_exit().has_value());
+    EXPECT_EQ(server.request_count(), 1u);
 }
 
 }  // namespace
