@@ -124,8 +124,10 @@ TEST_F(HistoryPageTest, ExportsTheShownRange) {
     EXPECT_TRUE(lines[0].startsWith("time_utc,"));
 }
 
+// With the archive switched off, nothing makes the file: the page says where it would be.
 TEST_F(HistoryPageTest, WithoutAnArchiveThePlotSaysSo) {
-    use_archive();
+    write_config(QByteArray("{\"archive_enabled\": false, \"archive_path\": \"") +
+                 QByteArray::fromStdString(archive_path().string()) + "\"}");
     open_window();
     HistoryPage& page = shown_page();
     EXPECT_TRUE(page.shown().no_archive);
