@@ -30,7 +30,7 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-  -DTALVORI_FUZZ=ON -DTALVORI_WERROR=ON -DTALVORI_GUI=OFF -DTALVORI_TESTS=OFF -DTALVORI_BENCH=OFF >/dev/null
+  -DTALVORI_FUZZ=ON -DTALVORI_GUI=OFF -DTALVORI_TESTS=OFF -DTALVORI_BENCH=OFF >/dev/null
 targets=${*:-$(sed -n 's/^talvori_fuzz_target(\([a-z_]*\) .*/\1/p' fuzz/CMakeLists.txt)}
 cmake --build build-fuzz -j2 --target $(printf 'fuzz_%s ' $targets) >/dev/null
 

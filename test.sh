@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the formatting, builds everything and runs every test.
+# Installs what is missing, checks the formatting, builds everything (warnings are errors in the
+# Release build; the sanitizer builds' optimiser-driven false alarms are not) and runs every test.
 # In CI (CI=true), or with TALVORI_FULL=1, it also runs the whole suite under AddressSanitizer +
 # UndefinedBehaviorSanitizer, the link and queue tests under ThreadSanitizer, and every fuzz
 # target for 30 s.
@@ -28,11 +29,11 @@ if [ "${CI:-}" = true ] || [ "${TALVORI_FULL:-}" = 1 ]; then
   echo "=== AddressSanitizer + UndefinedBehaviorSanitizer: every test"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     run_suite build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVORI_SANITIZE=address,undefined \
-      -DTALVORI_BENCH=OFF --
+      -DTALVORI_BENCH=OFF -DTALVORI_WERROR=OFF --
   echo "=== ThreadSanitizer: link and queue tests"
   TSAN_OPTIONS=halt_on_error=1 \
     run_suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVORI_SANITIZE=thread \
-      -DTALVORI_GUI=OFF -DTALVORI_BENCH=OFF -- -L concurrency
+      -DTALVORI_GUI=OFF -DTALVORI_BENCH=OFF -DTALVORI_WERROR=OFF -- -L concurrency
   echo "=== Fuzzing: 30 s per target"
   ./fuzz.sh 30
 fi

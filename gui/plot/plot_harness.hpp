@@ -48,7 +48,7 @@ struct PlotHarness {
 inline void add_pass(TelemetryMultiPlotView& view, int count) {
     for (int i = 0; i < count; ++i) {
         const int seconds = 12 * 3600 + 10 * 60 + 17 * i;
-        char time[9];
+        char time[16];  // "hh:mm:ss" and room the compiler cannot rule out
         std::snprintf(time, sizeof time, "%02d:%02d:%02d", seconds / 3600 % 24, seconds / 60 % 60,
                       seconds % 60);
         const double battery = 3.85 + 0.12 * std::sin(i / 5.0) + 0.02 * std::sin(i * 2.3);
