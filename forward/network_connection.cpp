@@ -53,15 +53,21 @@ PgConnection::PgConnection(const std::string& url, const StopSignal* stop,
     : stop_(stop), timeout_(timeout) {
     conn_ = PQconnectStart(url.c_str());
     if (conn_ == nullptr) throw NetworkError("network archive: out of memory");
-    if (PQstatus(conn_) == CONNECTION_BAD) fail("cannot connect to the network archive");
-    // The connection handshake as libpq's documentation describes it: poll until it says OK.
-    for (PostgresPollingStatusType state = PGRES_POLLING_WRITING;;) {
-        if (state == PGRES_POLLING_OK) break;
-        if (state == PGRES_POLLING_FAILED) fail("cannot connect to the network archive");
-        wait(state == PGRES_POLLING_READING ? Wait::read : Wait::write);
-        state = PQconnectPoll(conn_);
+    try {
+        if (PQstatus(conn_) == CONNECTION_BAD) fail("cannot connect to the network archive");
+        // The connection handshake as libpq's documentation describes it: poll until it says OK.
+        for (PostgresPollingStatusType state = PGRES_POLLING_WRITING;;) {
+            if (state == PGRES_POLLING_OK) break;
+            if (state == PGRES_POLLING_FAILED) fail("cannot connect to the network archive");
+            wait(state == PGRES_POLLING_READING ? Wait::read : Wait::write);
+            state = PQconnectPoll(conn_);
+        }
+        if (PQsetnonblocking(conn_, 1) != 0) fail("network archive");
+    } catch (...) {
+        // A constructor that throws gets no destructor: the handle is freed here.
+        PQfinish(conn_);
+        throw;
     }
-    if (PQsetnonblocking(conn_, 1) != 0) fail("network archive");
 }
 
 PgConnection::~PgConnection() {
