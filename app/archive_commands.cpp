@@ -8,16 +8,13 @@
 #include <cstring>
 #include <iostream>
 
+#include "console.hpp"
 #include "export.hpp"
 #include "network_query.hpp"
 #include "time_text.hpp"
 
 namespace talvori {
 namespace {
-
-void print(std::string_view text) {
-    std::cout << text << '\n' << std::flush;
-}
 
 std::optional<TimeRange> range_of(const std::string& from, const std::string& to) {
     TimeRange range;

@@ -16,6 +16,7 @@
 #include "archive_commands.hpp"
 #include "archive_sink.hpp"
 #include "builtin_frames.hpp"
+#include "console.hpp"
 #include "files.hpp"
 #include "forward_cli.hpp"
 #include "frame_decoder.hpp"
@@ -63,10 +64,6 @@ struct Options {
                forward.outbox;
     }
 };
-
-void print(std::string_view text) {
-    std::cout << text << '\n' << std::flush;
-}
 
 void print_decoded(std::string_view hex, std::string_view label) {
     const HexResult h = read_hex(hex);

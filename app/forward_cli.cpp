@@ -6,16 +6,14 @@
 #include <iostream>
 
 #include "catalogue.hpp"
+#include "console.hpp"
+#include "forward_settings.hpp"
 #include "settings.hpp"
 #include "sids_request.hpp"
 #include "sids_worker.hpp"
 
 namespace talvori {
 namespace {
-
-void print(std::string_view text) {
-    std::cout << text << '\n' << std::flush;
-}
 
 // The dry run: each frame that would be queued, as the request that would be sent.
 class DryRunSink final : public FrameSink {
@@ -86,13 +84,13 @@ int run_outbox(const std::filesystem::path& archive) {
 ForwardSession::ForwardSession(const ForwardOptions& o, bool recordings) : options_(o) {
     const Settings s = load_app_config();
     lang_ = config_text(s.language);
-    config_.url = o.sids_url.value_or(config_text(s.sids_url));
-    config_.station = {
-        .norad_id = o.norad_id.value_or(parse_decimal_integer(config_text(s.norad_id)).value_or(0)),
-        .callsign = o.callsign.value_or(config_text(s.station_callsign)),
-        .latitude = o.lat.value_or(config_number(s.station_lat).value_or(0.0)),
-        .longitude = o.lon.value_or(config_number(s.station_lon).value_or(0.0)),
-    };
+    // The options override what config.json says.
+    config_ = sids_config_of(s);
+    if (o.sids_url) config_.url = *o.sids_url;
+    if (o.norad_id) config_.station.norad_id = *o.norad_id;
+    if (o.callsign) config_.station.callsign = *o.callsign;
+    if (o.lat) config_.station.latitude = *o.lat;
+    if (o.lon) config_.station.longitude = *o.lon;
     policy_ = {.all_frames = config_truth(s.sids_all_frames), .recordings = recordings};
 }
 

@@ -1,17 +1,9 @@
 #include "network_commands.hpp"
 
-#include <iostream>
-
+#include "console.hpp"
 #include "network_schema.hpp"
 
 namespace talvori {
-namespace {
-
-void print(const std::string& line) {
-    std::cout << line << '\n' << std::flush;
-}
-
-}  // namespace
 
 int run_archive_init(const std::string& url) {
     try {
