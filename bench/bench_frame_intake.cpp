@@ -1,6 +1,7 @@
 // Frame intake speed: bursts of beacons through the window's one road for a decoded frame, with
-// the automatic log file on (in a throw-away directory) and the log box growing, and the two
-// per-frame file and log-box costs on their own.
+// the automatic log file on (in a throw-away directory) and the log box growing, with the
+// telemetry archive off or on (a fresh file in that directory), and the two per-frame file and
+// log-box costs on their own.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -38,14 +39,16 @@ const std::vector<DecodedFrame>& burst_frames() {
     return frames;
 }
 
-// A shown window whose settings and automatic log file lie in a throw-away directory.
+// A shown window whose settings, automatic log file and archive lie in a throw-away directory.
 struct BenchWindow {
-    BenchWindow() {
+    explicit BenchWindow(bool archive = false) {
         QFile config(dir.filePath("config.json"));
         config.open(QIODevice::WriteOnly);
-        config.write(QStringLiteral(R"({"auto_save": true, "log_file_path": "%1"})")
-                         .arg(auto_log())
-                         .toUtf8());
+        config.write(
+            QStringLiteral(
+                R"({"auto_save": true, "log_file_path": "%1", "archive_enabled": %2, "archive_path": "%3"})")
+                .arg(auto_log(), archive ? "true" : "false", dir.filePath("archive.sqlite"))
+                .toUtf8());
         config.close();
         window = std::make_unique<TalvoriApp>(nullptr, dir.filePath("config.json").toStdString());
         window->show();
@@ -57,32 +60,34 @@ struct BenchWindow {
     std::unique_ptr<TalvoriApp> window;
 };
 
-// A burst of frames from an empty window, the pending layout and painting included: inside a
-// frame burst (burst:1) or frame by frame, the plot drawn after every point (burst:0).
+// A burst of frames into a fresh window, the pending layout and painting included: inside a
+// frame burst (burst:1) or frame by frame, the plot drawn after every point (burst:0); with
+// archive:1 each frame is also stored, committed once at the burst's end.
 void burst_of_frames(benchmark::State& state) {
     const bool held = state.range(0) != 0;
-    BenchWindow bench;
     if (burst_frames().size() != LONG_BURST) state.SkipWithError("reference recording missing");
     const std::span frames(burst_frames().data(), static_cast<std::size_t>(state.range(1)));
     for (auto _ : state) {
         state.PauseTiming();
-        bench.window->_reset_all_session_data();
-        QFile::remove(bench.auto_log());
-        QApplication::processEvents();
+        auto bench = std::make_unique<BenchWindow>(state.range(2) != 0);
         state.ResumeTiming();
         {
             std::optional<TalvoriApp::FrameBurst> burst;
-            if (held) burst.emplace(*bench.window);
-            for (const DecodedFrame& f : frames) bench.window->_handle_new_frame(f);
+            if (held) burst.emplace(*bench->window);
+            for (const DecodedFrame& f : frames) bench->window->_handle_new_frame(f);
         }
         QApplication::processEvents();
+        state.PauseTiming();
+        bench.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(burst_of_frames)
-    ->ArgNames({"burst", "frames"})
-    ->Args({1, BURST})
-    ->Args({0, BURST})
-    ->Args({1, LONG_BURST})
+    ->ArgNames({"burst", "frames", "archive"})
+    ->Args({1, BURST, 0})
+    ->Args({1, BURST, 1})
+    ->Args({0, BURST, 0})
+    ->Args({1, LONG_BURST, 0})
     ->Unit(benchmark::kMillisecond);
 
 // One frame on its own, as the link delivers them during a pass, to a window that already

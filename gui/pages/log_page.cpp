@@ -8,9 +8,11 @@
 #include <QTextDocument>
 #include <QTime>
 #include <QVBoxLayout>
+#include <span>
 #include <utility>
 
 #include "flow_layout.hpp"
+#include "log_box.hpp"
 #include "style.hpp"
 #include "switch_button.hpp"
 #include "user_file.hpp"
@@ -68,6 +70,9 @@ LogPage::LogPage(const Language& language, bool auto_save, Dialogs& dialogs,
 
     log_text = new QPlainTextEdit(this);
     log_text->setObjectName("log_text");
+    auto* document = new QTextDocument(log_text);
+    document->setDocumentLayout(new LogBoxLayout(document));
+    log_text->setDocument(document);
     log_text->setLineWrapMode(QPlainTextEdit::NoWrap);
     log_text->setFont(mono_font(12));
     log_text->document()->setDocumentMargin(6);
@@ -119,24 +124,18 @@ void LogPage::_set_initial_log_message() {
 }
 
 void LogPage::_append_log(const QString& text) {
-    appended_ += text.toStdString();
-    // A CR at the end of one text and a line feed at the start of the next are two line ends
-    // when inserted one by one, but one when inserted together.
-    if (held_.endsWith('\r') && text.startsWith('\n')) insert_at_end(std::exchange(held_, {}));
-    if (bursts_ > 0) {
-        held_ += text;
-        return;
-    }
-    insert_at_end(text);
+    appended_.push_back(text);
+    if (bursts_ == 0) show_appended();
 }
 
-void LogPage::insert_at_end(const QString& text) {
+void LogPage::show_appended() {
     QTextDocument* doc = log_text->document();
     // The document stays modified only by the user's own edits; appends keep the flag as it was.
     const bool edited = doc->isModified();
     QTextCursor end(doc);
     end.movePosition(QTextCursor::End);
-    end.insertText(text);
+    end.insertText(log_box_form(std::span(appended_).subspan(shown_)));
+    shown_ = appended_.size();
     doc->setModified(edited);
     QScrollBar* bar = log_text->verticalScrollBar();
     bar->setValue(bar->maximum());
@@ -146,7 +145,7 @@ void LogPage::_clear_log_window() {
     log_text->clear();
     log_text->document()->setModified(false);
     appended_.clear();
-    held_.clear();
+    shown_ = 0;
 }
 
 LogPage::AppendBurst::AppendBurst(LogPage& page) : page_(page) {
@@ -154,13 +153,14 @@ LogPage::AppendBurst::AppendBurst(LogPage& page) : page_(page) {
 }
 
 LogPage::AppendBurst::~AppendBurst() {
-    if (--page_.bursts_ == 0 && !page_.held_.isEmpty())
-        page_.insert_at_end(std::exchange(page_.held_, {}));
+    if (--page_.bursts_ == 0 && page_.shown_ < page_.appended_.size()) page_.show_appended();
 }
 
 std::string LogPage::box_text() const {
     if (log_text->document()->isModified()) return (log_text->toPlainText() + '\n').toStdString();
-    return appended_ + '\n';
+    std::string text;
+    for (const QString& piece : appended_) text += piece.toStdString();
+    return text + '\n';
 }
 
 void LogPage::_copy_log_clipboard() {

@@ -2,6 +2,7 @@
 // The log center: one large text box that gathers frame reports, link status lines and notices,
 // with a tool bar that saves, copies and empties it and the automatic log file's switch.
 #include <string>
+#include <vector>
 
 #include "dialogs.hpp"
 #include "page.hpp"
@@ -64,17 +65,18 @@ class LogPage final : public Page {
     // since the box was last emptied, exactly as it was appended; once the user has edited the
     // box, its text as the box reads it back.
     std::string box_text() const;
-    // Inserts text at the end of the box, keeping the user's edit flag, and scrolls to it.
-    void insert_at_end(const QString& text);
+    // Puts the texts appended since the last time into the box at its end, keeping the user's
+    // edit flag, and scrolls to the end.
+    void show_appended();
 
     Dialogs& dialogs_;
     NoFrameYet no_frame_yet_;
-    // Everything appended since the box was last emptied. The box cannot give it back as it was
-    // appended: it reads a no-break space (the shifted "P" of an AX.25 address) back as a blank
-    // and a lone CR or a CR LF as a line feed.
-    std::string appended_;
-    int bursts_ = 0;  // open AppendBursts
-    QString held_;    // appended during the bursts, not yet in the box
+    // Everything appended since the box was last emptied, text by text. The box cannot give it
+    // back as it was appended: it reads a no-break space (the shifted "P" of an AX.25 address)
+    // back as a blank and a lone CR or a CR LF as a line feed.
+    std::vector<QString> appended_;
+    std::size_t shown_ = 0;  // of appended_, the texts in the box; the rest wait for a burst's end
+    int bursts_ = 0;         // open AppendBursts
 };
 
 }  // namespace talvori

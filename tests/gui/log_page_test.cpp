@@ -1,11 +1,15 @@
 #include "log_page.hpp"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 
+#include "frame_report.hpp"
 #include "frames.hpp"
+#include "log_box.hpp"
 #include "refused_save.hpp"
 #include "window_fixture.hpp"
 
@@ -178,6 +182,84 @@ TEST_F(LogCenter, SaveAndCopyGiveTheTextExactlyAsAppended) {
     EXPECT_EQ(file_bytes(path), logged + '\n');
     find<QPushButton>("btn_copy_log")->click();
     EXPECT_EQ(dialogs->clipboard, QString::fromUtf8(logged + '\n'));
+}
+
+TEST(LogBoxForm, KeepsEachTextsLinesInOneBlockAndEveryLineEnd) {
+    const QChar sep(QChar::LineSeparator);
+    struct Case {
+        const char* name;
+        QStringList texts;
+        QString form;
+    };
+    const Case cases[] = {
+        {"report", {"a\nb\n\n"}, QString("a%1b\n\n").arg(sep)},
+        {"CR LF and lone CR inside", {"a\r\nb\rc"}, QString("a%1b%1c").arg(sep)},
+        {"line ends at the start", {"\n\nx"}, QString("\n%1x").arg(sep)},
+        {"text continues the last line", {"ab", "c\nd"}, QString("abc%1d").arg(sep)},
+        // Inserted one by one, a CR ending one text and a LF starting the next are two line ends.
+        {"CR then LF across texts", {"x\r", "\ny"}, QString("x\n%1y").arg(sep)},
+        {"CR then LF alone", {"x\r", "\n"}, "x\n\n"},
+        {"no line end", {"", "plain"}, "plain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<QString> texts(c.texts.begin(), c.texts.end());
+        EXPECT_EQ(log_box_form(texts), c.form);
+    }
+}
+
+// A burst's reports and status lines, as the user reads, selects, copies, edits and saves them:
+// the same text as appended, each line end one "\n".
+TEST_F(LogCenter, ABurstReadsBackLineByLine) {
+    find<QPushButton>("btn_clear_log")->click();
+    const DecodedFrame frames[] = {awkward_text_frame(), hex_frame(FULL_TEST_FRAME),
+                                   foreign_frame()};
+    const QString status[] = {"[12:00:00] [*] one\r", "\n[12:00:01] [*] two\r\n"};
+    // The box reads a no-break space back as a blank and each CR LF or lone CR of a text as a
+    // line feed.
+    QString expected;
+    const auto read_back = [&](QString text) {
+        expected += text.replace("\r\n", "\n").replace('\r', '\n').replace(QChar::Nbsp, ' ');
+    };
+    {
+        TalvoriApp::FrameBurst burst(*window);
+        for (const DecodedFrame& frame : frames) {
+            window->_handle_new_frame(frame);
+            read_back(QString::fromStdString(format_talvori_log(frame, "en") + "\n\n"));
+        }
+        for (const QString& text : status) {
+            page->_append_log(text);
+            read_back(text);
+        }
+    }
+    ASSERT_EQ(box->toPlainText(), expected);
+    const QStringList lines = expected.split('\n');
+    // The scroll bar spans every line, before any of them is laid out.
+    EXPECT_EQ(box->document()->lineCount(), lines.size());
+
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    box->selectAll();
+    box->copy();
+    EXPECT_EQ(clipboard->text(), expected);
+
+    // From the third line down across the first report's end, by the arrow keys.
+    box->moveCursor(QTextCursor::Start);
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_Down);
+    for (int i = 0; i < 60; ++i) QTest::keyClick(box, Qt::Key_Down, Qt::ShiftModifier);
+    box->copy();
+    EXPECT_EQ(clipboard->text(), lines.mid(2, 60).join('\n') + '\n');
+
+    // A note typed at the start of the fifth line is part of that line.
+    box->moveCursor(QTextCursor::Start);
+    for (int i = 0; i < 4; ++i) QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClicks(box, "note ");
+    QStringList edited = lines;
+    edited[4].prepend("note ");
+    const QString path = dir.filePath("saved.txt");
+    dialogs->paths.push_back(path);
+    find<QPushButton>("btn_save_log")->click();
+    EXPECT_EQ(QString::fromUtf8(file_bytes(path)), edited.join('\n') + '\n');
 }
 
 TEST_F(LogCenter, TextTypedIntoTheBoxIsCopiedUntilTheBoxIsCleared) {
