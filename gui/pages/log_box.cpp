@@ -1,5 +1,8 @@
 #include "log_box.hpp"
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QStyleHints>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -49,6 +52,28 @@ void LogBoxLayout::documentChanged(int from, int removed, int added) {
         if (block == last) break;
     }
     if (counted) emit documentSizeChanged(documentSize());
+}
+
+void LogBoxEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+    since_double_click_.start();
+    double_click_at_ = event->position().toPoint();
+}
+
+void LogBoxEdit::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    const bool triple =
+        event->button() == Qt::LeftButton && since_double_click_.isValid() &&
+        since_double_click_.elapsed() < qApp->styleHints()->mouseDoubleClickInterval() &&
+        (at - double_click_at_).manhattanLength() < QApplication::startDragDistance();
+    since_double_click_.invalidate();
+    QPlainTextEdit::mousePressEvent(event);
+    if (!triple) return;
+    QTextCursor line = cursorForPosition(at);
+    line.movePosition(QTextCursor::StartOfLine);
+    line.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+    line.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    setTextCursor(line);
 }
 
 }  // namespace talvori

@@ -3,7 +3,10 @@
 // separators, so a burst of reports is a few thousand blocks rather than hundreds of thousands,
 // and a block's lines are laid out only when it comes into view. The box reads every separator
 // back as a line feed, so its text is the same as with one block a line.
+#include <QElapsedTimer>
 #include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QPoint>
 #include <QString>
 #include <span>
 
@@ -21,6 +24,21 @@ class LogBoxLayout final : public QPlainTextDocumentLayout {
 
   protected:
     void documentChanged(int from, int removed, int added) override;
+};
+
+// The log box's text box: a triple click selects the line under the pointer and its line end,
+// not the whole block around it.
+class LogBoxEdit final : public QPlainTextEdit {
+  public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+  protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+  private:
+    QElapsedTimer since_double_click_;
+    QPoint double_click_at_;
 };
 
 }  // namespace talvori

@@ -68,7 +68,7 @@ LogPage::LogPage(const Language& language, bool auto_save, Dialogs& dialogs,
     toolbar_margin->addWidget(toolbar);
     page->addLayout(toolbar_margin);
 
-    log_text = new QPlainTextEdit(this);
+    log_text = new LogBoxEdit(this);
     log_text->setObjectName("log_text");
     auto* document = new QTextDocument(log_text);
     document->setDocumentLayout(new LogBoxLayout(document));

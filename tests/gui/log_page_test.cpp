@@ -262,6 +262,19 @@ TEST_F(LogCenter, ABurstReadsBackLineByLine) {
     EXPECT_EQ(QString::fromUtf8(file_bytes(path)), edited.join('\n') + '\n');
 }
 
+TEST_F(LogCenter, TripleClickSelectsTheLineUnderThePointer) {
+    show_only("first\nsecond\nthird\n");
+    window->show();
+    window->_show_page(QStringLiteral("tab_log"));
+    box->moveCursor(QTextCursor::Start);
+    box->moveCursor(QTextCursor::Down);
+    const QPoint second = box->cursorRect().center() + QPoint(4, 0);
+    QTest::mouseDClick(box->viewport(), Qt::LeftButton, {}, second);
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, second);
+    box->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "second\n");
+}
+
 TEST_F(LogCenter, TextTypedIntoTheBoxIsCopiedUntilTheBoxIsCleared) {
     show_only("report\n");
     box->moveCursor(QTextCursor::End);
