@@ -41,14 +41,14 @@ ForwardControl::~ForwardControl() {
 void ForwardControl::apply(const Settings& settings) {
     sids_policy_ = {.all_frames = config_truth(settings.sids_all_frames)};
     sids_on_ = network_on_ = false;
+    sids_refusal_.reset();
     sids_.stop();
     network_.reset();
     try {
         if (config_truth(settings.sids_enabled)) {
-            if (const auto refusal = sids_.start(sids_config_of(settings)))
-                report_(std::string(t(language_.current_lang, *refusal == SidsRefusal::no_norad_id
-                                                                  ? "sids_no_norad"
-                                                                  : "sids_no_url")));
+            sids_refusal_ = sids_.start(sids_config_of(settings));
+            if (sids_refusal_)
+                report_(refusal_line(*sids_refusal_));
             else
                 sids_on_ = true;
         }
@@ -69,6 +69,25 @@ void ForwardControl::stop() {
     sids_on_ = network_on_ = false;
     sids_.stop();
     network_.reset();
+}
+
+std::string ForwardControl::refusal_line(SidsRefusal refusal) const {
+    return std::string(t(language_.current_lang,
+                         refusal == SidsRefusal::no_norad_id ? "sids_no_norad" : "sids_no_url"));
+}
+
+QString ForwardControl::forward_range(std::int64_t from_ms, std::int64_t to_ms) {
+    if (sids_refusal_) return QString::fromStdString(refusal_line(*sids_refusal_));
+    if (!sids_on_) return language_.t("history_forward_off");
+    const SidsQueuePolicy policy{.all_frames = sids_policy_.all_frames, .recordings = true};
+    try {
+        const std::size_t queued = sids_feed_.queue_range(
+            from_ms, to_ms, [&](const StoredReception& r) { return sids_admits(r, policy); });
+        return language_.t("history_forward_queued")
+            .replace(QStringLiteral("{count}"), QString::number(queued));
+    } catch (const std::exception& e) {
+        return QString::fromStdString(archive_status_line(e, language_.current_lang));
+    }
 }
 
 void ForwardControl::refresh() {

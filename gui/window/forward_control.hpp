@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "archive_sink.hpp"
@@ -38,10 +39,16 @@ class ForwardControl final : public QObject {
     // archive that fails is one status line.
     void apply(const Settings& settings);
     void stop();
+    // Queues the receptions received from from_ms to to_ms (a pass the operator chose) for the
+    // SatNOGS DB: live and time-stamped recorded ones, never manual injections, beacons only
+    // unless sids_all_frames. Returns the status line: how many were queued, or why none can be.
+    QString forward_range(std::int64_t from_ms, std::int64_t to_ms);
     // Shows the forwarder's and the sync's state now.
     void refresh();
 
   private:
+    std::string refusal_line(SidsRefusal refusal) const;
+
     const std::filesystem::path archive_path_;
     const Language& language_;
     Report report_;
@@ -49,6 +56,7 @@ class ForwardControl final : public QObject {
     ForwardCards& cards_;
     SidsQueuePolicy sids_policy_;
     bool sids_on_ = false;
+    std::optional<SidsRefusal> sids_refusal_;  // why the forwarder did not start, if it did not
     bool network_on_ = false;
     SidsForwarder sids_;
     std::unique_ptr<NetworkSync> network_;
