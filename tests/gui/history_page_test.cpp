@@ -185,7 +185,7 @@ TEST_F(HistoryPageTest, TheNetworkChoiceSaysWhyItShowsNothing) {
     find<QPushButton>("btn_save_settings")->click();
     wait_loaded(page);
     EXPECT_TRUE(page.lbl_summary->text().startsWith("[-] Network archive unreachable: "))
-        << page.lbl_summary->text();
+        << page.lbl_summary->text().toStdString();
     page.forward_chosen();
     EXPECT_EQ(page.lbl_summary->text(), "Only the local archive's passes can be forwarded.");
 
@@ -233,7 +233,8 @@ TEST_F(HistoryPageTest, ForwardsTheChosenPassOnce) {
         page.forward_chosen();
         EXPECT_EQ(page.lbl_summary->text(), c.second);
         const OutboxCounts n = Outbox(archive_path(), "sids").counts();
-        EXPECT_EQ(n.pending + n.sent + n.failed, c.first == c.second ? 0 : 10) << c.first;
+        EXPECT_EQ(n.pending + n.sent + n.failed, c.first == c.second ? 0 : 10)
+            << c.first.toStdString();
         window.reset();
     }
 }
