@@ -32,11 +32,6 @@ std::optional<TimeRange> range_of(const std::string& from, const std::string& to
     return range;
 }
 
-std::vector<NetworkBeacon> network_beacons_in(const std::string& url, TimeRange range) {
-    PgConnection db(url, nullptr);
-    return network_beacons(db, range);
-}
-
 std::vector<Pass> passes_from(const BeaconSource& source, TimeRange range) {
     if (source.network_url.empty()) return ArchiveReader(source.archive_path).passes(range);
     std::vector<Pass> passes;
@@ -54,8 +49,8 @@ std::int64_t export_from(const BeaconSource& source, TimeRange range, ExportForm
         return export_beacons(archive, range, format, out);
     }
     BeaconExport writer(format, out, true);
-    for (const NetworkBeacon& b : network_beacons_in(source.network_url, range))
-        writer.add(beacon_row(b), b.stations);
+    PgConnection db(source.network_url, nullptr);
+    for (const NetworkBeacon& b : network_beacons(db, range)) writer.add(beacon_row(b), b.stations);
     return writer.finish();
 }
 

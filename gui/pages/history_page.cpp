@@ -320,14 +320,21 @@ const StationPass* HistoryPage::chosen_pass() const {
 
 void HistoryPage::forward_chosen() {
     const StationPass* chosen = chosen_pass();
-    if (network_chosen())
-        status_ = t("history_forward_network");
-    else if (!chosen)
-        status_ = t("history_forward_choose");
-    else  // a second hearing of the pass's last beacon may come a little after it
-        status_ =
-            forward_(chosen->pass.start_ms - PASS_MARGIN_MS, chosen->pass.end_ms + PASS_MARGIN_MS);
-    show_summary();
+    if (network_chosen() || !chosen || forwarding_) {
+        if (!forwarding_)
+            status_ = t(network_chosen() ? "history_forward_network" : "history_forward_choose");
+        return show_summary();
+    }
+    forwarding_ = true;
+    btn_forward->setEnabled(false);
+    // A second hearing of the pass's last beacon may come a little after it.
+    forward_(chosen->pass.start_ms - PASS_MARGIN_MS, chosen->pass.end_ms + PASS_MARGIN_MS,
+             [this](const QString& line) {
+                 forwarding_ = false;
+                 btn_forward->setEnabled(true);
+                 status_ = line;
+                 show_summary();
+             });
 }
 
 void HistoryPage::export_shown(bool json_lines) {

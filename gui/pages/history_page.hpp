@@ -35,8 +35,10 @@ enum class HistorySource { local, network };
 class HistoryPage final : public Page {
     Q_OBJECT
   public:
-    // Queues the receptions of a UTC range for the SatNOGS DB; returns the status line.
-    using ForwardRange = std::function<QString(std::int64_t from_ms, std::int64_t to_ms)>;
+    // Queues the receptions of a UTC range for the SatNOGS DB, then tells the status line (at
+    // once or later, on the window thread).
+    using ForwardRange = std::function<void(std::int64_t from_ms, std::int64_t to_ms,
+                                            std::function<void(const QString& line)> told)>;
 
     HistoryPage(const Language& language, Dialogs& dialogs, const Settings& settings,
                 ForwardRange forward, QWidget* parent);
@@ -52,6 +54,7 @@ class HistoryPage final : public Page {
     // Whether a load asked for has not come back yet.
     bool loading() const { return awaited_ != 0; }
     bool exporting() const { return exporting_; }
+    bool forwarding() const { return forwarding_; }
     const HistoryResult& shown() const { return result_; }
 
     // Shows the pass in row of the pass list.
@@ -100,6 +103,7 @@ class HistoryPage final : public Page {
     std::uint64_t awaited_ = 0;  // generation of the newest load under way, 0 for none
     std::unique_ptr<HistoryLoader> loader_;
     bool exporting_ = false;
+    bool forwarding_ = false;
     std::jthread exporter_;  // last: an export under way ends before the other members go
 };
 

@@ -1,5 +1,6 @@
 #include "forward_control.hpp"
 
+#include <QMetaObject>
 #include <utility>
 
 #include "forward_settings.hpp"
@@ -76,18 +77,33 @@ std::string ForwardControl::refusal_line(SidsRefusal refusal) const {
                          refusal == SidsRefusal::no_norad_id ? "sids_no_norad" : "sids_no_url"));
 }
 
-QString ForwardControl::forward_range(std::int64_t from_ms, std::int64_t to_ms) {
-    if (sids_refusal_) return QString::fromStdString(refusal_line(*sids_refusal_));
-    if (!sids_on_) return language_.t("history_forward_off");
+void ForwardControl::forward_range(std::int64_t from_ms, std::int64_t to_ms, Told told) {
+    if (sids_refusal_) return told(QString::fromStdString(refusal_line(*sids_refusal_)));
+    if (!sids_on_) return told(language_.t("history_forward_off"));
     const SidsQueuePolicy policy{.all_frames = sids_policy_.all_frames, .recordings = true};
-    try {
-        const std::size_t queued = sids_feed_.queue_range(
-            from_ms, to_ms, [&](const StoredReception& r) { return sids_admits(r, policy); });
-        return language_.t("history_forward_queued")
-            .replace(QStringLiteral("{count}"), QString::number(queued));
-    } catch (const std::exception& e) {
-        return QString::fromStdString(archive_status_line(e, language_.current_lang));
-    }
+    range_queue_ = std::jthread([this, from_ms, to_ms, policy, told = std::move(told),
+                                 queued_line = language_.t("history_forward_queued"),
+                                 lang = language_.current_lang] {
+        QString line;
+        bool any = false;
+        try {
+            // A connection of this thread's own; the window's feed stays on the window's.
+            OutboxFeed feed(archive_path_, std::string(SIDS_DESTINATION), nullptr, nullptr);
+            const std::size_t queued = feed.queue_range(
+                from_ms, to_ms, [&](const StoredReception& r) { return sids_admits(r, policy); });
+            any = queued != 0;
+            line = QString(queued_line).replace(QStringLiteral("{count}"), QString::number(queued));
+        } catch (const std::exception& e) {
+            line = QString::fromStdString(archive_status_line(e, lang));
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, told, line, any] {
+                if (any && sids_on_) sids_.wake();
+                told(line);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ForwardControl::refresh() {

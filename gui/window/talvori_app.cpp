@@ -116,9 +116,11 @@ void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_pat
                                  content_area);
     auto* history = new HistoryPage(
         language_, *dialogs_, settings,
-        [this](std::int64_t from_ms, std::int64_t to_ms) {
-            return forward_ ? forward_->forward_range(from_ms, to_ms)
-                            : language_.t("history_forward_off");
+        [this](std::int64_t from_ms, std::int64_t to_ms, ForwardControl::Told told) {
+            if (forward_)
+                forward_->forward_range(from_ms, to_ms, std::move(told));
+            else
+                told(language_.t("history_forward_off"));
         },
         content_area);
     settings_ = new SettingsPage(language_, std::move(settings), std::move(settings_path),

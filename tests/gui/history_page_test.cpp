@@ -228,10 +228,16 @@ TEST_F(HistoryPageTest, ForwardsTheChosenPassOnce) {
         EXPECT_EQ(page.lbl_summary->text(), "Choose a pass in the list to forward it.");
         page.show_pass(0);
         wait_loaded(page);
-        page.forward_chosen();
-        EXPECT_EQ(page.lbl_summary->text(), c.first);
-        page.forward_chosen();
-        EXPECT_EQ(page.lbl_summary->text(), c.second);
+        for (const QString& told : {c.first, c.second}) {
+            page.forward_chosen();  // the archive is read off the window thread
+            ASSERT_TRUE(test::poll_until(
+                [&] {
+                    QApplication::processEvents();
+                    return !page.forwarding();
+                },
+                10s));
+            EXPECT_EQ(page.lbl_summary->text(), told);
+        }
         const OutboxCounts n = Outbox(archive_path(), "sids").counts();
         EXPECT_EQ(n.pending + n.sent + n.failed, c.first == c.second ? 0 : 10)
             << c.first.toStdString();
