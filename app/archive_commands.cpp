@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "beacon_history.hpp"
 #include "console.hpp"
 #include "export.hpp"
 #include "network_query.hpp"
@@ -31,15 +32,15 @@ std::optional<TimeRange> range_of(const std::string& from, const std::string& to
     return range;
 }
 
-// The network archive's beacons of an inclusive range. Its query takes a half-open range of
-// instants PostgreSQL can hold: an unbounded end is taken to the years 1 and 9999.
-std::vector<NetworkBeacon> network_beacons_in(const std::string& url, TimeRange range) {
-    constexpr std::int64_t EARLIEST_MS = -62'135'596'800'000;  // 0001-01-01T00:00:00Z
-    constexpr std::int64_t LATEST_MS = 253'402'300'799'999;    // 9999-12-31T23:59:59.999Z
-    PgConnection db(url, nullptr);
-    return network_beacons(db, std::max(range.from_ms, EARLIEST_MS),
-                           std::min(range.to_ms, LATEST_MS) + 1);
+std::vector<Pass> passes_from(const BeaconSource& source, TimeRange range) {
+    if (source.network_url.empty()) return ArchiveReader(source.archive_path).passes(range);
+    std::vector<Pass> passes;
+    for (const StationPass& p : open_beacon_history(source, nullptr)->passes(range))
+        passes.push_back(p.pass);
+    return passes;
 }
+
+}  // namespace
 
 std::int64_t export_from(const BeaconSource& source, TimeRange range, ExportFormat format,
                          std::FILE* out) {
@@ -48,20 +49,10 @@ std::int64_t export_from(const BeaconSource& source, TimeRange range, ExportForm
         return export_beacons(archive, range, format, out);
     }
     BeaconExport writer(format, out, true);
-    for (const NetworkBeacon& b : network_beacons_in(source.network_url, range))
-        writer.add(beacon_row(b), b.stations);
+    PgConnection db(source.network_url, nullptr);
+    for (const NetworkBeacon& b : network_beacons(db, range)) writer.add(beacon_row(b), b.stations);
     return writer.finish();
 }
-
-std::vector<Pass> passes_from(const BeaconSource& source, TimeRange range) {
-    if (source.network_url.empty()) return ArchiveReader(source.archive_path).passes(range);
-    PassBuilder builder;
-    for (const NetworkBeacon& b : network_beacons_in(source.network_url, range))
-        builder.add(b.first_ms, b.battery_mv, b.receptions);
-    return builder.passes();
-}
-
-}  // namespace
 
 int run_export(const BeaconSource& source, const std::string& export_file, const std::string& from,
                const std::string& to) {

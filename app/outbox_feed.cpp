@@ -1,6 +1,7 @@
 #include "outbox_feed.hpp"
 
 #include "backoff.hpp"
+#include "frame_decoder.hpp"
 
 namespace talvori {
 
@@ -17,6 +18,19 @@ void OutboxFeed::queue(std::span<const StoredReception> stored) {
         if (admits_(reception) && outbox_.enqueue(reception.id, now)) ++queued_;
     }
     if (queued_ != before && wake_) wake_();
+}
+
+std::size_t OutboxFeed::queue_range(std::int64_t from_ms, std::int64_t to_ms,
+                                    const Admits& admits) {
+    const auto queued = static_cast<std::size_t>(outbox_.enqueue_range(
+        from_ms, to_ms,
+        [&](const RangeReception& r) {
+            return admits({r.id, r.time_origin, find_signature(r.raw) != std::string::npos});
+        },
+        system_now_ms()));
+    queued_ += queued;
+    if (queued != 0 && wake_) wake_();
+    return queued;
 }
 
 }  // namespace talvori

@@ -23,6 +23,10 @@ class OutboxFeed {
 
     // Queues the admitted receptions; wakes the sender when any was newly queued.
     void queue(std::span<const StoredReception> stored);
+    // Queues the receptions received from from_ms to to_ms (both included) that admits accepts,
+    // in one transaction (a reception's signature is looked for in its stored bytes); wakes the
+    // sender when any was newly queued. Returns how many were.
+    std::size_t queue_range(std::int64_t from_ms, std::int64_t to_ms, const Admits& admits);
     // How many receptions this feed has newly queued.
     std::size_t queued() const { return queued_; }
 

@@ -193,27 +193,23 @@ std::optional<Pass> ArchiveReader::last_pass() {
 }
 
 std::vector<Bucket> ArchiveReader::decimate(TimeRange range, std::size_t columns) {
-    std::vector<Bucket> buckets(std::max<std::size_t>(columns, 1));
-    // Bucket i covers [from + i * width / n, from + (i + 1) * width / n), in 128-bit arithmetic
-    // so that the range of every representable time cannot overflow.
-    __extension__ using Wide = __int128;
-    const Wide n = static_cast<Wide>(buckets.size());
-    const Wide width = static_cast<Wide>(range.to_ms) - range.from_ms + 1;
-    for (std::size_t i = 0; i < buckets.size(); ++i) {
-        buckets[i].start_ms = static_cast<std::int64_t>(range.from_ms + width * Wide(i) / n);
-        buckets[i].end_ms = static_cast<std::int64_t>(range.from_ms + width * Wide(i + 1) / n);
-    }
+    BucketBuilder buckets(range, columns);
     q_->series.bind(1, range.from_ms).bind(2, range.to_ms);
     each_row(q_->series, [&](const Statement& s) {
-        const std::int64_t t = s.column_int(0);
-        Bucket& b = buckets[static_cast<std::size_t>((Wide(t) - range.from_ms) * n / width)];
-        if (b.beacons++ == 0) b.first_ms = t;
-        b.last_ms = t;
-        b.battery_mv.add(s.column_int(1));
-        if (const std::int64_t rssi = s.column_int(2); rssi != 0) b.rssi.add(rssi);
-        b.uptime_sec.add(s.column_int(3));
+        buckets.add(s.column_int(0), s.column_int(1), s.column_int(2), s.column_int(3));
     });
-    return buckets;
+    return buckets.take();
+}
+
+std::vector<std::string> ArchiveReader::stations(TimeRange range) {
+    Statement q(*db_,
+                "SELECT DISTINCT st.name FROM beacon b JOIN reception r ON r.beacon = b.id "
+                "JOIN station st ON st.id = r.station WHERE b.first_ms BETWEEN ?1 AND ?2 "
+                "ORDER BY st.name");
+    q.bind(1, range.from_ms).bind(2, range.to_ms);
+    std::vector<std::string> names;
+    each_row(q, [&](const Statement& s) { names.push_back(s.column_text(0)); });
+    return names;
 }
 
 }  // namespace talvori

@@ -64,6 +64,20 @@ struct Bucket {
     MinMax battery_mv, rssi, uptime_sec;  // rssi leaves out 0 (not available)
 };
 
+// Cuts a range into `columns` equal buckets and adds each beacon to the one its time falls into.
+class BucketBuilder {
+  public:
+    BucketBuilder(TimeRange range, std::size_t columns);
+    // rssi 0 (not available) is left out of its metric; a time outside the range is ignored.
+    void add(std::int64_t time_ms, std::int64_t battery_mv, std::int64_t rssi,
+             std::int64_t uptime_sec);
+    std::vector<Bucket> take() { return std::move(buckets_); }
+
+  private:
+    TimeRange range_;
+    std::vector<Bucket> buckets_;
+};
+
 class ArchiveReader {
   public:
     explicit ArchiveReader(const std::filesystem::path& path);
@@ -86,6 +100,8 @@ class ArchiveReader {
 
     // Passes whose beacons lie in the range, oldest first.
     std::vector<Pass> passes(TimeRange range);
+    // The names of the stations that heard the beacons of the range, in name order.
+    std::vector<std::string> stations(TimeRange range);
     // The newest pass, found from the end of the archive without reading all of it.
     std::optional<Pass> last_pass();
 

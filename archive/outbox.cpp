@@ -73,6 +73,26 @@ bool Outbox::enqueue(std::int64_t reception_id, std::int64_t now_ms) {
     return db_->changes() > 0;
 }
 
+std::int64_t Outbox::enqueue_range(std::int64_t from_ms, std::int64_t to_ms,
+                                   const std::function<bool(const RangeReception&)>& admits,
+                                   std::int64_t now_ms) {
+    Statement range(*db_,
+                    "SELECT id, time_origin, raw FROM reception "
+                    "WHERE received_ms BETWEEN ?1 AND ?2 ORDER BY received_ms, id");
+    range.bind(1, from_ms).bind(2, to_ms);
+    std::vector<std::int64_t> admitted;
+    while (range.step()) {
+        const Bytes raw = range.column_blob(2);
+        if (admits({range.column_int(0), static_cast<TimeOrigin>(range.column_int(1)), raw}))
+            admitted.push_back(range.column_int(0));
+    }
+    std::int64_t queued = 0;
+    Transaction tx(*db_);
+    for (const std::int64_t id : admitted) queued += enqueue(id, now_ms) ? 1 : 0;
+    tx.commit();
+    return queued;
+}
+
 std::vector<OutboxEntry> Outbox::due(std::int64_t now_ms, std::size_t limit) {
     std::vector<OutboxEntry> out;
     Statement& s = q_->due;

@@ -4,6 +4,7 @@
 // accepted (mark_sent) or refused for good (mark_failed); a retry never queues twice.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "bytes.hpp"
+#include "frame_decoder.hpp"
 #include "sqlite.hpp"
 
 namespace talvori {
@@ -29,6 +31,13 @@ struct OutboxEntry {
     std::string last_error;
 };
 
+// A stored reception as enqueue_range offers it to its rule.
+struct RangeReception {
+    std::int64_t id = 0;
+    TimeOrigin time_origin = TimeOrigin::manual;
+    ByteView raw;
+};
+
 struct OutboxCounts {
     std::int64_t pending = 0, sent = 0, failed = 0;
 };
@@ -44,6 +53,11 @@ class Outbox {
 
     // Queues a reception once per destination (INSERT OR IGNORE); true when newly queued.
     bool enqueue(std::int64_t reception_id, std::int64_t now_ms);
+    // Queues once each reception received from from_ms to to_ms (both included, UTC
+    // milliseconds) that admits accepts, in one transaction; returns how many were newly queued.
+    std::int64_t enqueue_range(std::int64_t from_ms, std::int64_t to_ms,
+                               const std::function<bool(const RangeReception&)>& admits,
+                               std::int64_t now_ms);
     // Pending entries whose next attempt is due (next_attempt_ms <= now_ms), oldest reception
     // first (received_ms, then reception_id), at most limit.
     std::vector<OutboxEntry> due(std::int64_t now_ms, std::size_t limit);

@@ -1,5 +1,7 @@
 #include "network_query.hpp"
 
+#include <algorithm>
+
 #include "network_schema.hpp"
 
 namespace talvori {
@@ -17,6 +19,12 @@ WHERE b.first_at >= timestamptz 'epoch' + $1::bigint * interval '1 millisecond'
   AND b.first_at < timestamptz 'epoch' + $2::bigint * interval '1 millisecond'
 GROUP BY b.id
 ORDER BY b.first_at, b.id
+)sql";
+
+constexpr const char* BEACON_SPAN = R"sql(
+SELECT (extract(epoch FROM min(first_at)) * 1000)::bigint,
+       (extract(epoch FROM max(first_at)) * 1000)::bigint
+FROM beacons
 )sql";
 
 std::vector<std::string> split_lines(const std::string& text) {
@@ -64,6 +72,20 @@ std::vector<NetworkBeacon> network_beacons(PgConnection& db, std::int64_t from_m
                            .stations = split_lines(r.text(i, 10))});
     }
     return beacons;
+}
+
+std::vector<NetworkBeacon> network_beacons(PgConnection& db, TimeRange range) {
+    constexpr std::int64_t EARLIEST_MS = -62'135'596'800'000;  // 0001-01-01T00:00:00Z
+    constexpr std::int64_t LATEST_MS = 253'402'300'799'999;    // 9999-12-31T23:59:59.999Z
+    return network_beacons(db, std::max(range.from_ms, EARLIEST_MS),
+                           std::min(range.to_ms, LATEST_MS) + 1);
+}
+
+std::optional<TimeRange> network_beacon_span(PgConnection& db) {
+    check_network_schema(db);
+    const PgResult r = db.exec(BEACON_SPAN);
+    if (r.is_null(0, 0)) return std::nullopt;
+    return TimeRange{r.integer(0, 0), r.integer(0, 1)};
 }
 
 }  // namespace talvori

@@ -2,6 +2,7 @@
 // Reading the network archive: the beacons of a UTC range, each with the stations that heard it,
 // for the export, the pass list and the history page's network view.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,10 @@ BeaconRow beacon_row(const NetworkBeacon& beacon);
 // Beacons first heard in [from_ms, to_ms), oldest first.
 std::vector<NetworkBeacon> network_beacons(PgConnection& db, std::int64_t from_ms,
                                            std::int64_t to_ms);
+// Beacons first heard in the range, both ends included; an unbounded end reaches as far as
+// PostgreSQL's instants do (the years 1 and 9999).
+std::vector<NetworkBeacon> network_beacons(PgConnection& db, TimeRange range);
+// The first hearing of the oldest and of the newest beacon, absent when there is none.
+std::optional<TimeRange> network_beacon_span(PgConnection& db);
 
 }  // namespace talvori

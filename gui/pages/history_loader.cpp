@@ -16,7 +16,7 @@ TimeRange at_least_min_view(TimeRange range) {
     return {middle - MIN_HISTORY_VIEW_MS / 2, middle + MIN_HISTORY_VIEW_MS / 2};
 }
 
-TimeRange resolve(ArchiveReader& reader, const HistoryRequest& r) {
+TimeRange resolve(BeaconHistory& reader, const HistoryRequest& r) {
     const TimeRange day{r.now_ms - 24 * HOUR_MS, r.now_ms};
     switch (r.choice) {
         case HistoryChoice::last_pass:
@@ -39,21 +39,23 @@ TimeRange resolve(ArchiveReader& reader, const HistoryRequest& r) {
 
 }  // namespace
 
-HistoryResult load_history(const HistoryRequest& request) {
+HistoryResult load_history(const HistoryRequest& request, const StopSignal* stop) {
     HistoryResult result;
     result.generation = request.generation;
-    if (!std::filesystem::exists(request.archive)) {
+    const bool network = !request.source.network_url.empty();
+    if (!network && !std::filesystem::exists(request.source.archive_path)) {
         result.no_archive = true;
         return result;
     }
     try {
-        ArchiveReader reader(request.archive);
-        result.shown = at_least_min_view(resolve(reader, request));
-        result.buckets = reader.decimate(result.shown, request.columns);
+        const auto history = open_beacon_history(request.source, stop);
+        result.shown = at_least_min_view(resolve(*history, request));
+        result.buckets = history->decimate(result.shown, request.columns);
         for (const Bucket& b : result.buckets) result.beacons += b.beacons;
-        if (request.with_passes) result.passes = reader.passes(result.shown);
+        if (request.with_passes) result.passes = history->passes(result.shown);
     } catch (const std::exception& e) {
         result.error = e.what();
+        result.network_error = network;
     }
     return result;
 }
@@ -64,6 +66,7 @@ HistoryLoader::HistoryLoader(QObject* receiver, Done done)
       worker_([this](std::stop_token stop) { run(std::move(stop)); }) {}
 
 HistoryLoader::~HistoryLoader() {
+    stop_.set();
     worker_.request_stop();
     wake_.notify_all();
 }
@@ -85,7 +88,7 @@ void HistoryLoader::run(std::stop_token stop) {
             request = std::move(*pending_);
             pending_.reset();
         }
-        HistoryResult result = load_history(request);
+        HistoryResult result = load_history(request, &stop_);
         QMetaObject::invokeMethod(
             receiver_,
             [done = done_, result = std::move(result)]() mutable { done(std::move(result)); },

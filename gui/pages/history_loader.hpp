@@ -1,6 +1,7 @@
 #pragma once
-// Loads what the history page shows from the archive on a thread of its own: the chosen range
-// resolved to times, its min/max buckets and its passes. The newest request wins; each result is
+// Loads what the history page shows from the station's archive or the network archive on a
+// thread of its own: the chosen range resolved to times, its min/max buckets and its passes with
+// their stations. The newest request wins; each result is
 // handed back on the receiver's thread through its event queue.
 #include <QObject>
 #include <condition_variable>
@@ -13,7 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "archive_reader.hpp"
+#include "beacon_history.hpp"
+#include "stop_signal.hpp"
 
 namespace talvori {
 
@@ -21,7 +23,7 @@ namespace talvori {
 enum class HistoryChoice { last_pass, last_24_hours, last_7_days, everything, custom };
 
 struct HistoryRequest {
-    std::filesystem::path archive;
+    BeaconSource source;
     HistoryChoice choice = HistoryChoice::last_pass;
     TimeRange custom{0, 0};  // the custom choice's range
     std::size_t columns = 1;
@@ -31,11 +33,12 @@ struct HistoryRequest {
 };
 
 struct HistoryResult {
-    bool no_archive = false;
-    std::string error;  // the archive's failure, empty when it answered
+    bool no_archive = false;     // the local archive's file does not exist
+    std::string error;           // the archive's failure, empty when it answered
+    bool network_error = false;  // the error is the network archive's
     TimeRange shown{0, 0};
     std::vector<Bucket> buckets;
-    std::optional<std::vector<Pass>> passes;
+    std::optional<std::vector<StationPass>> passes;
     std::int64_t beacons = 0;
     std::uint64_t generation = 0;
 };
@@ -43,15 +46,18 @@ struct HistoryResult {
 // A view this short or shorter widens to it, around its middle.
 inline constexpr std::int64_t MIN_HISTORY_VIEW_MS = 2 * 60 * 1000;
 
-// What a request shows; reads the archive on the calling thread.
-HistoryResult load_history(const HistoryRequest& request);
+// What a request shows; reads the archive on the calling thread. A set stop ends a read of the
+// network archive at once.
+HistoryResult load_history(const HistoryRequest& request, const StopSignal* stop = nullptr);
 
 class HistoryLoader {
   public:
     using Done = std::function<void(HistoryResult)>;
     // done runs on receiver's thread, through its event queue.
     HistoryLoader(QObject* receiver, Done done);
-    ~HistoryLoader();  // stops the thread; a load under way finishes first
+    // Stops the thread: a read of the network archive under way ends at once, a local one first
+    // finishes.
+    ~HistoryLoader();
     HistoryLoader(const HistoryLoader&) = delete;
     HistoryLoader& operator=(const HistoryLoader&) = delete;
 
@@ -66,6 +72,7 @@ class HistoryLoader {
     std::mutex mutex_;
     std::condition_variable_any wake_;
     std::optional<HistoryRequest> pending_;
+    StopSignal stop_;
     std::jthread worker_;  // last: starts once the members above exist
 };
 

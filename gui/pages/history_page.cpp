@@ -4,23 +4,31 @@
 #include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
 
-#include "export.hpp"
+#include "archive_commands.hpp"
 #include "flow_layout.hpp"
 #include "history_plot.hpp"
+#include "option_menu.hpp"
 #include "style.hpp"
 #include "user_file.hpp"
 
 namespace talvori {
 namespace {
 
-constexpr int PASS_COLUMNS = 8;
+constexpr int PASS_COLUMNS = 9;
+constexpr std::int64_t PASS_MARGIN_MS = 60 * 1000;
 const QString DATE_TIME_FORMAT = QStringLiteral("yyyy-MM-dd HH:mm");
 
 std::int64_t now_ms() {
@@ -64,32 +72,34 @@ QPushButton* make_button(const char* name, const char* colour, const char* hover
     return button;
 }
 
-// The shown range as the export writes it; empty when the archive refuses.
-std::optional<std::string> export_text(const std::filesystem::path& archive, TimeRange range,
-                                       ExportFormat format) {
+// The shown range as the export writes it; throws the archive's failure.
+std::string export_text(const BeaconSource& source, TimeRange range, ExportFormat format) {
     char* data = nullptr;
     std::size_t size = 0;
     std::FILE* out = open_memstream(&data, &size);
-    if (out == nullptr) return std::nullopt;
-    bool ok = true;
+    if (out == nullptr) throw std::runtime_error(std::strerror(errno));
+    std::exception_ptr failure;
     try {
-        ArchiveReader reader(archive);
-        export_beacons(reader, range, format, out);
-    } catch (const std::exception&) {
-        ok = false;
+        export_from(source, range, format, out);
+    } catch (...) {
+        failure = std::current_exception();
     }
     std::fclose(out);
-    std::optional<std::string> text;
-    if (ok) text.emplace(data, size);
+    std::string text(data, size);
     std::free(data);
+    if (failure) std::rethrow_exception(failure);
     return text;
 }
 
 }  // namespace
 
-HistoryPage::HistoryPage(const Language& language, Dialogs& dialogs, std::filesystem::path archive,
-                         QWidget* parent)
-    : Page("tab_history", language, parent), dialogs_(dialogs), archive_(std::move(archive)) {
+HistoryPage::HistoryPage(const Language& language, Dialogs& dialogs, const Settings& settings,
+                         ForwardRange forward, QWidget* parent)
+    : Page("tab_history", language, parent),
+      dialogs_(dialogs),
+      forward_(std::move(forward)),
+      archive_(archive_file(settings)),
+      network_url_(config_text(settings.network_archive_url)) {
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(5, 5, 5, 5);
     page->setSpacing(6);
@@ -99,6 +109,9 @@ HistoryPage::HistoryPage(const Language& language, Dialogs& dialogs, std::filesy
     set_style(toolbar, "background: #1E293B; border: none; border-radius: 8px;");
     auto* tools = new FlowLayout(toolbar, 5);
     tools->setContentsMargins(8, 5, 8, 5);
+    cmb_source = new OptionMenu("#0284C7", "#0369A1", toolbar);
+    cmb_source->setObjectName("cmb_history_source");
+    cmb_source->setMinimumWidth(150);
     cmb_range = new QComboBox(toolbar);
     cmb_range->setObjectName("cmb_range");
     cmb_range->setMinimumWidth(150);
@@ -107,8 +120,10 @@ HistoryPage::HistoryPage(const Language& language, Dialogs& dialogs, std::filesy
     btn_show = make_button("btn_history_show", "#1F6AA5", "#144870", toolbar);
     btn_export_csv = make_button("btn_history_csv", "#059669", "#047857", toolbar);
     btn_export_jsonl = make_button("btn_history_jsonl", "#059669", "#047857", toolbar);
-    for (QWidget* w : std::initializer_list<QWidget*>{cmb_range, from_edit, to_edit, btn_show,
-                                                      btn_export_csv, btn_export_jsonl})
+    btn_forward = make_button("btn_history_forward", "#7C3AED", "#6D28D9", toolbar);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{cmb_source, cmb_range, from_edit, to_edit, btn_show,
+                                         btn_export_csv, btn_export_jsonl, btn_forward})
         tools->addWidget(w, {});
     page->addWidget(toolbar);
 
@@ -144,6 +159,7 @@ HistoryPage::HistoryPage(const Language& language, Dialogs& dialogs, std::filesy
     loader_ = std::make_unique<HistoryLoader>(
         this, [this](HistoryResult result) { take(std::move(result)); });
 
+    connect(cmb_source, &QComboBox::activated, this, [this] { reload(); });
     connect(cmb_range, &QComboBox::activated, this, [this] { reload(); });
     connect(btn_show, &QPushButton::clicked, this, [this] {
         cmb_range->setCurrentIndex(static_cast<int>(HistoryChoice::custom));
@@ -155,6 +171,7 @@ HistoryPage::HistoryPage(const Language& language, Dialogs& dialogs, std::filesy
     });
     connect(btn_export_csv, &QPushButton::clicked, this, [this] { export_shown(false); });
     connect(btn_export_jsonl, &QPushButton::clicked, this, [this] { export_shown(true); });
+    connect(btn_forward, &QPushButton::clicked, this, [this] { forward_chosen(); });
     const QDateTime now = QDateTime::currentDateTimeUtc();
     from_edit->setDateTime(now.addDays(-1));
     to_edit->setDateTime(now);
@@ -166,13 +183,16 @@ HistoryPage::~HistoryPage() {
 }
 
 void HistoryPage::relabel() {
-    const int index = std::max(0, cmb_range->currentIndex());
-    cmb_range->clear();
-    cmb_range->addItems(t("history_ranges").split('|'));
-    cmb_range->setCurrentIndex(index);
+    for (QComboBox* menu : {static_cast<QComboBox*>(cmb_source), cmb_range}) {
+        const int index = std::max(0, menu->currentIndex());
+        menu->clear();
+        menu->addItems(t(menu == cmb_source ? "history_sources" : "history_ranges").split('|'));
+        menu->setCurrentIndex(index);
+    }
     set_caption(btn_show, t("history_show"));
     set_caption(btn_export_csv, t("history_export_csv"));
     set_caption(btn_export_jsonl, t("history_export_jsonl"));
+    set_caption(btn_forward, t("history_forward"));
     pass_table->setHorizontalHeaderLabels(t("history_pass_columns").split('|'));
     plot->set_titles({t("plot_bat"), t("plot_rssi"), t("plot_uptime")});
     show_summary();
@@ -183,6 +203,23 @@ void HistoryPage::showEvent(QShowEvent* event) {
     reload();
 }
 
+void HistoryPage::follow(const Settings& settings) {
+    std::filesystem::path archive = archive_file(settings);
+    std::string url = config_text(settings.network_archive_url);
+    if (archive == archive_ && url == network_url_) return;
+    archive_ = std::move(archive);
+    network_url_ = std::move(url);
+    if (isVisible()) reload();
+}
+
+BeaconSource HistoryPage::source() const {
+    return {archive_.string(), network_chosen() ? network_url_ : std::string()};
+}
+
+bool HistoryPage::network_chosen() const {
+    return cmb_source->currentIndex() == static_cast<int>(HistorySource::network);
+}
+
 void HistoryPage::reload() {
     const auto choice = static_cast<HistoryChoice>(std::max(0, cmb_range->currentIndex()));
     load(choice,
@@ -191,14 +228,24 @@ void HistoryPage::reload() {
 }
 
 void HistoryPage::load(HistoryChoice choice, TimeRange custom, bool with_passes) {
+    status_.clear();
+    if (network_chosen() && network_url_.empty()) {
+        // Nothing to ask: a load under way is forgotten, and the page says what is missing.
+        awaited_ = 0;
+        HistoryResult nothing;
+        nothing.error = t("history_no_network_url").toStdString();
+        nothing.passes.emplace();
+        take(std::move(nothing));
+        return;
+    }
     awaited_ = ++generation_;
-    loader_->request({archive_, choice, custom, static_cast<std::size_t>(plot->columns()),
+    loader_->request({source(), choice, custom, static_cast<std::size_t>(plot->columns()),
                       with_passes, now_ms(), generation_});
     show_summary();
 }
 
 void HistoryPage::take(HistoryResult result) {
-    if (result.generation != awaited_) return;  // a newer load is under way
+    if (result.generation != awaited_) return;  // a newer load is under way (or none is)
     awaited_ = 0;
     result_ = std::move(result);
     if (result_.passes) {
@@ -209,38 +256,48 @@ void HistoryPage::take(HistoryResult result) {
     show_summary();
 }
 
-void HistoryPage::show_summary() {
-    QString text;
+QString HistoryPage::trouble() const {
     if (result_.no_archive)
-        text = t("history_no_archive").replace(QStringLiteral("{path}"), qs(archive_.string()));
-    else if (!result_.error.empty())
-        text = "[-] " + qs(result_.error);
-    else if (result_.buckets.empty())
-        text.clear();
-    else
+        return t("history_no_archive").replace(QStringLiteral("{path}"), qs(archive_.string()));
+    if (result_.network_error)
+        return t("history_network_failed").replace(QStringLiteral("{reason}"), qs(result_.error));
+    if (!result_.error.empty()) return "[-] " + qs(result_.error);
+    return {};
+}
+
+void HistoryPage::show_summary() {
+    const QString why_not = trouble();
+    QString text = why_not;
+    if (why_not.isEmpty() && !result_.buckets.empty())
         text = t("history_summary")
                    .replace(QStringLiteral("{beacons}"), QString::number(result_.beacons))
                    .replace(QStringLiteral("{passes}"), QString::number(passes_.size()))
                    .replace(QStringLiteral("{from}"), qs(utc_text(result_.shown.from_ms, false)))
                    .replace(QStringLiteral("{to}"), qs(utc_text(result_.shown.to_ms, false)));
     if (loading()) text = t("history_loading");
+    if (!status_.isEmpty()) text = status_;
     lbl_summary->setText(text);
-    plot->set_empty_text(
-        result_.no_archive
-            ? t("history_no_archive").replace(QStringLiteral("{path}"), qs(archive_.string()))
-            : t("history_empty"));
+    plot->set_empty_text(why_not.isEmpty() ? t("history_empty") : why_not);
 }
 
 void HistoryPage::fill_passes() {
+    pass_table->clearSelection();  // the rows now hold other passes
     pass_table->setRowCount(static_cast<int>(passes_.size()));
     // Newest first: the pass an operator looks for is most often the last one.
     for (std::size_t i = 0; i < passes_.size(); ++i) {
-        const Pass& p = passes_[passes_.size() - 1 - i];
-        const QString cells[PASS_COLUMNS] = {
-            qs(utc_text(p.start_ms)),       qs(utc_text(p.end_ms)),
-            duration_text(p.duration_ms()), QString::number(p.beacons),
-            QString::number(p.receptions),  volts(p.battery_min_mv),
-            volts(p.battery_max_mv),        volts(p.battery_last_mv)};
+        const StationPass& sp = passes_[passes_.size() - 1 - i];
+        const Pass& p = sp.pass;
+        QStringList stations;
+        for (const std::string& name : sp.stations) stations << qs(name);
+        const QString cells[PASS_COLUMNS] = {qs(utc_text(p.start_ms)),
+                                             qs(utc_text(p.end_ms)),
+                                             duration_text(p.duration_ms()),
+                                             QString::number(p.beacons),
+                                             QString::number(p.receptions),
+                                             volts(p.battery_min_mv),
+                                             volts(p.battery_max_mv),
+                                             volts(p.battery_last_mv),
+                                             stations.join(QStringLiteral(", "))};
         for (int c = 0; c < PASS_COLUMNS; ++c)
             pass_table->setItem(static_cast<int>(i), c, new QTableWidgetItem(cells[c]));
     }
@@ -248,13 +305,40 @@ void HistoryPage::fill_passes() {
 
 void HistoryPage::show_pass(int row) {
     if (row < 0 || row >= static_cast<int>(passes_.size())) return;
-    const Pass& p = passes_[passes_.size() - 1 - static_cast<std::size_t>(row)];
-    constexpr std::int64_t margin = 60 * 1000;
-    load(HistoryChoice::custom, {p.start_ms - margin, p.end_ms + margin}, false);
+    pass_table->selectRow(row);
+    const Pass& p = passes_[passes_.size() - 1 - static_cast<std::size_t>(row)].pass;
+    load(HistoryChoice::custom, {p.start_ms - PASS_MARGIN_MS, p.end_ms + PASS_MARGIN_MS}, false);
+}
+
+const StationPass* HistoryPage::chosen_pass() const {
+    const int row = pass_table->currentRow();
+    if (row < 0 || row >= static_cast<int>(passes_.size()) ||
+        !pass_table->selectionModel()->isRowSelected(row))
+        return nullptr;
+    return &passes_[passes_.size() - 1 - static_cast<std::size_t>(row)];
+}
+
+void HistoryPage::forward_chosen() {
+    const StationPass* chosen = chosen_pass();
+    if (network_chosen() || !chosen || forwarding_) {
+        if (!forwarding_)
+            status_ = t(network_chosen() ? "history_forward_network" : "history_forward_choose");
+        return show_summary();
+    }
+    forwarding_ = true;
+    btn_forward->setEnabled(false);
+    // A second hearing of the pass's last beacon may come a little after it.
+    forward_(chosen->pass.start_ms - PASS_MARGIN_MS, chosen->pass.end_ms + PASS_MARGIN_MS,
+             [this](const QString& line) {
+                 forwarding_ = false;
+                 btn_forward->setEnabled(true);
+                 status_ = line;
+                 show_summary();
+             });
 }
 
 void HistoryPage::export_shown(bool json_lines) {
-    if (result_.buckets.empty()) return;
+    if (result_.buckets.empty() || exporting_) return;
     const QString path = dialogs_.ask_save_path(
         this, {t("history_export_title"),
                json_lines ? QStringList{QStringLiteral("JSON lines (*.jsonl)")}
@@ -263,19 +347,44 @@ void HistoryPage::export_shown(bool json_lines) {
                json_lines ? QStringLiteral("talvori1_history.jsonl")
                           : QStringLiteral("talvori1_history.csv")});
     if (path.isEmpty()) return;
-    const auto text = export_text(archive_, result_.shown,
-                                  json_lines ? ExportFormat::json_lines : ExportFormat::csv);
+    exporting_ = true;
+    btn_export_csv->setEnabled(false);
+    btn_export_jsonl->setEnabled(false);
+    status_ = t("history_exporting");
+    show_summary();
+    exporter_ = std::jthread([this, path, json_lines, source = source(), range = result_.shown] {
+        std::optional<std::string> text;
+        std::string error;
+        try {
+            text = export_text(source, range,
+                               json_lines ? ExportFormat::json_lines : ExportFormat::csv);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, path, json_lines, text = std::move(text), error = std::move(error)]() mutable {
+                finish_export(path, std::move(text), error, json_lines);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void HistoryPage::finish_export(const QString& path, std::optional<std::string> text,
+                                const std::string& error, bool json_lines) {
+    exporting_ = false;
+    btn_export_csv->setEnabled(true);
+    btn_export_jsonl->setEnabled(true);
+    status_.clear();
     if (!text) {
-        dialogs_.show_message(
-            this, MessageKind::error, QStringLiteral("Error"),
-            t("history_no_archive").replace(QStringLiteral("{path}"), qs(archive_.string())));
-        return;
+        dialogs_.show_message(this, MessageKind::error, QStringLiteral("Error"), qs(error));
+    } else if (save_user_file(dialogs_, this, path, *text)) {
+        const auto count = std::count(text->begin(), text->end(), '\n') - (json_lines ? 0 : 1);
+        status_ = t("history_exported")
+                      .replace(QStringLiteral("{count}"), QString::number(count))
+                      .replace(QStringLiteral("{path}"), path);
     }
-    if (!save_user_file(dialogs_, this, path, *text)) return;
-    const auto count = std::count(text->begin(), text->end(), '\n') - (json_lines ? 0 : 1);
-    lbl_summary->setText(t("history_exported")
-                             .replace(QStringLiteral("{count}"), QString::number(count))
-                             .replace(QStringLiteral("{path}"), path));
+    show_summary();
 }
 
 }  // namespace talvori

@@ -1,5 +1,6 @@
 #include "forward_control.hpp"
 
+#include <QMetaObject>
 #include <utility>
 
 #include "forward_settings.hpp"
@@ -41,14 +42,14 @@ ForwardControl::~ForwardControl() {
 void ForwardControl::apply(const Settings& settings) {
     sids_policy_ = {.all_frames = config_truth(settings.sids_all_frames)};
     sids_on_ = network_on_ = false;
+    sids_refusal_.reset();
     sids_.stop();
     network_.reset();
     try {
         if (config_truth(settings.sids_enabled)) {
-            if (const auto refusal = sids_.start(sids_config_of(settings)))
-                report_(std::string(t(language_.current_lang, *refusal == SidsRefusal::no_norad_id
-                                                                  ? "sids_no_norad"
-                                                                  : "sids_no_url")));
+            sids_refusal_ = sids_.start(sids_config_of(settings));
+            if (sids_refusal_)
+                report_(refusal_line(*sids_refusal_));
             else
                 sids_on_ = true;
         }
@@ -69,6 +70,40 @@ void ForwardControl::stop() {
     sids_on_ = network_on_ = false;
     sids_.stop();
     network_.reset();
+}
+
+std::string ForwardControl::refusal_line(SidsRefusal refusal) const {
+    return std::string(t(language_.current_lang,
+                         refusal == SidsRefusal::no_norad_id ? "sids_no_norad" : "sids_no_url"));
+}
+
+void ForwardControl::forward_range(std::int64_t from_ms, std::int64_t to_ms, Told told) {
+    if (sids_refusal_) return told(QString::fromStdString(refusal_line(*sids_refusal_)));
+    if (!sids_on_) return told(language_.t("history_forward_off"));
+    const SidsQueuePolicy policy{.all_frames = sids_policy_.all_frames, .recordings = true};
+    range_queue_ = std::jthread([this, from_ms, to_ms, policy, told = std::move(told),
+                                 queued_line = language_.t("history_forward_queued"),
+                                 lang = language_.current_lang] {
+        QString line;
+        bool any = false;
+        try {
+            // A connection of this thread's own; the window's feed stays on the window's.
+            OutboxFeed feed(archive_path_, std::string(SIDS_DESTINATION), nullptr, nullptr);
+            const std::size_t queued = feed.queue_range(
+                from_ms, to_ms, [&](const StoredReception& r) { return sids_admits(r, policy); });
+            any = queued != 0;
+            line = QString(queued_line).replace(QStringLiteral("{count}"), QString::number(queued));
+        } catch (const std::exception& e) {
+            line = QString::fromStdString(archive_status_line(e, lang));
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, told, line, any] {
+                if (any && sids_on_) sids_.wake();
+                told(line);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ForwardControl::refresh() {

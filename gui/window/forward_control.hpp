@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "archive_sink.hpp"
 #include "forward_cards.hpp"
@@ -38,10 +40,19 @@ class ForwardControl final : public QObject {
     // archive that fails is one status line.
     void apply(const Settings& settings);
     void stop();
+    using Told = std::function<void(const QString& line)>;
+    // Queues the receptions received from from_ms to to_ms (a pass the operator chose) for the
+    // SatNOGS DB: live and time-stamped recorded ones, never manual injections, beacons only
+    // unless sids_all_frames. The archive is read on a thread of its own (a range is found by
+    // reading every reception); told then gets the status line on the window thread: how many
+    // were queued, or why none can be. A second call while one is under way waits for it.
+    void forward_range(std::int64_t from_ms, std::int64_t to_ms, Told told);
     // Shows the forwarder's and the sync's state now.
     void refresh();
 
   private:
+    std::string refusal_line(SidsRefusal refusal) const;
+
     const std::filesystem::path archive_path_;
     const Language& language_;
     Report report_;
@@ -49,12 +60,14 @@ class ForwardControl final : public QObject {
     ForwardCards& cards_;
     SidsQueuePolicy sids_policy_;
     bool sids_on_ = false;
+    std::optional<SidsRefusal> sids_refusal_;  // why the forwarder did not start, if it did not
     bool network_on_ = false;
     SidsForwarder sids_;
     std::unique_ptr<NetworkSync> network_;
     OutboxFeed sids_feed_;
     OutboxFeed network_feed_;
     QTimer timer_;
+    std::jthread range_queue_;  // last: a range being queued ends before the members above go
 };
 
 }  // namespace talvori

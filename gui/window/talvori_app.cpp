@@ -114,11 +114,21 @@ void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_pat
                                  {[this](const DecodedFrame& parsed) { _handle_new_frame(parsed); },
                                   [this] { return std::make_shared<FrameBurst>(*this); }},
                                  content_area);
-    auto* history = new HistoryPage(language_, *dialogs_, archive_file(settings), content_area);
+    auto* history = new HistoryPage(
+        language_, *dialogs_, settings,
+        [this](std::int64_t from_ms, std::int64_t to_ms, ForwardControl::Told told) {
+            if (forward_)
+                forward_->forward_range(from_ms, to_ms, std::move(told));
+            else
+                told(language_.t("history_forward_off"));
+        },
+        content_area);
     settings_ = new SettingsPage(language_, std::move(settings), std::move(settings_path),
                                  *dialogs_, *log_, content_area);
     connection_ = new ConnectionControl(live_feed_, is_connected, language_, *header_, *settings_,
                                         *log_, *dialogs_, this);
+    connect(settings_, &SettingsPage::saved, history,
+            [this, history] { history->follow(settings_->settings()); });
     connect(settings_, &SettingsPage::language_changed, this,
             [this](const QString& lang) { _apply_language(lang.toStdString()); });
     connect(header_->btn_reset_all, &QPushButton::clicked, this, &TalvoriApp::_confirm_reset_all);

@@ -11,7 +11,7 @@ TEST(Catalogue, BothTablesHoldTheSameKeys) {
     const TextTable& en = TRANSLATIONS.at("en");
     const TextTable& pt = TRANSLATIONS.at("pt");
     ASSERT_EQ(TRANSLATIONS.size(), 2u);
-    EXPECT_EQ(en.size(), 117u);
+    EXPECT_EQ(en.size(), 126u);
     ASSERT_EQ(pt.size(), en.size());
     for (const auto& [key, text] : en) EXPECT_TRUE(pt.contains(key)) << key;
 }

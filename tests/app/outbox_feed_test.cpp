@@ -68,5 +68,30 @@ TEST(OutboxFeed, QueuesTheAdmittedReceptionsOfEachCommitOnceAndWakesTheSender) {
     EXPECT_EQ(wakes, 2);
 }
 
+// Forwarding a pass of an imported recording: its time-stamped beacons in the range, once.
+TEST(OutboxFeed, QueuesARangesAdmittedReceptionsOnce) {
+    test::ArchiveFixture archive;
+    {
+        ArchiveSink sink(archive.file, "PY2XYZ", [] { return std::string("en"); });
+        for (const std::int64_t ms : {1000, 2000, 9000})
+            sink.take(beacon_frame(ms, static_cast<std::uint32_t>(ms), 7900, "rec.kss",
+                                   TimeOrigin::recorded));
+        sink.take(foreign_frame(1500));
+        sink.take(beacon_frame(1700, 17, 7900, "Manual", TimeOrigin::manual));
+        sink.flush();
+    }
+    int wakes = 0;
+    OutboxFeed feed(archive.file, "sids", nullptr, [&] { ++wakes; });
+    for (const bool all_frames : {false, true}) {
+        const SidsQueuePolicy policy{.all_frames = all_frames, .recordings = true};
+        const auto admits = [&](const StoredReception& r) { return sids_admits(r, policy); };
+        // Without every frame asked for: the two beacons; then the foreign frame is added.
+        EXPECT_EQ(feed.queue_range(1000, 2000, admits), all_frames ? 1u : 2u) << all_frames;
+        EXPECT_EQ(feed.queue_range(1000, 2000, admits), 0u) << all_frames;
+    }
+    EXPECT_EQ(wakes, 2);
+    EXPECT_EQ(Outbox(archive.file, "sids").counts().pending, 3);  // never the manual one
+}
+
 }  // namespace
 }  // namespace talvori

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "beacon_history.hpp"
 #include "network_fixture.hpp"
 #include "network_upload.hpp"
 #include "outbox.hpp"
@@ -42,6 +43,39 @@ TEST(NetworkQuery, BeaconsOfARangeNameTheirStations) {
                 ElementsAre(Field(&NetworkBeacon::uptime_sec, 600),
                             Field(&NetworkBeacon::uptime_sec, 700)));
     EXPECT_TRUE(network_beacons(db, T0 + 1, T0 + 86'400'000).empty());
+}
+
+// The history page's network view: two passes an hour apart, the first heard by two stations.
+TEST(NetworkQuery, TheNetworkHistoryNamesTheStationsOfEachPass) {
+    test::NetworkFixture station;
+    station.queue({beacon_frame(T0, 600, 7901), beacon_frame(T0 + 30'000, 630, 7902),
+                   beacon_frame(T0 + 3'600'000, 4200, 7800)});
+    std::vector<OutboxEntry> batch = Outbox(station.file, "network").due(T0, 10);
+    PgConnection db(station.url, nullptr);
+    NetworkUploader uploader(db);
+    uploader.upload(batch);
+    batch.resize(1);
+    batch[0].station = "PU5ABC";
+    batch[0].received_ms += 40;
+    uploader.upload(batch);
+
+    const auto history = open_beacon_history({"", station.url}, nullptr);
+    const auto span = history->beacon_span();
+    ASSERT_TRUE(span);
+    EXPECT_EQ(span->from_ms, T0);
+    EXPECT_EQ(span->to_ms, T0 + 3'600'000);
+    const std::vector<StationPass> passes = history->passes({});
+    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_EQ(passes[0].pass.beacons, 2);
+    EXPECT_EQ(passes[0].pass.receptions, 3);
+    EXPECT_THAT(passes[0].stations, ElementsAre("PU5ABC", "PY2XYZ"));
+    EXPECT_THAT(passes[1].stations, ElementsAre("PY2XYZ"));
+    EXPECT_EQ(history->last_pass(), passes[1].pass);
+    const std::vector<Bucket> buckets = history->decimate({T0, T0 + 3'600'000}, 2);
+    ASSERT_EQ(buckets.size(), 2u);
+    EXPECT_EQ(buckets[0].beacons, 2);
+    EXPECT_EQ(buckets[0].battery_mv.max, 7902);
+    EXPECT_EQ(buckets[1].beacons, 1);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QWheelEvent>
 #include <chrono>
@@ -12,6 +14,8 @@
 #include "frames.hpp"
 #include "history_layout.hpp"
 #include "history_plot.hpp"
+#include "option_menu.hpp"
+#include "outbox.hpp"
 #include "poll_until.hpp"
 #include "window_fixture.hpp"
 
@@ -32,7 +36,7 @@ class HistoryPageTest : public WindowTest {
     }
 
     // Two passes an hour apart, beacons every 30 s, the second pass without RSSI.
-    void write_two_passes() {
+    void write_two_passes(TimeOrigin origin = TimeOrigin::manual) {
         ArchiveWriter writer(archive_path(), "test station");
         const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(
             std::chrono::system_clock::now());
@@ -43,7 +47,9 @@ class HistoryPageTest : public WindowTest {
                 v.uptime_sec = static_cast<std::uint32_t>(1000 + pass * 3600 + i * 30);
                 v.battery_mv = static_cast<std::uint16_t>(7900 + i);
                 v.rssi = pass == 0 ? 90 : 0;
-                writer.add(beacon_frame(v, now - 2h + pass * 1h + i * 30s));
+                DecodedFrame frame = beacon_frame(v, now - 2h + pass * 1h + i * 30s);
+                frame.time_origin = origin;
+                writer.add(frame);
             }
         writer.commit();
     }
@@ -78,6 +84,7 @@ TEST_F(HistoryPageTest, ARestartFindsTheArchivedBeaconsAndPasses) {
         EXPECT_EQ(page.pass_table->item(0, 3)->text(), QStringLiteral("10"));
         EXPECT_EQ(page.pass_table->item(0, 2)->text(), QStringLiteral("0:04:30"));
         EXPECT_EQ(page.pass_table->item(0, 7)->text(), QStringLiteral("7.909"));
+        EXPECT_EQ(page.pass_table->item(0, 8)->text(), QStringLiteral("test station"));
 
         page.cmb_range->setCurrentIndex(static_cast<int>(HistoryChoice::everything));
         page.reload();
@@ -117,6 +124,14 @@ TEST_F(HistoryPageTest, ExportsTheShownRange) {
     const QString csv = dir.filePath("pass.csv");
     dialogs->paths.push_back(csv);
     page.export_shown(false);
+    EXPECT_FALSE(page.btn_export_csv->isEnabled());  // written off the window thread
+    ASSERT_TRUE(test::poll_until(
+        [&] {
+            QApplication::processEvents();
+            return !page.exporting();
+        },
+        10s));
+    EXPECT_EQ(page.lbl_summary->text(), "Exported 10 beacons to " + csv);
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
@@ -135,6 +150,99 @@ TEST_F(HistoryPageTest, WithoutAnArchiveThePlotSaysSo) {
     ASSERT_EQ(layout.content, PlotContent::message);
     EXPECT_NE(layout.message->text.find(archive_path().string()), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(archive_path()));  // opened read-only, never made
+}
+
+// The settings name another archive: the page reads that one from then on.
+TEST_F(HistoryPageTest, FollowsTheArchiveTheSettingsName) {
+    write_config(QByteArray("{\"archive_path\": \"") + dir.filePath("other.sqlite").toUtf8() +
+                 "\"}");
+    write_two_passes();
+    open_window();
+    HistoryPage& page = shown_page();
+    EXPECT_EQ(page.shown().beacons, 0);
+    Settings settings = saved_settings();
+    settings.archive_path = archive_path().string();
+    page.follow(settings);
+    wait_loaded(page);
+    EXPECT_EQ(page.shown().beacons, 10);
+}
+
+// The network choice without a URL, then with one where no server listens (saved on the settings
+// page), says so in the status line and leaves the page usable.
+TEST_F(HistoryPageTest, TheNetworkChoiceSaysWhyItShowsNothing) {
+    use_archive();
+    write_two_passes();
+    open_window();
+    HistoryPage& page = shown_page();
+    page.cmb_source->setCurrentIndex(static_cast<int>(HistorySource::network));
+    page.reload();
+    EXPECT_FALSE(page.loading());
+    EXPECT_EQ(page.lbl_summary->text(),
+              "[-] No network archive: set its URL (network_archive_url) in Settings.");
+    EXPECT_EQ(page.pass_table->rowCount(), 0);
+
+    find<QLineEdit>("entry_netsync_url")->setText(QStringLiteral("postgresql://127.0.0.1:1/none"));
+    find<QPushButton>("btn_save_settings")->click();
+    wait_loaded(page);
+    EXPECT_TRUE(page.lbl_summary->text().startsWith("[-] Network archive unreachable: "))
+        << page.lbl_summary->text().toStdString();
+    page.forward_chosen();
+    EXPECT_EQ(page.lbl_summary->text(), "Only the local archive's passes can be forwarded.");
+
+    page.cmb_source->setCurrentIndex(static_cast<int>(HistorySource::local));
+    page.reload();
+    wait_loaded(page);
+    EXPECT_EQ(page.shown().beacons, 10);
+}
+
+// "Forward this pass": a recording's pass is queued once; injections by hand never; when
+// forwarding is off or refused the page says so and queues nothing.
+TEST_F(HistoryPageTest, ForwardsTheChosenPassOnce) {
+    struct Case {
+        TimeOrigin origin;
+        const char* sids;  // the forwarding settings
+        QString first, second;
+    };
+    const char* on = R"("sids_enabled": true, "norad_id": 99999)";
+    const QString off =
+        "SatNOGS DB forwarding is off: switch it on in Settings to forward this pass.";
+    const Case cases[] = {
+        {TimeOrigin::recorded, on, "[+] 10 frames queued for SatNOGS DB",
+         "[+] 0 frames queued for SatNOGS DB"},
+        {TimeOrigin::manual, on, "[+] 0 frames queued for SatNOGS DB",
+         "[+] 0 frames queued for SatNOGS DB"},
+        {TimeOrigin::recorded, R"("sids_enabled": false, "norad_id": 99999)", off, off},
+        {TimeOrigin::recorded, R"("sids_enabled": true, "norad_id": 0)",
+         qs(t("en", "sids_no_norad")), qs(t("en", "sids_no_norad"))},
+    };
+    for (const Case& c : cases) {
+        for (const char* end : {"", "-wal", "-shm"})
+            std::filesystem::remove(archive_path().string() + end);
+        write_config(QByteArray("{\"archive_path\": \"") +
+                     QByteArray::fromStdString(archive_path().string()) +
+                     "\", \"sids_url\": \"http://127.0.0.1:1/api/\", " + c.sids + "}");
+        write_two_passes(c.origin);
+        open_window();
+        HistoryPage& page = shown_page();
+        page.forward_chosen();
+        EXPECT_EQ(page.lbl_summary->text(), "Choose a pass in the list to forward it.");
+        page.show_pass(0);
+        wait_loaded(page);
+        for (const QString& told : {c.first, c.second}) {
+            page.forward_chosen();  // the archive is read off the window thread
+            ASSERT_TRUE(test::poll_until(
+                [&] {
+                    QApplication::processEvents();
+                    return !page.forwarding();
+                },
+                10s));
+            EXPECT_EQ(page.lbl_summary->text(), told);
+        }
+        const OutboxCounts n = Outbox(archive_path(), "sids").counts();
+        EXPECT_EQ(n.pending + n.sent + n.failed, c.first == c.second ? 0 : 10)
+            << c.first.toStdString();
+        window.reset();
+    }
 }
 
 }  // namespace
