@@ -82,10 +82,10 @@ std::string_view archive_migration(int from_version) {
 std::unique_ptr<Database> open_archive(const std::filesystem::path& path) {
     auto owned = std::make_unique<Database>(path);
     Database& db = *owned;
-    // A damaged file fails here, on its first read, with SQLite's own reason.
     // Takes effect only in a new file, before its first write: 8 KiB pages hold the ~250-byte
     // receptions with less waste and make a bulk import about a third cheaper than 4 KiB.
     db.exec("PRAGMA page_size = 8192");
+    // A damaged file fails here, on its first read, with SQLite's own reason.
     db.exec("PRAGMA journal_mode = WAL");
     db.exec("PRAGMA synchronous = NORMAL");
     db.exec("PRAGMA foreign_keys = ON");
