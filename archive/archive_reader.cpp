@@ -71,11 +71,11 @@ struct ArchiveReader::Queries {
           beacons(db, beacon_query("WHERE b.first_ms BETWEEN ?1 AND ?2 ORDER BY b.first_ms, "
                                    "b.battery_mv, b.rssi, b.uptime_sec, b.id")),
           newest_first(db, beacon_query("ORDER BY b.first_ms DESC, b.id DESC")),
-          samples(db,
-                  "SELECT sample_num, time_sec, gss_a, gss_b, gss_c, gss_d, ess_x, ess_y, "
-                  "illum_0, illum_1, illum_2 FROM sample WHERE beacon = ?1 ORDER BY sample_num"),
+          // The reception that stored the beacon: its values came from these bytes.
+          first_raw(db, "SELECT raw FROM reception WHERE beacon = ?1 ORDER BY id LIMIT 1"),
           receptions(db,
-                     "SELECT r.id, r.received_ms, r.time_origin, st.name, so.label, r.raw, "
+                     "SELECT r.id, r.received_ms, r.time_origin, st.name, "
+                     "so.label || coalesce(r.source_number, ''), r.raw, "
                      "r.beacon FROM reception r JOIN station st ON st.id = r.station "
                      "JOIN source so ON so.id = r.source "
                      "WHERE r.received_ms BETWEEN ?1 AND ?2 AND (?3 IS NULL OR r.beacon = ?3) "
@@ -83,11 +83,18 @@ struct ArchiveReader::Queries {
           series(db,
                  "SELECT first_ms, battery_mv, rssi, uptime_sec FROM beacon "
                  "WHERE first_ms BETWEEN ?1 AND ?2 ORDER BY first_ms") {}
-    Statement span, beacons, newest_first, samples, receptions, series;
+    Statement span, beacons, newest_first, first_raw, receptions, series;
 };
 
 ArchiveReader::ArchiveReader(const std::filesystem::path& path)
     : db_(std::make_unique<Database>(path, Database::Mode::read_only)) {
+    if (const auto v = query_int(*db_, "PRAGMA user_version");
+        v > 0 && v < ARCHIVE_SCHEMA_VERSION) {
+        // An archive of an earlier version: brought up to date as a writer would do it.
+        db_.reset();
+        open_archive(path);
+        db_ = std::make_unique<Database>(path, Database::Mode::read_only);
+    }
     if (query_int(*db_, "PRAGMA user_version") != ARCHIVE_SCHEMA_VERSION)
         throw ArchiveError(path.string() + " is not a telemetry archive of this version");
     q_ = std::make_unique<Queries>(*db_);
@@ -125,18 +132,9 @@ void ArchiveReader::for_each_beacon(TimeRange range,
 
 std::vector<SensorSample> ArchiveReader::samples(std::int64_t beacon_row_id) {
     std::vector<SensorSample> out;
-    q_->samples.bind(1, beacon_row_id);
-    each_row(q_->samples, [&](const Statement& s) {
-        out.push_back({.sample_num = column<int>(s, 0),
-                       .time_sec = column<std::uint32_t>(s, 1),
-                       .gss_a = column<std::uint16_t>(s, 2),
-                       .gss_b = column<std::uint16_t>(s, 3),
-                       .gss_c = column<std::uint16_t>(s, 4),
-                       .gss_d = column<std::uint16_t>(s, 5),
-                       .ess_x = column<std::uint8_t>(s, 6),
-                       .ess_y = column<std::uint8_t>(s, 7),
-                       .illum = {column<std::uint8_t>(s, 8), column<std::uint8_t>(s, 9),
-                                 column<std::uint8_t>(s, 10)}});
+    q_->first_raw.bind(1, beacon_row_id);
+    each_row(q_->first_raw, [&](const Statement& s) {
+        if (auto t = parse_talvori_frame(s.column_blob(0)).telemetry) out = std::move(t->samples);
     });
     return out;
 }

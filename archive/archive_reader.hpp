@@ -93,6 +93,8 @@ class ArchiveReader {
     // Beacons in the range, oldest first.
     std::vector<BeaconRow> beacons(TimeRange range);
     void for_each_beacon(TimeRange range, const std::function<void(const BeaconRow&)>& take);
+    // The beacon's nine samples, decoded from the raw bytes of its first reception; empty for
+    // an unknown beacon.
     std::vector<SensorSample> samples(std::int64_t beacon_row_id);
     // Receptions in the range, by time; with beacon_row_id set, only that beacon's.
     std::vector<ReceptionRow> receptions(TimeRange range,

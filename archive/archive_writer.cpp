@@ -1,5 +1,6 @@
 #include "archive_writer.hpp"
 
+#include <cctype>
 #include <map>
 
 #include "schema.hpp"
@@ -16,6 +17,25 @@ namespace {
 
 std::int64_t to_ms(RxTime t) {
     return t.time_since_epoch().count();
+}
+
+// A source label cut before the decimal number it ends in, when the number prints back the same
+// (no leading zero) and fits in 18 digits; else the whole label and no number.
+struct SplitLabel {
+    std::string_view stem;
+    std::optional<std::int64_t> number;
+};
+
+SplitLabel split_label(std::string_view label) {
+    std::size_t digits = 0;
+    while (digits < label.size() && digits <= 18 &&
+           std::isdigit(static_cast<unsigned char>(label[label.size() - 1 - digits])))
+        ++digits;
+    const std::string_view tail = label.substr(label.size() - digits);
+    if (digits == 0 || digits > 18 || (digits > 1 && tail.front() == '0')) return {label, {}};
+    std::int64_t n = 0;
+    for (const char c : tail) n = n * 10 + (c - '0');
+    return {label.substr(0, label.size() - digits), n};
 }
 
 }  // namespace
@@ -37,13 +57,10 @@ struct ArchiveWriter::Impl {
                       "SELECT id, first_ms FROM beacon "
                       "WHERE bootcount = ?1 AND uptime_sec = ?2 AND beacon_id = ?3"),
           earlier_beacon(db, "UPDATE beacon SET first_ms = ?2 WHERE id = ?1"),
-          add_sample(db,
-                     "INSERT INTO sample (beacon, sample_num, time_sec, gss_a, gss_b, gss_c, "
-                     "gss_d, ess_x, ess_y, illum_0, illum_1, illum_2) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)"),
           add_reception(db,
                         "INSERT OR IGNORE INTO reception (station, received_ms, time_origin, "
-                        "source, raw_hash, beacon, raw) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)") {}
+                        "source, source_number, raw_hash, beacon, raw) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)") {}
 
     std::optional<std::int64_t> store(const DecodedFrame& frame);
 
@@ -64,16 +81,7 @@ struct ArchiveWriter::Impl {
         add_beacon.bind(1, t.bootcount).bind(2, t.uptime_sec).bind(3, t.beacon_id);
         add_beacon.bind(4, t.beacon_type).bind(5, t.battery_mv).bind(6, t.rssi);
         add_beacon.bind(7, t.cmd_heard).bind(8, t.eps_mask).bind(9, ms).run();
-        if (db.changes() > 0) {
-            const std::int64_t id = db.last_insert_rowid();
-            for (const SensorSample& s : t.samples) {
-                add_sample.bind(1, id).bind(2, s.sample_num).bind(3, s.time_sec);
-                add_sample.bind(4, s.gss_a).bind(5, s.gss_b).bind(6, s.gss_c).bind(7, s.gss_d);
-                add_sample.bind(8, s.ess_x).bind(9, s.ess_y);
-                add_sample.bind(10, s.illum[0]).bind(11, s.illum[1]).bind(12, s.illum[2]).run();
-            }
-            return id;
-        }
+        if (db.changes() > 0) return db.last_insert_rowid();
         // Heard before: the beacon's time is its earliest reception.
         find_beacon.bind(1, t.bootcount).bind(2, t.uptime_sec).bind(3, t.beacon_id);
         find_beacon.step();
@@ -97,7 +105,7 @@ struct ArchiveWriter::Impl {
     std::optional<Transaction> batch;
     std::map<std::string, std::int64_t, std::less<>> stations, sources;
     Statement add_name, find_name, add_label, find_label, add_beacon, find_beacon, earlier_beacon,
-        add_sample, add_reception;
+        add_reception;
 };
 
 ArchiveWriter::ArchiveWriter(const std::filesystem::path& path, std::string station)
@@ -120,15 +128,20 @@ std::optional<std::int64_t> ArchiveWriter::add(const DecodedFrame& frame) {
 std::optional<std::int64_t> ArchiveWriter::Impl::store(const DecodedFrame& frame) {
     const std::int64_t ms = to_ms(frame.rx_time);
     const std::int64_t station_id = intern(stations, add_name, find_name, station);
-    const std::int64_t source_id = intern(sources, add_label, find_label, frame.source_label);
+    const SplitLabel label = split_label(frame.source_label);
     Statement& r = add_reception;
     r.bind(1, station_id).bind(2, ms).bind(3, static_cast<std::int64_t>(frame.time_origin));
-    r.bind(4, source_id).bind(5, raw_key(frame.raw_input_bytes));
-    if (frame.telemetry)
-        r.bind(6, store_beacon(*frame.telemetry, ms));
+    r.bind(4, intern(sources, add_label, find_label, label.stem));
+    if (label.number)
+        r.bind(5, *label.number);
     else
-        r.bind_null(6);
-    r.bind(7, frame.raw_input_bytes).run();
+        r.bind_null(5);
+    r.bind(6, raw_key(frame.raw_input_bytes));
+    if (frame.telemetry)
+        r.bind(7, store_beacon(*frame.telemetry, ms));
+    else
+        r.bind_null(7);
+    r.bind(8, frame.raw_input_bytes).run();
     if (db.changes() == 0) return std::nullopt;
     return db.last_insert_rowid();
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Stores frames in the archive: each frame is a reception; a beacon's decoded values and its
-// nine samples are stored once per transmission, however often it was heard. Frames are added
-// to an open batch (one transaction) that commit() ends, so a crash loses at most that batch.
+// Stores frames in the archive: each frame is a reception with its raw bytes; a beacon's decoded
+// values are stored once per transmission, however often it was heard (its samples are read
+// back from the raw bytes of its first reception). Frames are added to an open batch (one
+// transaction) that commit() ends, so a crash loses at most that batch.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

@@ -60,14 +60,31 @@ CREATE TABLE outbox (
 CREATE INDEX outbox_due ON outbox (destination, state, next_attempt_ms);
 )sql";
 
+// Version 2. A beacon's nine samples are read from the raw bytes of its first reception, which
+// are kept as received anyway: the sample table held them a second time. A source label that
+// ends in a number (a recording's "KSS:pass.kss:#17", one label a frame) is stored as the label
+// without the number, once, and the number in the reception: the label is
+// source.label || coalesce(reception.source_number, '').
+constexpr std::string_view SCHEMA_V2 = R"sql(
+DROP TABLE sample;
+ALTER TABLE reception ADD COLUMN source_number INTEGER;
+)sql";
+
 // Migration i brings a file from user_version i to i + 1.
-constexpr std::array<std::string_view, ARCHIVE_SCHEMA_VERSION> MIGRATIONS = {SCHEMA_V1};
+constexpr std::array<std::string_view, ARCHIVE_SCHEMA_VERSION> MIGRATIONS = {SCHEMA_V1, SCHEMA_V2};
 
 }  // namespace
+
+std::string_view archive_migration(int from_version) {
+    return MIGRATIONS.at(static_cast<std::size_t>(from_version));
+}
 
 std::unique_ptr<Database> open_archive(const std::filesystem::path& path) {
     auto owned = std::make_unique<Database>(path);
     Database& db = *owned;
+    // Takes effect only in a new file, before its first write: 8 KiB pages hold the ~250-byte
+    // receptions with less waste and make a bulk import about a third cheaper than 4 KiB.
+    db.exec("PRAGMA page_size = 8192");
     // A damaged file fails here, on its first read, with SQLite's own reason.
     db.exec("PRAGMA journal_mode = WAL");
     db.exec("PRAGMA synchronous = NORMAL");
@@ -80,7 +97,7 @@ std::unique_ptr<Database> open_archive(const std::filesystem::path& path) {
     Transaction tx(db);
     // Read again inside the write lock: another connection may have migrated meanwhile.
     for (auto v = query_int(db, "PRAGMA user_version"); v < ARCHIVE_SCHEMA_VERSION; ++v) {
-        db.exec(MIGRATIONS[static_cast<std::size_t>(v)]);
+        db.exec(archive_migration(static_cast<int>(v)));
         db.exec("PRAGMA user_version = " + std::to_string(v + 1));
     }
     tx.commit();

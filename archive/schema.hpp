@@ -4,12 +4,17 @@
 // file up to the current version.
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include "sqlite.hpp"
 
 namespace talvori {
 
-inline constexpr int ARCHIVE_SCHEMA_VERSION = 1;
+inline constexpr int ARCHIVE_SCHEMA_VERSION = 2;
+
+// The statements that bring an archive from user_version from_version to from_version + 1 (the
+// first creates the tables).
+std::string_view archive_migration(int from_version);
 
 // Opens a connection to the archive read-write (creating it), in WAL mode, migrated to the
 // current schema. Throws ArchiveError when the file is locked, read-only, full, damaged or from a

@@ -6,6 +6,7 @@
 //   to 1,000 pixel columns, the whole range decimated, and the CSV export of every beacon.
 //
 //   bench_archive [ARCHIVE.sqlite]   (without an archive, only the import and the sink)
+//   bench_archive --write-recording OUT.kss   (the 20,000-beacon recording, to import by hand)
 #include <time.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "archive_reader.hpp"
 #include "archive_sink.hpp"
 #include "export.hpp"
+#include "files.hpp"
 #include "frame_pipeline.hpp"
 #include "kiss.hpp"
 #include "pass_beacons.hpp"
@@ -183,11 +185,19 @@ void bench_reader(const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 2) {
-        std::fprintf(stderr, "usage: bench_archive [ARCHIVE.sqlite]\n");
+    if (argc > 3 || (argc == 3 && std::string_view(argv[1]) != "--write-recording")) {
+        std::fprintf(stderr,
+                     "usage: bench_archive [ARCHIVE.sqlite]\n"
+                     "       bench_archive --write-recording OUT.kss\n");
         return 2;
     }
     try {
+        if (argc == 3) {
+            const Bytes content = recording(RECORDING_BEACONS);
+            write_file_atomically(
+                argv[2], {reinterpret_cast<const char*>(content.data()), content.size()}, 0644);
+            return 0;
+        }
         bench_import();
         bench_sink();
         if (argc == 2) bench_reader(argv[1]);

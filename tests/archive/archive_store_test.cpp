@@ -87,6 +87,27 @@ TEST_F(ArchiveStore, ARecordingImportedTwiceIsStoredOnceWithItsRecordedTimes) {
                             Field(&ReceptionRow::received_ms, 1'700'000'010'456)));
 }
 
+TEST_F(ArchiveStore, EverySourceLabelReadsBackAsStoredWhateverNumberItEndsIn) {
+    const std::vector<std::string> labels = {"KSS:a.kss:#12",
+                                             "KSS:a.kss:#13",
+                                             "AGWPE",
+                                             "KISS:#0",
+                                             "rec#007",
+                                             "123",
+                                             "",
+                                             "n" + std::string(19, '9'),
+                                             "n" + std::string(18, '9')};
+    {
+        ArchiveWriter w(file, "PY2XYZ");
+        for (std::size_t i = 0; i < labels.size(); ++i)
+            w.add(foreign_frame(static_cast<std::int64_t>(i), labels[i]));
+        w.commit();
+    }
+    std::vector<std::string> read;
+    for (const ReceptionRow& r : ArchiveReader(file).receptions({})) read.push_back(r.source);
+    EXPECT_EQ(read, labels);
+}
+
 TEST_F(ArchiveStore, RangesIncludeBothEndsAndDecimationKeepsMinMaxPerColumnWithoutRssiZero) {
     {
         ArchiveWriter w(file, "PY2XYZ");
@@ -113,6 +134,57 @@ TEST_F(ArchiveStore, RangesIncludeBothEndsAndDecimationKeepsMinMaxPerColumnWitho
     EXPECT_EQ(b[1].start_ms, 5000);
     EXPECT_EQ(b[1].uptime_sec.max, 9);
     EXPECT_EQ(b[2].beacons, 0);
+}
+
+// An archive as the first schema wrote it: the beacon's samples were rows of a table of their own.
+void write_version_1_archive(const std::filesystem::path& file, const DecodedFrame& heard) {
+    Database db(file);
+    db.exec(archive_migration(0));
+    db.exec("PRAGMA user_version = 1");
+    db.exec(
+        "INSERT INTO station (name) VALUES ('PY2XYZ'); INSERT INTO source (label) VALUES "
+        "('AGWPE')");
+    const BeaconTelemetry& t = *heard.telemetry;
+    Statement beacon(db,
+                     "INSERT INTO beacon (bootcount, uptime_sec, beacon_id, beacon_type, "
+                     "battery_mv, rssi, cmd_heard, eps_mask, first_ms) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+    beacon.bind(1, t.bootcount).bind(2, t.uptime_sec).bind(3, t.beacon_id).bind(4, t.beacon_type);
+    beacon.bind(5, t.battery_mv).bind(6, t.rssi).bind(7, t.cmd_heard).bind(8, t.eps_mask);
+    beacon.bind(9, heard.rx_time.time_since_epoch().count()).run();
+    Statement sample(db,
+                     "INSERT INTO sample VALUES (1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+    for (const SensorSample& x : t.samples) {
+        sample.bind(1, x.sample_num).bind(2, x.time_sec).bind(3, x.gss_a).bind(4, x.gss_b);
+        sample.bind(5, x.gss_c).bind(6, x.gss_d).bind(7, x.ess_x).bind(8, x.ess_y);
+        sample.bind(9, x.illum[0]).bind(10, x.illum[1]).bind(11, x.illum[2]).run();
+    }
+    Statement reception(db, "INSERT INTO reception VALUES (1, 1, ?1, 0, 1, ?2, 1, ?3)");
+    reception.bind(1, heard.rx_time.time_since_epoch().count());
+    reception.bind(2, raw_key(heard.raw_input_bytes)).bind(3, heard.raw_input_bytes).run();
+}
+
+TEST_F(ArchiveStore, AVersion1ArchiveIsMigratedByItsWriterOrReaderAndKeepsItsBeacons) {
+    const DecodedFrame old = beacon_frame(1'000'000, 5000);
+    for (const bool writer_first : {true, false}) {
+        SCOPED_TRACE(writer_first ? "writer" : "reader");
+        std::filesystem::remove(file);
+        write_version_1_archive(file, old);
+        if (writer_first) {
+            ArchiveWriter w(file, "PY2XYZ");
+            EXPECT_FALSE(w.add(old)) << "the migrated reception key no longer matches";
+            EXPECT_TRUE(w.add(beacon_frame(2'000'000, 6000)));
+            w.commit();
+        }
+        ArchiveReader r(file);
+        const auto rows = r.beacons({});
+        ASSERT_EQ(rows.size(), writer_first ? 2u : 1u);
+        EXPECT_EQ(rows[0].time_ms, 1'000'000);
+        EXPECT_EQ(r.samples(rows[0].row_id), old.telemetry->samples);
+        Database db(file, Database::Mode::read_only);
+        EXPECT_EQ(query_int(db, "PRAGMA user_version"), ARCHIVE_SCHEMA_VERSION);
+        EXPECT_EQ(query_int(db, "SELECT count(*) FROM sqlite_master WHERE name = 'sample'"), 0);
+    }
 }
 
 TEST_F(ArchiveStore, ADamagedOrForeignFileIsRefusedWithOneLineReason) {

@@ -1,5 +1,6 @@
 // A kill -9 in the middle of a long import loses at most the open batch and never damages the
-// file: every committed beacon has its nine samples and every beacon reception its beacon.
+// file: every committed beacon has a reception whose raw bytes hold its nine samples, and every
+// beacon reception its beacon.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -30,14 +31,15 @@ TEST(ArchiveCrash, AKilledImportLeavesAnIntactArchiveOfWholeBatches) {
     EXPECT_EQ(receptions % 250, 0) << "a batch was stored in part";
     EXPECT_EQ(query_int(db, "SELECT count(*) FROM beacon"), receptions);
     EXPECT_EQ(query_int(db,
-                        "SELECT count(*) FROM beacon b WHERE "
-                        "(SELECT count(*) FROM sample s WHERE s.beacon = b.id) != 9"),
-              0);
-    EXPECT_EQ(query_int(db,
                         "SELECT count(*) FROM reception r WHERE r.beacon IS NULL OR "
                         "NOT EXISTS (SELECT 1 FROM beacon b WHERE b.id = r.beacon)"),
               0);
-    EXPECT_EQ(ArchiveReader(f.file).beacon_count(), receptions);
+    ArchiveReader reader(f.file);
+    EXPECT_EQ(reader.beacon_count(), receptions);
+    std::int64_t without_samples = 0;
+    reader.for_each_beacon(
+        {}, [&](const BeaconRow& b) { without_samples += reader.samples(b.row_id).size() != 9; });
+    EXPECT_EQ(without_samples, 0);
 }
 
 }  // namespace
