@@ -6,7 +6,8 @@ namespace talvori {
 namespace {
 
 constexpr std::string_view ENTRY_COLUMNS = R"sql(
-    SELECT r.id, r.received_ms, r.time_origin, st.name, so.label, r.raw, o.attempts, o.last_error
+    SELECT r.id, r.received_ms, r.time_origin, st.name, so.label || coalesce(r.source_number, ''),
+           r.raw, o.attempts, o.last_error
     FROM outbox o
     JOIN reception r ON r.id = o.reception
     JOIN station st ON st.id = r.station
