@@ -7,6 +7,7 @@
 
 #include "event_sink.hpp"
 #include "latin1.hpp"
+#include "pick.hpp"
 #include "reconnect_loop.hpp"
 
 namespace talvori {
@@ -22,25 +23,25 @@ struct AgwpeTexts {
 };
 
 AgwpeTexts agwpe_texts(std::string_view lang, const std::string& host, int port) {
-    if (lang == "en") {
-        return {{fmt::format("[*] Connecting to SoundModem AGWPE at {}:{} ...", host, port),
-                 fmt::format("[-] Connection refused at {}:{}. Is SoundModem running?", host, port),
-                 "[-] AGWPE connection error: ",
-                 "[*] Reconnecting to SoundModem in 5 seconds... (click Disconnect to cancel)"},
-                fmt::format("[+] Connected to SoundModem AGWPE ({}:{})! Awaiting satellite...",
-                            host, port),
-                "[AGWPE] Available radio ports: ",
-                "[-] AGWPE connection closed by SoundModem."};
-    }
-    return {{fmt::format("[*] Conectando ao SoundModem AGWPE em {}:{} ...", host, port),
-             fmt::format("[-] Conexão recusada em {}:{}. O SoundModem está aberto?", host, port),
-             "[-] Erro na conexão AGWPE: ",
-             "[*] Reconectando ao SoundModem em 5 segundos... (pressione Desconectar para "
-             "cancelar)"},
-            fmt::format("[+] Conectado ao SoundModem AGWPE ({}:{})! Aguardando satélite...", host,
-                        port),
-            "[AGWPE] Portas de rádio disponíveis: ",
-            "[-] Conexão AGWPE encerrada pelo SoundModem."};
+    const auto at = [&](std::string_view en, std::string_view pt) {
+        return fmt::format(fmt::runtime(pick(lang, en, pt)), host, port);
+    };
+    const auto text = [&](std::string_view en, std::string_view pt) {
+        return std::string(pick(lang, en, pt));
+    };
+    return {{at("[*] Connecting to SoundModem AGWPE at {}:{} ...",
+                "[*] Conectando ao SoundModem AGWPE em {}:{} ..."),
+             at("[-] Connection refused at {}:{}. Is SoundModem running?",
+                "[-] Conexão recusada em {}:{}. O SoundModem está aberto?"),
+             text("[-] AGWPE connection error: ", "[-] Erro na conexão AGWPE: "),
+             text("[*] Reconnecting to SoundModem in 5 seconds... (click Disconnect to cancel)",
+                  "[*] Reconectando ao SoundModem em 5 segundos... (pressione Desconectar para "
+                  "cancelar)")},
+            at("[+] Connected to SoundModem AGWPE ({}:{})! Awaiting satellite...",
+               "[+] Conectado ao SoundModem AGWPE ({}:{})! Aguardando satélite..."),
+            text("[AGWPE] Available radio ports: ", "[AGWPE] Portas de rádio disponíveis: "),
+            text("[-] AGWPE connection closed by SoundModem.",
+                 "[-] Conexão AGWPE encerrada pelo SoundModem.")};
 }
 
 // The port list is NUL-terminated text, one byte a Latin-1 character.

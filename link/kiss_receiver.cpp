@@ -6,6 +6,7 @@
 
 #include "event_sink.hpp"
 #include "kiss_deframer.hpp"
+#include "pick.hpp"
 #include "reconnect_loop.hpp"
 
 namespace talvori {
@@ -21,23 +22,25 @@ struct KissTexts {
 };
 
 KissTexts kiss_texts(std::string_view lang, const std::string& host, int port) {
-    if (lang == "en") {
-        return {{fmt::format("[*] Connecting to KISS TCP server at {}:{} ...", host, port),
-                 fmt::format("[-] Connection refused at KISS TCP {}:{}.", host, port),
-                 "[-] KISS TCP error: ", "[*] Reconnecting in 5 seconds..."},
-                fmt::format("[+] Connected to KISS TCP ({}:{})! Awaiting frames...", host, port),
-                "[-] KISS connection closed by server.",
-                fmt::format("[-] KISS frame passed {} bytes without a closing FEND: its bytes "
-                            "were dropped.",
-                            KISS_MAX_BUFFER)};
-    }
-    return {{fmt::format("[*] Conectando ao servidor KISS TCP em {}:{} ...", host, port),
-             fmt::format("[-] Conexão recusada no KISS TCP em {}:{}.", host, port),
-             "[-] Erro KISS TCP: ", "[*] Reconectando em 5 segundos..."},
-            fmt::format("[+] Conectado ao KISS TCP ({}:{})! Aguardando frames...", host, port),
-            "[-] Conexão KISS encerrada pelo servidor.",
-            fmt::format("[-] Frame KISS passou de {} bytes sem FEND de fechamento: seus bytes "
-                        "foram descartados.",
+    const auto at = [&](std::string_view en, std::string_view pt) {
+        return fmt::format(fmt::runtime(pick(lang, en, pt)), host, port);
+    };
+    return {{at("[*] Connecting to KISS TCP server at {}:{} ...",
+                "[*] Conectando ao servidor KISS TCP em {}:{} ..."),
+             at("[-] Connection refused at KISS TCP {}:{}.",
+                "[-] Conexão recusada no KISS TCP em {}:{}."),
+             std::string(pick(lang, "[-] KISS TCP error: ", "[-] Erro KISS TCP: ")),
+             std::string(pick(lang, "[*] Reconnecting in 5 seconds...",
+                              "[*] Reconectando em 5 segundos..."))},
+            at("[+] Connected to KISS TCP ({}:{})! Awaiting frames...",
+               "[+] Conectado ao KISS TCP ({}:{})! Aguardando frames..."),
+            std::string(pick(lang, "[-] KISS connection closed by server.",
+                             "[-] Conexão KISS encerrada pelo servidor.")),
+            fmt::format(fmt::runtime(pick(lang,
+                                          "[-] KISS frame passed {} bytes without a closing FEND: "
+                                          "its bytes were dropped.",
+                                          "[-] Frame KISS passou de {} bytes sem FEND de "
+                                          "fechamento: seus bytes foram descartados.")),
                         KISS_MAX_BUFFER)};
 }
 

@@ -13,6 +13,7 @@
 #include "plot_painter.hpp"
 #include "plot_texts.hpp"
 #include "style.hpp"
+#include "tight_layout.hpp"
 
 namespace talvori {
 namespace {
@@ -55,9 +56,7 @@ TelemetryMultiPlotView::TelemetryMultiPlotView(QWidget* parent, int height) : QF
     connect(canvas, &PlotCanvas::pointer_moved, this, &TelemetryMultiPlotView::_on_mouse_move);
     connect(canvas, &PlotCanvas::pointer_left, this, &TelemetryMultiPlotView::_on_mouse_leave);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = tight_layout<QVBoxLayout>(this);
     column->addWidget(build_top_bar());
     auto* canvas_row = new QHBoxLayout;
     canvas_row->setContentsMargins(8, 3, 8, 3);
@@ -80,9 +79,7 @@ QWidget* TelemetryMultiPlotView::build_top_bar() {
     flow->setContentsMargins(10, 6, 10, 2);
 
     auto* heading = new QWidget(bar);
-    auto* heading_row = new QHBoxLayout(heading);
-    heading_row->setContentsMargins(0, 0, 0, 0);
-    heading_row->setSpacing(0);
+    auto* heading_row = tight_layout<QHBoxLayout>(heading);
     t_lbl = make_label(ui_font(12, true), "#F8FAFC", "t_lbl", heading);
     pts_lbl = make_label(ui_font(11), "#64748B", "pts_lbl", heading);
     pts_lbl->setContentsMargins(8, 0, 8, 0);
@@ -91,9 +88,7 @@ QWidget* TelemetryMultiPlotView::build_top_bar() {
     flow->addWidget(heading, {});
 
     auto* selection_box = new QWidget(bar);
-    auto* selection_row = new QHBoxLayout(selection_box);
-    selection_row->setContentsMargins(0, 0, 0, 0);
-    selection_row->setSpacing(0);
+    auto* selection_row = tight_layout<QHBoxLayout>(selection_box);
     chk_bat = build_check_box(PLOT_METRICS[0], show_bat, "chk_bat");
     chk_rssi = build_check_box(PLOT_METRICS[1], show_rssi, "chk_rssi");
     chk_uptime = build_check_box(PLOT_METRICS[2], show_uptime, "chk_uptime");

@@ -28,6 +28,13 @@ struct CardLook {
 
 // name gives the object names: the frame is name, the labels "lbl_" name "_title",
 // name "_val" and name "_sub".
+// A transparent row named name whose grid takes the cards side by side.
+struct CardRow {
+    QWidget* row;
+    QGridLayout* grid;
+};
+CardRow make_card_row(const char* name, QWidget* parent);
+
 CardLabels make_value_card(QGridLayout* grid, int column, const CardLook& look, const char* name,
                            const QString& title, const QString& value, const QString& sub,
                            const char* value_colour);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "catalogue.hpp"
+#include "pick.hpp"
 
 namespace talvori {
 
@@ -19,8 +20,9 @@ struct Language {
     }
     // Texts that the window builds itself come in two versions: English for "en", Portuguese
     // for every other language code.
-    QString pick(const char* en, const char* pt) const {
-        return QString::fromUtf8(current_lang == "en" ? en : pt);
+    QString pick(std::string_view en, std::string_view pt) const {
+        const std::string_view text = talvori::pick(current_lang, en, pt);
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
 };
 
