@@ -7,42 +7,13 @@
 
 #include "event_sink.hpp"
 #include "latin1.hpp"
-#include "pick.hpp"
+#include "link_texts.hpp"
 #include "reconnect_loop.hpp"
 
 namespace talvori {
 namespace {
 
 constexpr std::size_t RECEIVE_CHUNK = 16 * 1024;
-
-struct AgwpeTexts {
-    LoopTexts loop;
-    std::string connected;
-    std::string port_list;
-    std::string closed;
-};
-
-AgwpeTexts agwpe_texts(std::string_view lang, const std::string& host, int port) {
-    const auto at = [&](std::string_view en, std::string_view pt) {
-        return fmt::format(fmt::runtime(pick(lang, en, pt)), host, port);
-    };
-    const auto text = [&](std::string_view en, std::string_view pt) {
-        return std::string(pick(lang, en, pt));
-    };
-    return {{at("[*] Connecting to SoundModem AGWPE at {}:{} ...",
-                "[*] Conectando ao SoundModem AGWPE em {}:{} ..."),
-             at("[-] Connection refused at {}:{}. Is SoundModem running?",
-                "[-] Conexão recusada em {}:{}. O SoundModem está aberto?"),
-             text("[-] AGWPE connection error: ", "[-] Erro na conexão AGWPE: "),
-             text("[*] Reconnecting to SoundModem in 5 seconds... (click Disconnect to cancel)",
-                  "[*] Reconectando ao SoundModem em 5 segundos... (pressione Desconectar para "
-                  "cancelar)")},
-            at("[+] Connected to SoundModem AGWPE ({}:{})! Awaiting satellite...",
-               "[+] Conectado ao SoundModem AGWPE ({}:{})! Aguardando satélite..."),
-            text("[AGWPE] Available radio ports: ", "[AGWPE] Portas de rádio disponíveis: "),
-            text("[-] AGWPE connection closed by SoundModem.",
-                 "[-] Conexão AGWPE encerrada pelo SoundModem.")};
-}
 
 // The port list is NUL-terminated text, one byte a Latin-1 character.
 std::string port_list_text(ByteView data) {

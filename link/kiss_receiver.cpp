@@ -6,43 +6,13 @@
 
 #include "event_sink.hpp"
 #include "kiss_deframer.hpp"
-#include "pick.hpp"
+#include "link_texts.hpp"
 #include "reconnect_loop.hpp"
 
 namespace talvori {
 namespace {
 
 constexpr std::size_t RECEIVE_CHUNK = 4096;
-
-struct KissTexts {
-    LoopTexts loop;
-    std::string connected;
-    std::string closed;
-    std::string overflow;
-};
-
-KissTexts kiss_texts(std::string_view lang, const std::string& host, int port) {
-    const auto at = [&](std::string_view en, std::string_view pt) {
-        return fmt::format(fmt::runtime(pick(lang, en, pt)), host, port);
-    };
-    return {{at("[*] Connecting to KISS TCP server at {}:{} ...",
-                "[*] Conectando ao servidor KISS TCP em {}:{} ..."),
-             at("[-] Connection refused at KISS TCP {}:{}.",
-                "[-] Conexão recusada no KISS TCP em {}:{}."),
-             std::string(pick(lang, "[-] KISS TCP error: ", "[-] Erro KISS TCP: ")),
-             std::string(pick(lang, "[*] Reconnecting in 5 seconds...",
-                              "[*] Reconectando em 5 segundos..."))},
-            at("[+] Connected to KISS TCP ({}:{})! Awaiting frames...",
-               "[+] Conectado ao KISS TCP ({}:{})! Aguardando frames..."),
-            std::string(pick(lang, "[-] KISS connection closed by server.",
-                             "[-] Conexão KISS encerrada pelo servidor.")),
-            fmt::format(fmt::runtime(pick(lang,
-                                          "[-] KISS frame passed {} bytes without a closing FEND: "
-                                          "its bytes were dropped.",
-                                          "[-] Frame KISS passou de {} bytes sem FEND de "
-                                          "fechamento: seus bytes foram descartados.")),
-                        KISS_MAX_BUFFER)};
-}
 
 }  // namespace
 

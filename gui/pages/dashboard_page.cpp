@@ -62,26 +62,14 @@ CardLabels DashboardPage::make_card(QGridLayout* grid, int column, const char* n
 
 QWidget* DashboardPage::build_cards() {
     const auto [row, grid] = make_card_row("dash_card_row", this);
-    const CardLabels bat =
-        make_card(grid, 0, "card_bat", t("card_bat_title"), "-- V", t("card_bat_sub"));
-    const CardLabels mode =
-        make_card(grid, 1, "card_mode", t("card_mode_title"), "--", t("card_mode_sub"), "#FBBF24");
-    const CardLabels uptime =
-        make_card(grid, 2, "card_uptime", t("card_uptime_title"), "-- h", t("card_uptime_sub"));
-    const CardLabels status =
-        make_card(grid, 3, "card_status", t("card_status_title"), "-- dBm", t("card_status_sub"));
-    lbl_card_bat_title = bat.title;
-    card_bat_val = bat.value;
-    card_bat_sub = bat.sub;
-    lbl_card_mode_title = mode.title;
-    card_mode_val = mode.value;
-    card_mode_sub = mode.sub;
-    lbl_card_uptime_title = uptime.title;
-    card_uptime_val = uptime.value;
-    card_uptime_sub = uptime.sub;
-    lbl_card_status_title = status.title;
-    card_status_val = status.value;
-    card_status_sub = status.sub;
+    make_card(grid, 0, "card_bat", t("card_bat_title"), "-- V", t("card_bat_sub"))
+        .assign_to(lbl_card_bat_title, card_bat_val, card_bat_sub);
+    make_card(grid, 1, "card_mode", t("card_mode_title"), "--", t("card_mode_sub"), "#FBBF24")
+        .assign_to(lbl_card_mode_title, card_mode_val, card_mode_sub);
+    make_card(grid, 2, "card_uptime", t("card_uptime_title"), "-- h", t("card_uptime_sub"))
+        .assign_to(lbl_card_uptime_title, card_uptime_val, card_uptime_sub);
+    make_card(grid, 3, "card_status", t("card_status_title"), "-- dBm", t("card_status_sub"))
+        .assign_to(lbl_card_status_title, card_status_val, card_status_sub);
     return row;
 }
 

@@ -107,21 +107,15 @@ CardLabels SensorsPage::make_scard(QGridLayout* grid, int col, const char* name,
 
 QWidget* SensorsPage::build_cards() {
     const auto [row, grid] = make_card_row("sensors_card_row", this);
-    const CardLabels sun = make_scard(grid, 0, "scard_sun", t("scard_sun_title"), EMPTY_CELL,
-                                      t("scard_sun_sub"), "#FBBF24");
-    const CardLabels earth = make_scard(grid, 1, "scard_earth", t("scard_earth_title"), EMPTY_CELL,
-                                        t("scard_earth_sub"), "#38BDF8");
-    const CardLabels illum = make_scard(grid, 2, "scard_illum", t("scard_illum_title"), EMPTY_CELL,
-                                        t("scard_illum_sub"), "#10B981");
-    lbl_scard_sun_title = sun.title;
-    scard_sun_val = sun.value;
-    scard_sun_sub = sun.sub;
-    lbl_scard_earth_title = earth.title;
-    scard_earth_val = earth.value;
-    scard_earth_sub = earth.sub;
-    lbl_scard_illum_title = illum.title;
-    scard_illum_val = illum.value;
-    scard_illum_sub = illum.sub;
+    make_scard(grid, 0, "scard_sun", t("scard_sun_title"), EMPTY_CELL, t("scard_sun_sub"),
+               "#FBBF24")
+        .assign_to(lbl_scard_sun_title, scard_sun_val, scard_sun_sub);
+    make_scard(grid, 1, "scard_earth", t("scard_earth_title"), EMPTY_CELL, t("scard_earth_sub"),
+               "#38BDF8")
+        .assign_to(lbl_scard_earth_title, scard_earth_val, scard_earth_sub);
+    make_scard(grid, 2, "scard_illum", t("scard_illum_title"), EMPTY_CELL, t("scard_illum_sub"),
+               "#10B981")
+        .assign_to(lbl_scard_illum_title, scard_illum_val, scard_illum_sub);
     return row;
 }
 
@@ -220,18 +214,15 @@ std::vector<SensorCellTexts> SensorsPage::shown_rows() const {
 
 void SensorsPage::_export_sensors_csv() {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
-    const QString path = dialogs_.ask_save_path(
-        this, {language_.pick("Export Attitude Sensors", "Exportar Sensores de Atitude"),
-               {QStringLiteral("CSV File (*.csv)"), QStringLiteral("Text File (*.txt)")},
-               QStringLiteral("csv"),
-               QStringLiteral("talvori1_sensores_%1.csv").arg(stamp)});
-    if (path.isEmpty()) return;
-
-    if (!save_user_file(dialogs_, this, path, sensors_csv(shown_rows()))) return;
-    dialogs_.show_message(this, MessageKind::info, QStringLiteral("Talvori-1"),
-                          language_.pick("Sensor data exported successfully to:\n",
-                                         "Dados dos sensores exportados com sucesso:\n") +
-                              path);
+    save_through_dialog(
+        dialogs_, this,
+        {language_.pick("Export Attitude Sensors", "Exportar Sensores de Atitude"),
+         {QStringLiteral("CSV File (*.csv)"), QStringLiteral("Text File (*.txt)")},
+         QStringLiteral("csv"),
+         QStringLiteral("talvori1_sensores_%1.csv").arg(stamp)},
+        [this] { return sensors_csv(shown_rows()); },
+        language_.pick("Sensor data exported successfully to:\n",
+                       "Dados dos sensores exportados com sucesso:\n"));
 }
 
 }  // namespace talvori

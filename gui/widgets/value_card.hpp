@@ -14,6 +14,13 @@ struct CardLabels {
     QLabel* title;
     QLabel* value;
     QLabel* sub;
+
+    // Hands the labels to the members a page keeps them in.
+    void assign_to(QLabel*& title_label, QLabel*& value_label, QLabel*& sub_label) const {
+        title_label = title;
+        value_label = value;
+        sub_label = sub;
+    }
 };
 
 // How one page draws its cards.
