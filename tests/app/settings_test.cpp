@@ -62,7 +62,7 @@ TEST_F(SettingsFile, DefaultsInTableOrderWithLogFileBesideTheExecutable) {
                           R"(",
   "agwpe_password": "WQX",
 )" + test::DEFAULT_ARCHIVE_AND_FORWARD_LINES +
-                          "\n})");
+                          "\n}");
     EXPECT_EQ(get_config_path(), get_app_dir() / "config.json");
     EXPECT_TRUE(fs::exists(get_app_dir() / "app_tests"));
 }
