@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "hex.hpp"
+#include "pick.hpp"
 #include "recording.hpp"
 
 namespace talvori {
@@ -30,7 +31,6 @@ std::optional<RecordingBatch> stream_recording(std::string_view base_name, ByteV
     RecordingFrames scan(content, on_walk);
     const auto first = scan.next();
     if (!first) return std::nullopt;
-    const bool en = lang == "en";
 
     RecordingBatch b;
     b.frame_count = 1;
@@ -45,24 +45,26 @@ std::optional<RecordingBatch> stream_recording(std::string_view base_name, ByteV
     if (scan.stopped()) return std::nullopt;
 
     std::string t;
-    t += fmt::format("📂 [{}]: {} ({} bytes)\n", en ? "LOADED .KSS FILE" : "ARQUIVO .KSS CARREGADO",
-                     base_name, content.size());
+    t += fmt::format("📂 [{}]: {} ({} bytes)\n",
+                     pick(lang, "LOADED .KSS FILE", "ARQUIVO .KSS CARREGADO"), base_name,
+                     content.size());
     t += fmt::format(
         "🎯 {} {}\n",
-        en ? "Total Talvori-1 frames detected:" : "Total de frames Talvori-1 detectados:",
+        pick(lang, "Total Talvori-1 frames detected:", "Total de frames Talvori-1 detectados:"),
         b.frame_count);
     t += fmt::format(
         "⏱️ {} {}\n",
-        en ? "SoundModem Timestamps (KISS CMD 0x09):" : "Timestamps SoundModem (KISS CMD 0x09):",
+        pick(lang,
+             "SoundModem Timestamps (KISS CMD 0x09):", "Timestamps SoundModem (KISS CMD 0x09):"),
         b.has_timestamps
-            ? (en ? "DETECTED (Real satellite pass timestamps)"
-                  : "DETECTADOS (Horários reais da passagem do satélite)")
-            : (en ? "Not present (Using local time)" : "Não presentes (Usando horário local)"));
-    t += fmt::format(
-        "🔄 {} {}\n",
-        en ? "Propagate to Dashboard/Plots/Sensors:" : "Propagar para Dashboard/Gráficos/Sensores:",
-        propagate ? (en ? "YES" : "SIM")
-                  : (en ? "NO (Inspection only)" : "NÃO (Apenas inspeção aqui)"));
+            ? pick(lang, "DETECTED (Real satellite pass timestamps)",
+                   "DETECTADOS (Horários reais da passagem do satélite)")
+            : pick(lang, "Not present (Using local time)", "Não presentes (Usando horário local)"));
+    t += fmt::format("🔄 {} {}\n",
+                     pick(lang, "Propagate to Dashboard/Plots/Sensors:",
+                          "Propagar para Dashboard/Gráficos/Sensores:"),
+                     propagate ? pick(lang, "YES", "SIM")
+                               : pick(lang, "NO (Inspection only)", "NÃO (Apenas inspeção aqui)"));
     t += std::string(70, '=');
     on_text(t);
 
@@ -73,7 +75,7 @@ std::optional<RecordingBatch> stream_recording(std::string_view base_name, ByteV
         // Before the recording's first time stamp the clock stands in for it.
         rec.time_origin = f->rx_time ? TimeOrigin::recorded : TimeOrigin::manual;
         // Each frame header begins with a line feed, so an empty line stands before it.
-        on_text(fmt::format("\n\n--- [ FRAME #{}{}{} ] ---\n", number, en ? " OF " : " DE ",
+        on_text(fmt::format("\n\n--- [ FRAME #{}{}{} ] ---\n", number, pick(lang, " OF ", " DE "),
                             b.frame_count));
         on_text(rec.formatted_log);
         ++b.decoded;

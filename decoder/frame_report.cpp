@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "latin1.hpp"
+#include "pick.hpp"
 #include "text_writer.hpp"
 
 namespace talvori {
@@ -69,9 +70,8 @@ constexpr Texts PORTUGUESE{
     "TEXTO",
     "Frame rejeitado: comprimento menor que 5 bytes após desempacotamento KISS."};
 
-// English for "en", Portuguese for every other language code.
 const Texts& texts(std::string_view lang) {
-    return lang == "en" ? ENGLISH : PORTUGUESE;
+    return pick(lang, ENGLISH, PORTUGUESE);
 }
 
 // Room for everything but the variable parts a report is made of.

@@ -7,41 +7,13 @@
 
 #include "event_sink.hpp"
 #include "latin1.hpp"
+#include "link_texts.hpp"
 #include "reconnect_loop.hpp"
 
 namespace talvori {
 namespace {
 
 constexpr std::size_t RECEIVE_CHUNK = 16 * 1024;
-
-struct AgwpeTexts {
-    LoopTexts loop;
-    std::string connected;
-    std::string port_list;
-    std::string closed;
-};
-
-AgwpeTexts agwpe_texts(std::string_view lang, const std::string& host, int port) {
-    if (lang == "en") {
-        return {{fmt::format("[*] Connecting to SoundModem AGWPE at {}:{} ...", host, port),
-                 fmt::format("[-] Connection refused at {}:{}. Is SoundModem running?", host, port),
-                 "[-] AGWPE connection error: ",
-                 "[*] Reconnecting to SoundModem in 5 seconds... (click Disconnect to cancel)"},
-                fmt::format("[+] Connected to SoundModem AGWPE ({}:{})! Awaiting satellite...",
-                            host, port),
-                "[AGWPE] Available radio ports: ",
-                "[-] AGWPE connection closed by SoundModem."};
-    }
-    return {{fmt::format("[*] Conectando ao SoundModem AGWPE em {}:{} ...", host, port),
-             fmt::format("[-] Conexão recusada em {}:{}. O SoundModem está aberto?", host, port),
-             "[-] Erro na conexão AGWPE: ",
-             "[*] Reconectando ao SoundModem em 5 segundos... (pressione Desconectar para "
-             "cancelar)"},
-            fmt::format("[+] Conectado ao SoundModem AGWPE ({}:{})! Aguardando satélite...", host,
-                        port),
-            "[AGWPE] Portas de rádio disponíveis: ",
-            "[-] Conexão AGWPE encerrada pelo SoundModem."};
-}
 
 // The port list is NUL-terminated text, one byte a Latin-1 character.
 std::string port_list_text(ByteView data) {

@@ -6,40 +6,13 @@
 
 #include "event_sink.hpp"
 #include "kiss_deframer.hpp"
+#include "link_texts.hpp"
 #include "reconnect_loop.hpp"
 
 namespace talvori {
 namespace {
 
 constexpr std::size_t RECEIVE_CHUNK = 4096;
-
-struct KissTexts {
-    LoopTexts loop;
-    std::string connected;
-    std::string closed;
-    std::string overflow;
-};
-
-KissTexts kiss_texts(std::string_view lang, const std::string& host, int port) {
-    if (lang == "en") {
-        return {{fmt::format("[*] Connecting to KISS TCP server at {}:{} ...", host, port),
-                 fmt::format("[-] Connection refused at KISS TCP {}:{}.", host, port),
-                 "[-] KISS TCP error: ", "[*] Reconnecting in 5 seconds..."},
-                fmt::format("[+] Connected to KISS TCP ({}:{})! Awaiting frames...", host, port),
-                "[-] KISS connection closed by server.",
-                fmt::format("[-] KISS frame passed {} bytes without a closing FEND: its bytes "
-                            "were dropped.",
-                            KISS_MAX_BUFFER)};
-    }
-    return {{fmt::format("[*] Conectando ao servidor KISS TCP em {}:{} ...", host, port),
-             fmt::format("[-] Conexão recusada no KISS TCP em {}:{}.", host, port),
-             "[-] Erro KISS TCP: ", "[*] Reconectando em 5 segundos..."},
-            fmt::format("[+] Conectado ao KISS TCP ({}:{})! Aguardando frames...", host, port),
-            "[-] Conexão KISS encerrada pelo servidor.",
-            fmt::format("[-] Frame KISS passou de {} bytes sem FEND de fechamento: seus bytes "
-                        "foram descartados.",
-                        KISS_MAX_BUFFER)};
-}
 
 }  // namespace
 

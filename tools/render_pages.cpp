@@ -30,6 +30,8 @@
 #include "beacon_builder.hpp"
 #include "check_box.hpp"
 #include "injector_page.hpp"
+#include "pick.hpp"
+#include "qt_text.hpp"
 #include "sidebar.hpp"
 #include "silent_dialogs.hpp"
 #include "talvori_app.hpp"
@@ -81,7 +83,7 @@ bool render_loading(talvori::TalvoriApp& window, const QDir& out, const QString&
     injector->_process_kss_bytes(recording.fileName());
     for (const char* lang : {"en", "pt"}) {
         window._apply_language(lang);
-        const QString decoding = lang == std::string("en") ? "Decoding" : "Decodificando";
+        const QString decoding = talvori::qs(talvori::pick(lang, "Decoding", "Decodificando"));
         wait_until([&] { return injector->inject_progress->format().startsWith(decoding); });
         settle(window);
         if (!save(window, out.filePath(QStringLiteral("%1_tab_inject_loading.png").arg(lang))))

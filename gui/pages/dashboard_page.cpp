@@ -8,8 +8,10 @@
 
 #include "dashboard_texts.hpp"
 #include "padded.hpp"
+#include "scroll_page.hpp"
 #include "style.hpp"
 #include "telemetry_plot_view.hpp"
+#include "tight_layout.hpp"
 #include "value_card.hpp"
 
 namespace talvori {
@@ -25,24 +27,10 @@ const CardLook DASHBOARD_CARD{"#1E293B", QMargins(4, 3, 4, 3), QMargins(10, 6, 1
 
 DashboardPage::DashboardPage(const Language& language, NoFrameYet no_frame_yet, QWidget* parent)
     : Page("tab_dashboard", language, parent), no_frame_yet_(std::move(no_frame_yet)) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(2, 2, 2, 2);
-    dash_scroll = new QScrollArea(this);
-    dash_scroll->setObjectName("dash_scroll");
-    dash_scroll->setWidgetResizable(true);
-    dash_scroll->setFrameShape(QFrame::NoFrame);
-    dash_scroll->setStyleSheet(QStringLiteral("#dash_scroll { background: transparent; }") +
-                               scrollbar_style());
-    dash_scroll->viewport()->setAutoFillBackground(false);
-    auto* inner = new QWidget(dash_scroll);
-    inner->setObjectName("dash_inner");
-    set_style(inner, "background: transparent;");
-    dash_scroll->setWidget(inner);
-    outer->addWidget(dash_scroll);
-
-    auto* column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    const ScrollPage page = make_scroll_page(this, "dash", 2);
+    dash_scroll = page.scroll;
+    QWidget* inner = page.inner;
+    auto* column = tight_layout<QVBoxLayout>(inner);
 
     reception_bar = new QLabel(t("reception_empty"), inner);
     reception_bar->setObjectName("reception_bar");
@@ -73,32 +61,15 @@ CardLabels DashboardPage::make_card(QGridLayout* grid, int column, const char* n
 }
 
 QWidget* DashboardPage::build_cards() {
-    auto* row = new QWidget(this);
-    row->setObjectName("dash_card_row");
-    set_style(row, "background: transparent;");
-    auto* grid = new QGridLayout(row);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    const CardLabels bat =
-        make_card(grid, 0, "card_bat", t("card_bat_title"), "-- V", t("card_bat_sub"));
-    const CardLabels mode =
-        make_card(grid, 1, "card_mode", t("card_mode_title"), "--", t("card_mode_sub"), "#FBBF24");
-    const CardLabels uptime =
-        make_card(grid, 2, "card_uptime", t("card_uptime_title"), "-- h", t("card_uptime_sub"));
-    const CardLabels status =
-        make_card(grid, 3, "card_status", t("card_status_title"), "-- dBm", t("card_status_sub"));
-    lbl_card_bat_title = bat.title;
-    card_bat_val = bat.value;
-    card_bat_sub = bat.sub;
-    lbl_card_mode_title = mode.title;
-    card_mode_val = mode.value;
-    card_mode_sub = mode.sub;
-    lbl_card_uptime_title = uptime.title;
-    card_uptime_val = uptime.value;
-    card_uptime_sub = uptime.sub;
-    lbl_card_status_title = status.title;
-    card_status_val = status.value;
-    card_status_sub = status.sub;
+    const auto [row, grid] = make_card_row("dash_card_row", this);
+    make_card(grid, 0, "card_bat", t("card_bat_title"), "-- V", t("card_bat_sub"))
+        .assign_to(lbl_card_bat_title, card_bat_val, card_bat_sub);
+    make_card(grid, 1, "card_mode", t("card_mode_title"), "--", t("card_mode_sub"), "#FBBF24")
+        .assign_to(lbl_card_mode_title, card_mode_val, card_mode_sub);
+    make_card(grid, 2, "card_uptime", t("card_uptime_title"), "-- h", t("card_uptime_sub"))
+        .assign_to(lbl_card_uptime_title, card_uptime_val, card_uptime_sub);
+    make_card(grid, 3, "card_status", t("card_status_title"), "-- dBm", t("card_status_sub"))
+        .assign_to(lbl_card_status_title, card_status_val, card_status_sub);
     return row;
 }
 

@@ -2,14 +2,12 @@
 
 #include <fmt/format.h>
 
+#include "pick.hpp"
+
 namespace talvori {
 namespace {
 
 constexpr double HOURS_PER_DAY = 24.0;
-
-std::string_view pick(std::string_view lang, std::string_view en, std::string_view pt) {
-    return lang == "en" ? en : pt;
-}
 
 }  // namespace
 

@@ -10,25 +10,27 @@
 #include <filesystem>
 
 #include "builtin_frames.hpp"
+#include "buttons.hpp"
 #include "check_box.hpp"
 #include "emoji_highlighter.hpp"
 #include "files.hpp"
 #include "flow_layout.hpp"
 #include "hex.hpp"
 #include "injector_input.hpp"
+#include "injector_texts.hpp"
+#include "labels.hpp"
+#include "qt_text.hpp"
 #include "recording_batch.hpp"
 #include "recording_load.hpp"
+#include "scroll_page.hpp"
 #include "style.hpp"
+#include "tight_layout.hpp"
 
 namespace talvori {
 namespace {
 
 // How often the page looks at a running load: often enough for a smooth progress bar.
 constexpr int LOAD_POLL_MS = 40;
-
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Adds w to the page column with margins of its own.
 void add_with_margins(QVBoxLayout* column, QWidget* w, int across, int above, int below,
@@ -37,14 +39,6 @@ void add_with_margins(QVBoxLayout* column, QWidget* w, int across, int above, in
     margins->setContentsMargins(across, above, across, below);
     margins->addWidget(w);
     column->addLayout(margins, stretch);
-}
-
-QLabel* make_caption(const char* name, int px, bool bold, const char* colour, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setFont(ui_font(px, bold));
-    set_style(label, QStringLiteral("color: %1; background: transparent;").arg(colour));
-    return label;
 }
 
 QPlainTextEdit* make_box(const char* name, const char* background, const char* text,
@@ -60,15 +54,12 @@ QPlainTextEdit* make_box(const char* name, const char* background, const char* t
     return box;
 }
 
-QPushButton* make_button(const char* name, const char* colour, const char* hover, int width,
-                         bool bold, QWidget* parent) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(name);
-    size_button(button, width, BUTTON_HEIGHT);
-    button->setFont(ui_font(11, bold));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(button_style(colour, hover));
-    return button;
+// The page's buttons: 11-pixel captions.
+QPushButton* make_page_button(const char* name, const char* colour, const char* hover, int width,
+                              bool bold, QWidget* parent) {
+    return make_button(
+        name, {.colour = colour, .hover = hover, .min_width = width, .font_px = 11, .bold = bold},
+        parent);
 }
 
 }  // namespace
@@ -76,11 +67,9 @@ QPushButton* make_button(const char* name, const char* colour, const char* hover
 InjectorPage::InjectorPage(const Language& language, Dialogs& dialogs, FrameIntake intake,
                            QWidget* parent)
     : Page("tab_inject", language, parent), dialogs_(dialogs), intake_(std::move(intake)) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = tight_layout<QVBoxLayout>(this);
 
-    lbl_inject_desc = make_caption("lbl_inject_desc", 12, false, "#94A3B8", this);
+    lbl_inject_desc = make_label("lbl_inject_desc", 12, false, "#94A3B8", this);
     lbl_inject_desc->setWordWrap(true);
     add_with_margins(column, lbl_inject_desc, 10, 6, 2);
 
@@ -94,24 +83,21 @@ InjectorPage::InjectorPage(const Language& language, Dialogs& dialogs, FrameInta
     inject_entry->setPlainText(qs(REAL_LEOP_FRAME));
     add_with_margins(column, inject_entry, 10, 4, 4);
 
-    auto* bar = new QWidget(this);
-    bar->setObjectName("inject_button_bar");
-    set_style(bar, "background: transparent;");
+    QWidget* bar = make_transparent("inject_button_bar", this);
     auto* buttons = new FlowLayout(bar, 6);
     buttons->setContentsMargins(3, 0, 3, 0);
-    btn_decode = make_button("btn_decode", "#0284C7", "#0369A1", 160, true, bar);
-    btn_load_kss = make_button("btn_load_kss", "#059669", "#047857", 160, true, bar);
-    btn_qn5rva = make_button("btn_qn5rva", "#1E293B", "#334155", 0, false, bar);
-    btn_load_test = make_button("btn_load_test", "#1E293B", "#334155", 0, false, bar);
-    btn_clear_inject = make_button("btn_clear_inject", "#475569", "#64748B", 65, false, bar);
+    btn_decode = make_page_button("btn_decode", "#0284C7", "#0369A1", 160, true, bar);
+    btn_load_kss = make_page_button("btn_load_kss", "#059669", "#047857", 160, true, bar);
+    btn_qn5rva = make_page_button("btn_qn5rva", "#1E293B", "#334155", 0, false, bar);
+    btn_load_test = make_page_button("btn_load_test", "#1E293B", "#334155", 0, false, bar);
+    btn_clear_inject = make_page_button("btn_clear_inject", "#475569", "#64748B", 65, false, bar);
     for (QPushButton* b : {btn_decode, btn_load_kss, btn_qn5rva, btn_load_test, btn_clear_inject})
         buttons->addWidget(b, {});
     add_with_margins(column, bar, 7, 4, 4);
 
     load_row = new QWidget(this);
     load_row->setObjectName("inject_load_row");
-    auto* load_layout = new QHBoxLayout(load_row);
-    load_layout->setContentsMargins(0, 0, 0, 0);
+    auto* load_layout = tight_layout<QHBoxLayout>(load_row);
     load_layout->setSpacing(6);
     inject_progress = new QProgressBar(load_row);
     inject_progress->setObjectName("inject_progress");
@@ -122,13 +108,14 @@ InjectorPage::InjectorPage(const Language& language, Dialogs& dialogs, FrameInta
         "#inject_progress { background: #1E293B; color: #E2E8F0; border: 1px solid #334155;"
         " border-radius: 6px; } #inject_progress::chunk { background: #0369A1;"
         " border-radius: 5px; }"));
-    btn_cancel_load = make_button("btn_cancel_load", "#B91C1C", "#991B1B", 110, true, load_row);
+    btn_cancel_load =
+        make_page_button("btn_cancel_load", "#B91C1C", "#991B1B", 110, true, load_row);
     load_layout->addWidget(inject_progress, 1);
     load_layout->addWidget(btn_cancel_load);
     load_row->hide();
     add_with_margins(column, load_row, 10, 2, 2);
 
-    lbl_inject_res_header = make_caption("lbl_inject_res_header", 11, true, "#38BDF8", this);
+    lbl_inject_res_header = make_label("lbl_inject_res_header", 11, true, "#38BDF8", this);
     add_with_margins(column, lbl_inject_res_header, 10, 6, 2);
 
     inject_result = make_box("inject_result", "#080C14", "#E2E8F0", "#1E293B", this);
@@ -162,7 +149,7 @@ void InjectorPage::relabel() {
     set_caption(btn_load_test, t("inject_test_btn"));
     set_caption(btn_clear_inject, t("inject_clear_btn"));
     lbl_inject_res_header->setText(t("inject_result_header"));
-    set_caption(btn_cancel_load, language_.pick("Cancel", "Cancelar"));
+    set_caption(btn_cancel_load, qs(injector_texts(language_.current_lang).cancel));
 }
 
 void InjectorPage::_set_inject_text(const QString& hex_str) {
@@ -170,67 +157,54 @@ void InjectorPage::_set_inject_text(const QString& hex_str) {
 }
 
 void InjectorPage::_inject_custom_frame() {
-    const QString warning_title = language_.pick("Warning", "Aviso");
+    const std::string& lang = language_.current_lang;
+    const InjectorTexts texts = injector_texts(lang);
     // The raw text keeps every character as typed: line and paragraph separators stay line
     // ends, and a no-break space stays what it is.
     const QString text = inject_entry->document()->toRawText();
     if (trim_white_space(text).isEmpty()) {
-        dialogs_.show_message(
-            this, MessageKind::warning, warning_title,
-            language_.pick("Please paste a hexadecimal frame to decode.",
-                           "Por favor, cole um frame hexadecimal para decodificar."));
+        dialogs_.show_message(this, MessageKind::warning, qs(texts.warning_title),
+                              qs(texts.paste_a_frame));
         return;
     }
     const std::vector<FrameLine> lines = frame_lines(text);
     if (lines.empty()) {
-        dialogs_.show_message(
-            this, MessageKind::warning, warning_title,
-            language_.pick("No hexadecimal data found.", "Nenhum dado hexadecimal encontrado."));
+        dialogs_.show_message(this, MessageKind::warning, qs(texts.warning_title),
+                              qs(texts.no_hex_found));
         return;
     }
 
     const bool propagate = chk_propagate->isChecked();
     const auto burst = propagate ? intake_.burst() : nullptr;
-    const std::string label_prefix = language_.current_lang == "en" ? "Injector:#" : "Injetor:#";
     QStringList results;
     int decoded = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const QString n = QString::number(i + 1);
         const FrameLine& line = lines[i];
         // Blanks are the reader's to skip, so that errors name the column as typed.
         const HexResult hex = read_hex(
             line.text.toStdString(),
             {static_cast<std::size_t>(line.line), static_cast<std::size_t>(line.first_column)});
         if (!hex.bytes) {
-            results.append(language_.pick("[-] Line #", "[-] Linha #") + n +
-                           language_.pick(": Invalid hex (", ": Hex inválido (") +
-                           QString::fromStdString(hex.error) + ')');
+            results.append(qs(invalid_hex_line(lang, i + 1, hex.error)));
             continue;
         }
-        const DecodedFrame record = parse_talvori_frame(*hex.bytes, label_prefix + n.toStdString(),
-                                                        std::nullopt, language_.current_lang);
+        const DecodedFrame record = parse_talvori_frame(
+            *hex.bytes, std::string(texts.frame_label_prefix) + std::to_string(i + 1), std::nullopt,
+            lang);
         ++decoded;
         results.append(QString::fromStdString(record.formatted_log));
         if (propagate) intake_.take(record);
     }
-
-    const QString summary =
-        QStringLiteral("⚡ [%1]: %2 %3 %4: %5\n\n")
-            .arg(language_.pick("DECODED BATCH", "LOTE DECODIFICADO"))
-            .arg(decoded)
-            .arg(language_.pick("frame(s) processed.", "frame(s) processado(s)."),
-                 language_.pick("Propagate to Dashboard", "Propagar para Dashboard"),
-                 propagate ? language_.pick("YES", "SIM") : language_.pick("NO", "NÃO"));
-    inject_result->setPlainText(summary + results.join(u'\n'));
+    inject_result->setPlainText(qs(typed_batch_summary(lang, decoded, propagate)) +
+                                results.join(u'\n'));
 }
 
 void InjectorPage::_load_kss_file() {
+    const InjectorTexts texts = injector_texts(language_.current_lang);
     const QString path = dialogs_.ask_open_path(
-        this, {language_.pick("Select .KSS or RAW recording file",
-                              "Selecione o arquivo de gravação .KSS ou RAW"),
-               {language_.pick("KSS / Binary Files", "Arquivos KSS / Binários") +
-                    QStringLiteral(" (*.kss *.bin *.raw *.txt)"),
-                language_.pick("All Files", "Todos os Arquivos") + QStringLiteral(" (*)")},
+        this, {qs(texts.open_title),
+               {qs(texts.recording_filter) + QStringLiteral(" (*.kss *.bin *.raw *.txt)"),
+                qs(texts.all_files_filter) + QStringLiteral(" (*)")},
                {},
                {}});
     if (path.isEmpty()) return;
@@ -239,15 +213,14 @@ void InjectorPage::_load_kss_file() {
 
 void InjectorPage::_load_qn5rva_kss() {
     const std::filesystem::path path = resource_dir / REFERENCE_RECORDING;
-    const QString shown = QString::fromStdString(path.string());
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
-        dialogs_.show_message(
-            this, MessageKind::error, language_.pick("File Not Found", "Arquivo Não Encontrado"),
-            language_.pick("File not found:", "Não foi encontrado:") + '\n' + shown);
+        const std::string& lang = language_.current_lang;
+        dialogs_.show_message(this, MessageKind::error, qs(injector_texts(lang).not_found_title),
+                              qs(file_not_found(lang, path.string())));
         return;
     }
-    _process_kss_bytes(shown);
+    _process_kss_bytes(QString::fromStdString(path.string()));
 }
 
 void InjectorPage::_process_kss_bytes(const QString& filepath) {
@@ -276,12 +249,11 @@ void InjectorPage::_poll_load() {
     if (p.frame_count > 0) {
         inject_progress->setRange(0, static_cast<int>(p.frame_count));
         inject_progress->setValue(static_cast<int>(p.decoded));
-        inject_progress->setFormat(
-            language_.pick("Decoding frame %v of %m", "Decodificando frame %v de %m"));
+        inject_progress->setFormat(qs(injector_texts(language_.current_lang).decoding_progress));
     } else if (p.size > 0) {
         inject_progress->setRange(0, 1000);
         inject_progress->setValue(static_cast<int>(p.bytes_read * 1000 / p.size));
-        inject_progress->setFormat(language_.pick("Reading the file: %p%", "Lendo o arquivo: %p%"));
+        inject_progress->setFormat(qs(injector_texts(language_.current_lang).reading_progress));
     }
     if (ended) {
         _finish_load();
@@ -305,29 +277,22 @@ void InjectorPage::stop_load() {
 void InjectorPage::_finish_load() {
     const std::unique_ptr<RecordingLoad> load = _end_load();
     const RecordingOutcome& outcome = load->outcome();
-    const QString name = QString::fromStdString(load->request().base_name);
+    const std::string& name = load->request().base_name;
+    const std::string& lang = language_.current_lang;
+    const InjectorTexts texts = injector_texts(lang);
     switch (outcome.end) {
         case RecordingOutcome::End::read_error:
-            dialogs_.show_message(this, MessageKind::error,
-                                  language_.pick("Read Error", "Erro de Leitura"),
+            dialogs_.show_message(this, MessageKind::error, qs(texts.read_error_title),
                                   QString::fromStdString(outcome.error));
             return;
         case RecordingOutcome::End::no_frame:
-            dialogs_.show_message(
-                this, MessageKind::warning, language_.pick("No Frame", "Nenhum Frame"),
-                language_.pick("No frame with Talvori-1 signature (TL1.0) was detected in file:",
-                               "Nenhum frame com assinatura Talvori-1 (TL1.0) foi detectado no "
-                               "arquivo:") +
-                    '\n' + name);
+            dialogs_.show_message(this, MessageKind::warning, qs(texts.no_frame_title),
+                                  qs(no_frame_in(lang, name)));
             return;
         case RecordingOutcome::End::cancelled: {
             // First, where the box opens: what was decoded before the cancel follows.
             const std::size_t decoded = outcome.batch ? outcome.batch->decoded : 0;
-            QString text =
-                QStringLiteral("⛔ [%1]: %2 (%3 %4)")
-                    .arg(language_.pick("LOAD CANCELLED", "CARREGAMENTO CANCELADO"), name)
-                    .arg(decoded)
-                    .arg(language_.pick("frame(s) decoded", "frame(s) decodificado(s)"));
+            QString text = qs(load_cancelled(lang, name, decoded));
             if (outcome.batch) text += "\n\n" + _shown_batch_text(*outcome.batch);
             inject_result->setPlainText(text);
             return;
@@ -340,54 +305,20 @@ void InjectorPage::_finish_load() {
 
 QString InjectorPage::_shown_batch_text(const RecordingBatch& batch) const {
     QString text = QString::fromStdString(batch.text);
-    if (batch.decoded > SHOWN_REPORTS) {
-        text +=
-            QStringLiteral("\n\n➕ %1 %2")
-                .arg(batch.decoded - SHOWN_REPORTS)
-                .arg(language_.pick("more frame(s) decoded; the reports above are those of the "
-                                    "first 2000.",
-                                    "frame(s) decodificado(s) a mais; os relatórios acima são os "
-                                    "dos primeiros 2000."));
-    }
+    if (batch.decoded > SHOWN_REPORTS)
+        text += qs(more_frames_decoded(language_.current_lang, batch.decoded - SHOWN_REPORTS));
     return text;
 }
 
-void InjectorPage::_report_recording(const QString& name, bool propagate,
+void InjectorPage::_report_recording(const std::string& name, bool propagate,
                                      const RecordingBatch& batch) {
+    const std::string& lang = language_.current_lang;
     inject_result->setPlainText(_shown_batch_text(batch));
-    const QString count = QString::number(batch.frame_count);
-    _set_inject_text(language_.pick("# Loaded file:", "# Arquivo carregado:") + ' ' + name + " (" +
-                     count + " frames)\n" + QString::fromStdString(batch.first_frame_hex));
-
-    QString info = count +
-                   language_.pick(" Talvori-1 frames successfully extracted from file!",
-                                  " frames Talvori-1 extraídos com sucesso do arquivo!") +
-                   "\n\n";
-    if (batch.has_timestamps) {
-        // Stamps stay in force until the next one, so only frames before the first stamp lack
-        // one: the last frame always has it, the first may not.
-        const auto stamp = [&](const std::optional<RxTime>& ts) {
-            return ts ? QString::fromStdString(format_time_utc(*ts))
-                      : language_.pick("(no time stamp before the first time-stamp record)",
-                                       "(sem horário antes do primeiro registro de horário)");
-        };
-        info += language_.pick("⏱️ Captured pass period:",
-                               "⏱️ Período da passagem capturada:") +
-                '\n' + language_.pick("From: ", "De:  ") + stamp(batch.first_ts) + '\n' +
-                language_.pick("To:   ", "Até: ") + stamp(batch.last_ts) + "\n\n";
-    }
-    info += propagate ? language_.pick(
-                            "Frames have been propagated to Dashboard, Plots and Sensors with "
-                            "their real timestamps.",
-                            "Os frames foram propagados para o Dashboard, Gráficos e Sensores "
-                            "com seus horários reais.")
-                      : language_.pick(
-                            "Data has been displayed below in the Injector tab (propagation "
-                            "option is unchecked).",
-                            "Os dados foram exibidos abaixo na aba de Testes (a opção de "
-                            "propagar está desmarcada).");
-    dialogs_.show_message(this, MessageKind::info,
-                          language_.pick("Decoded Batch", "Lote Decodificado"), info);
+    _set_inject_text(qs(loaded_file_input(lang, name, batch.frame_count, batch.first_frame_hex)));
+    dialogs_.show_message(
+        this, MessageKind::info, qs(injector_texts(lang).batch_title),
+        qs(loaded_batch_message(lang, {batch.frame_count, batch.has_timestamps, batch.first_ts,
+                                       batch.last_ts, propagate})));
 }
 
 }  // namespace talvori

@@ -81,7 +81,7 @@ class InjectorPage final : public Page {
     // The batch text kept, and a line that counts the frames decoded beyond its reports.
     QString _shown_batch_text(const RecordingBatch& batch) const;
     // Result box, input box and information box of a recording decoded whole.
-    void _report_recording(const QString& name, bool propagate, const RecordingBatch& batch);
+    void _report_recording(const std::string& name, bool propagate, const RecordingBatch& batch);
 
     Dialogs& dialogs_;
     FrameIntake intake_;

@@ -9,8 +9,12 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "buttons.hpp"
+#include "labels.hpp"
 #include "padded.hpp"
+#include "scroll_page.hpp"
 #include "style.hpp"
+#include "tight_layout.hpp"
 #include "user_file.hpp"
 #include "value_card.hpp"
 
@@ -38,12 +42,10 @@ QFrame* make_frame(const QString& name, const char* rules, QWidget* parent) {
 // A table label of a fixed width, its text centred, with the margins of a table cell.
 QLabel* add_table_label(QHBoxLayout* row, const QString& name, const QString& text, int width,
                         bool bold, const char* colour) {
-    auto* label = new QLabel(text, row->parentWidget());
-    label->setObjectName(name);
-    label->setFont(ui_font(TABLE_TEXT_PX, bold));
+    QLabel* label = make_label(name, TABLE_TEXT_PX, bold, colour, row->parentWidget());
+    label->setText(text);
     label->setFixedWidth(width);
     label->setAlignment(Qt::AlignCenter);
-    set_style(label, QStringLiteral("color: %1; background: transparent;").arg(colour));
     row->addLayout(padded(label, 2, 3, 2, 3));
     return label;
 }
@@ -51,14 +53,8 @@ QLabel* add_table_label(QHBoxLayout* row, const QString& name, const QString& te
 // The table keeps its column widths: where the page is narrower than the table, the table
 // scrolls sideways on its own instead of widening the whole page.
 QScrollArea* sideways_scroller(QWidget* table, QWidget* parent) {
-    auto* scroller = new QScrollArea(parent);
-    scroller->setObjectName("sensors_table_scroll");
-    scroller->setWidgetResizable(true);
-    scroller->setFrameShape(QFrame::NoFrame);
+    QScrollArea* scroller = make_scroll_area(QStringLiteral("sensors_table_scroll"), parent);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setStyleSheet(QStringLiteral("#sensors_table_scroll { background: transparent; }") +
-                            scrollbar_style());
-    scroller->viewport()->setAutoFillBackground(false);
     scroller->setWidget(table);
     QScrollBar* bar = scroller->horizontalScrollBar();
     bar->ensurePolished();
@@ -67,42 +63,16 @@ QScrollArea* sideways_scroller(QWidget* table, QWidget* parent) {
     return scroller;
 }
 
-QHBoxLayout* table_row_layout(QFrame* frame) {
-    auto* row = new QHBoxLayout(frame);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    return row;
-}
-
 }  // namespace
 
 SensorsPage::SensorsPage(const Language& language, Dialogs& dialogs, QWidget* parent)
     : Page("tab_sensors", language, parent), dialogs_(dialogs) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(4, 4, 4, 4);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName("sensors_scroll");
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("#sensors_scroll { background: transparent; }") +
-                          scrollbar_style());
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* inner = new QWidget(scroll);
-    inner->setObjectName("sensors_inner");
-    set_style(inner, "background: transparent;");
-    scroll->setWidget(inner);
-    outer->addWidget(scroll);
-
-    auto* column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QWidget* inner = make_scroll_page(this, "sensors", 4).inner;
+    auto* column = tight_layout<QVBoxLayout>(inner);
     column->addLayout(padded(build_header_strip(), 4, 2, 4, 6));
     column->addLayout(padded(build_cards(), 2, 2, 2, 2));
-    lbl_sensors_table_header = new QLabel(inner);
-    lbl_sensors_table_header->setObjectName("lbl_sensors_table_header");
-    lbl_sensors_table_header->setFont(ui_font(12, true));
+    lbl_sensors_table_header = make_label("lbl_sensors_table_header", 12, true, "#94A3B8", inner);
     lbl_sensors_table_header->setWordWrap(true);
-    set_style(lbl_sensors_table_header, "color: #94A3B8; background: transparent;");
     column->addLayout(padded(lbl_sensors_table_header, 6, 8, 6, 3));
     column->addLayout(padded(sideways_scroller(build_table(), inner), 4, 2, 4, 2));
     column->addStretch(1);
@@ -113,20 +83,17 @@ SensorsPage::SensorsPage(const Language& language, Dialogs& dialogs, QWidget* pa
 QWidget* SensorsPage::build_header_strip() {
     auto* strip =
         make_frame("sensors_header_strip", "background: #1E293B; border-radius: 8px;", this);
-    auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    lbl_sensors_header = new QLabel(strip);
-    lbl_sensors_header->setObjectName("lbl_sensors_header");
-    lbl_sensors_header->setFont(ui_font(13, true));
+    auto* row = tight_layout<QHBoxLayout>(strip);
+    lbl_sensors_header = make_label("lbl_sensors_header", 13, true, "#38BDF8", strip);
     lbl_sensors_header->setWordWrap(true);
-    set_style(lbl_sensors_header, "color: #38BDF8; background: transparent;");
-    btn_export_sens = new QPushButton(strip);
-    btn_export_sens->setObjectName("btn_export_sens");
-    size_button(btn_export_sens, 170, 26);
-    btn_export_sens->setFont(ui_font(11, true));
-    btn_export_sens->setCursor(Qt::PointingHandCursor);
-    btn_export_sens->setStyleSheet(button_style("#059669", "#047857"));
+    btn_export_sens = make_button("btn_export_sens",
+                                  {.colour = "#059669",
+                                   .hover = "#047857",
+                                   .min_width = 170,
+                                   .height = 26,
+                                   .font_px = 11,
+                                   .bold = true},
+                                  strip);
     row->addLayout(padded(lbl_sensors_header, 12, 8, 12, 8), 1);
     row->addLayout(padded(btn_export_sens, 10, 8, 10, 8));
     return strip;
@@ -139,39 +106,26 @@ CardLabels SensorsPage::make_scard(QGridLayout* grid, int col, const char* name,
 }
 
 QWidget* SensorsPage::build_cards() {
-    auto* row = new QWidget(this);
-    row->setObjectName("sensors_card_row");
-    set_style(row, "background: transparent;");
-    auto* grid = new QGridLayout(row);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    const CardLabels sun = make_scard(grid, 0, "scard_sun", t("scard_sun_title"), EMPTY_CELL,
-                                      t("scard_sun_sub"), "#FBBF24");
-    const CardLabels earth = make_scard(grid, 1, "scard_earth", t("scard_earth_title"), EMPTY_CELL,
-                                        t("scard_earth_sub"), "#38BDF8");
-    const CardLabels illum = make_scard(grid, 2, "scard_illum", t("scard_illum_title"), EMPTY_CELL,
-                                        t("scard_illum_sub"), "#10B981");
-    lbl_scard_sun_title = sun.title;
-    scard_sun_val = sun.value;
-    scard_sun_sub = sun.sub;
-    lbl_scard_earth_title = earth.title;
-    scard_earth_val = earth.value;
-    scard_earth_sub = earth.sub;
-    lbl_scard_illum_title = illum.title;
-    scard_illum_val = illum.value;
-    scard_illum_sub = illum.sub;
+    const auto [row, grid] = make_card_row("sensors_card_row", this);
+    make_scard(grid, 0, "scard_sun", t("scard_sun_title"), EMPTY_CELL, t("scard_sun_sub"),
+               "#FBBF24")
+        .assign_to(lbl_scard_sun_title, scard_sun_val, scard_sun_sub);
+    make_scard(grid, 1, "scard_earth", t("scard_earth_title"), EMPTY_CELL, t("scard_earth_sub"),
+               "#38BDF8")
+        .assign_to(lbl_scard_earth_title, scard_earth_val, scard_earth_sub);
+    make_scard(grid, 2, "scard_illum", t("scard_illum_title"), EMPTY_CELL, t("scard_illum_sub"),
+               "#10B981")
+        .assign_to(lbl_scard_illum_title, scard_illum_val, scard_illum_sub);
     return row;
 }
 
 QWidget* SensorsPage::build_table() {
     auto* box = make_frame("sensors_table", "background: #1E293B; border-radius: 8px;", this);
-    auto* rows = new QVBoxLayout(box);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    auto* rows = tight_layout<QVBoxLayout>(box);
 
     auto* header =
         make_frame("sensors_table_head", "background: #0F172A; border-radius: 4px;", box);
-    QHBoxLayout* titles = table_row_layout(header);
+    QHBoxLayout* titles = tight_layout<QHBoxLayout>(header);
     lbl_col_num = add_table_label(titles, "lbl_col_num", QStringLiteral("#"), COLUMN_NUM_WIDTH,
                                   true, "#94A3B8");
     lbl_col_time =
@@ -190,7 +144,7 @@ QWidget* SensorsPage::build_table() {
                                  r % 2 == 0 ? "background: #162032; border-radius: 4px;"
                                             : "background: #1E293B; border-radius: 4px;",
                                  box);
-        QHBoxLayout* row = table_row_layout(frame);
+        QHBoxLayout* row = tight_layout<QHBoxLayout>(frame);
         add_table_label(row, QStringLiteral("sensor_row_%1_num").arg(r + 1),
                         QStringLiteral("#%1").arg(r + 1), COLUMN_NUM_WIDTH, true, "#38BDF8");
         std::array<QLabel*, SensorCell::count> cells{};
@@ -260,18 +214,15 @@ std::vector<SensorCellTexts> SensorsPage::shown_rows() const {
 
 void SensorsPage::_export_sensors_csv() {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
-    const QString path = dialogs_.ask_save_path(
-        this, {language_.pick("Export Attitude Sensors", "Exportar Sensores de Atitude"),
-               {QStringLiteral("CSV File (*.csv)"), QStringLiteral("Text File (*.txt)")},
-               QStringLiteral("csv"),
-               QStringLiteral("talvori1_sensores_%1.csv").arg(stamp)});
-    if (path.isEmpty()) return;
-
-    if (!save_user_file(dialogs_, this, path, sensors_csv(shown_rows()))) return;
-    dialogs_.show_message(this, MessageKind::info, QStringLiteral("Talvori-1"),
-                          language_.pick("Sensor data exported successfully to:\n",
-                                         "Dados dos sensores exportados com sucesso:\n") +
-                              path);
+    save_through_dialog(
+        dialogs_, this,
+        {language_.pick("Export Attitude Sensors", "Exportar Sensores de Atitude"),
+         {QStringLiteral("CSV File (*.csv)"), QStringLiteral("Text File (*.txt)")},
+         QStringLiteral("csv"),
+         QStringLiteral("talvori1_sensores_%1.csv").arg(stamp)},
+        [this] { return sensors_csv(shown_rows()); },
+        language_.pick("Sensor data exported successfully to:\n",
+                       "Dados dos sensores exportados com sucesso:\n"));
 }
 
 }  // namespace talvori

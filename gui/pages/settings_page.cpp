@@ -8,9 +8,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "buttons.hpp"
+#include "labels.hpp"
 #include "log_page.hpp"
 #include "modem_defaults.hpp"
 #include "option_menu.hpp"
+#include "pick.hpp"
+#include "scroll_page.hpp"
 #include "settings_parts.hpp"
 #include "style.hpp"
 #include "switch_button.hpp"
@@ -33,21 +37,9 @@ SettingsPage::SettingsPage(Language& language, Settings settings, std::filesyste
       log_file_path_(QString::fromStdString(config_text(settings_.log_file_path))),
       dialogs_(dialogs),
       log_page_(log_page) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(10, 10, 10, 10);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName("settings_scroll");
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("#settings_scroll { background: transparent; }") +
-                          scrollbar_style());
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* inner = new QWidget(scroll);
-    inner->setObjectName("settings_inner");
-    set_style(inner, "background: transparent;");
-    scroll->setWidget(inner);
-    outer->addWidget(scroll);
+    const ScrollPage page = make_scroll_page(this, "settings", 10);
+    page.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QWidget* inner = page.inner;
 
     auto* cards = new QVBoxLayout(inner);
     cards->setContentsMargins(0, 6, 0, 0);
@@ -67,8 +59,7 @@ SettingsPage::SettingsPage(Language& language, Settings settings, std::filesyste
 
     QVBoxLayout* net = make_settings_card("card_network", lbl_set_net_card, cards, inner);
     lbl_set_net_card->setObjectName("lbl_set_net_card");
-    lbl_set_net_desc = make_settings_label("lbl_set_net_desc", 11, inner);
-    set_style(lbl_set_net_desc, "color: #94A3B8; background: transparent;");
+    lbl_set_net_desc = make_label("lbl_set_net_desc", 11, false, "#94A3B8", inner);
     lbl_set_net_desc->setWordWrap(true);
     net->addWidget(lbl_set_net_desc);
     QHBoxLayout* net_row = make_settings_row(net);
@@ -100,11 +91,8 @@ SettingsPage::SettingsPage(Language& language, Settings settings, std::filesyste
     QHBoxLayout* log_row = make_settings_row(log);
     log_row->setSpacing(10);
     entry_log_file = make_settings_entry("entry_log_file", log_file_path_, inner);
-    btn_browse_log = new QPushButton(inner);
-    btn_browse_log->setObjectName("btn_browse_log");
-    size_button(btn_browse_log, 90, BUTTON_HEIGHT);
-    btn_browse_log->setCursor(Qt::PointingHandCursor);
-    btn_browse_log->setStyleSheet(button_style("#475569", "#334155"));
+    btn_browse_log = make_button("btn_browse_log",
+                                 {.colour = "#475569", .hover = "#334155", .min_width = 90}, inner);
     log_row->addWidget(entry_log_file, 1);
     log_row->addWidget(btn_browse_log);
 
@@ -141,7 +129,7 @@ void SettingsPage::relabel() {
     set_caption(btn_save_settings, t("settings_save_btn"));
     forward->relabel();
     // Only a person's choice fires textActivated, so this does not come back as a change.
-    opt_language->setCurrentText(language_.current_lang == "en" ? ENGLISH : PORTUGUESE);
+    opt_language->setCurrentText(pick(language_.current_lang, ENGLISH, PORTUGUESE));
 }
 
 void SettingsPage::_on_language_change(const QString& choice) {

@@ -6,16 +6,13 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "labels.hpp"
 #include "style.hpp"
 
 namespace talvori {
 
 QLabel* make_settings_label(const char* name, int px, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setFont(ui_font(px));
-    set_style(label, QStringLiteral("color: %1; background: transparent;").arg(TEXT_COLOUR));
-    return label;
+    return make_label(name, px, false, TEXT_COLOUR, parent);
 }
 
 QLineEdit* make_settings_entry(const char* name, const QString& text, QWidget* parent) {

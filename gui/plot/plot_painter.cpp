@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "plot_area.hpp"
+#include "qt_text.hpp"
 #include "style.hpp"
 
 namespace talvori {
@@ -47,8 +48,7 @@ void draw_text(QPainter& painter, const PlotText& text) {
 }  // namespace
 
 double axis_label_width(std::string_view text) {
-    return QFontMetricsF(mono_font_pt(LABEL_POINTS))
-        .horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    return QFontMetricsF(mono_font_pt(LABEL_POINTS)).horizontalAdvance(qs(text));
 }
 
 QPixmap paint_plot_picture(const PlotLayout& layout, qreal dpr) {

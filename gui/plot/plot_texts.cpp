@@ -7,18 +7,11 @@
 #include <vector>
 
 #include "catalogue.hpp"
+#include "pick.hpp"
 
 namespace talvori {
-namespace {
-
-std::string_view tr(std::string_view lang, std::string_view en, std::string_view pt) {
-    return lang == "en" ? en : pt;
-}
-
-}  // namespace
-
 std::string_view plot_text(std::string_view lang, std::string_view key) {
-    return t(tr(lang, "en", "pt"), key);
+    return t(pick(lang, "en", "pt"), key);
 }
 
 std::string frames_label(std::size_t count, std::string_view lang) {
@@ -30,7 +23,7 @@ std::string stats_line(std::span<const PlotPoint> points, const PlotSelection& s
     if (points.empty()) return "Min: --    Mean: --    Max: --    Last: --";
     const auto chosen = std::find(selection.begin(), selection.end(), true);
     if (chosen == selection.end()) {
-        return std::string(tr(lang, "No metric selected", "Nenhuma métrica selecionada"));
+        return std::string(pick(lang, "No metric selected", "Nenhuma métrica selecionada"));
     }
     const PlotMetric& metric = PLOT_METRICS[chosen - selection.begin()];
     std::vector<double> values(points.size());
@@ -46,8 +39,8 @@ std::string stats_line(std::span<const PlotPoint> points, const PlotSelection& s
 std::string tooltip_text(const PlotPoint& p, std::string_view lang) {
     const std::string rssi = p.rssi == 0 ? std::string("N/A") : fmt::format("-{} dBm", p.rssi);
     return fmt::format("{} {}\nBeacon:  #{}\n{} {:.3f} V\nRSSI:    {}\nUptime:  {:.2f} h ({}s)",
-                       tr(lang, "Time:   ", "Hora:   "), p.time, p.beacon_id,
-                       tr(lang, "Battery:", "Bateria:"), p.battery_v, rssi, p.uptime_hrs,
+                       pick(lang, "Time:   ", "Hora:   "), p.time, p.beacon_id,
+                       pick(lang, "Battery:", "Bateria:"), p.battery_v, rssi, p.uptime_hrs,
                        p.uptime_sec);
 }
 

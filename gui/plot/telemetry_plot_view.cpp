@@ -12,7 +12,9 @@
 #include "plot_canvas.hpp"
 #include "plot_painter.hpp"
 #include "plot_texts.hpp"
+#include "qt_text.hpp"
 #include "style.hpp"
+#include "tight_layout.hpp"
 
 namespace talvori {
 namespace {
@@ -25,10 +27,6 @@ constexpr int RESIZE_THRESHOLD = 2;
 constexpr QRgb FRAME_FILL = 0x0D1117;
 constexpr QRgb FRAME_BORDER = 0x1E293B;
 constexpr qreal FRAME_RADIUS = 8;
-
-QString qstr(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString hex(std::uint32_t rgb) {
     return QColor(QRgb(rgb)).name();
@@ -55,9 +53,7 @@ TelemetryMultiPlotView::TelemetryMultiPlotView(QWidget* parent, int height) : QF
     connect(canvas, &PlotCanvas::pointer_moved, this, &TelemetryMultiPlotView::_on_mouse_move);
     connect(canvas, &PlotCanvas::pointer_left, this, &TelemetryMultiPlotView::_on_mouse_leave);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = tight_layout<QVBoxLayout>(this);
     column->addWidget(build_top_bar());
     auto* canvas_row = new QHBoxLayout;
     canvas_row->setContentsMargins(8, 3, 8, 3);
@@ -80,9 +76,7 @@ QWidget* TelemetryMultiPlotView::build_top_bar() {
     flow->setContentsMargins(10, 6, 10, 2);
 
     auto* heading = new QWidget(bar);
-    auto* heading_row = new QHBoxLayout(heading);
-    heading_row->setContentsMargins(0, 0, 0, 0);
-    heading_row->setSpacing(0);
+    auto* heading_row = tight_layout<QHBoxLayout>(heading);
     t_lbl = make_label(ui_font(12, true), "#F8FAFC", "t_lbl", heading);
     pts_lbl = make_label(ui_font(11), "#64748B", "pts_lbl", heading);
     pts_lbl->setContentsMargins(8, 0, 8, 0);
@@ -91,9 +85,7 @@ QWidget* TelemetryMultiPlotView::build_top_bar() {
     flow->addWidget(heading, {});
 
     auto* selection_box = new QWidget(bar);
-    auto* selection_row = new QHBoxLayout(selection_box);
-    selection_row->setContentsMargins(0, 0, 0, 0);
-    selection_row->setSpacing(0);
+    auto* selection_row = tight_layout<QHBoxLayout>(selection_box);
     chk_bat = build_check_box(PLOT_METRICS[0], show_bat, "chk_bat");
     chk_rssi = build_check_box(PLOT_METRICS[1], show_rssi, "chk_rssi");
     chk_uptime = build_check_box(PLOT_METRICS[2], show_uptime, "chk_uptime");
@@ -157,13 +149,13 @@ QWidget* TelemetryMultiPlotView::build_legend_bar() {
 }
 
 void TelemetryMultiPlotView::relabel() {
-    t_lbl->setText(qstr(plot_text(lang, "plot_title")));
-    chk_bat->setText(qstr(plot_text(lang, PLOT_METRICS[0].label_key)));
-    chk_rssi->setText(qstr(plot_text(lang, PLOT_METRICS[1].label_key)));
-    chk_uptime->setText(qstr(plot_text(lang, PLOT_METRICS[2].label_key)));
-    btn_clear_plot->setText(qstr(plot_text(lang, "plot_clear")));
-    lbl_legend_tag->setText(qstr(plot_text(lang, "plot_legend")));
-    pts_lbl->setText(qstr(frames_label(data_points.size(), lang)));
+    t_lbl->setText(qs(plot_text(lang, "plot_title")));
+    chk_bat->setText(qs(plot_text(lang, PLOT_METRICS[0].label_key)));
+    chk_rssi->setText(qs(plot_text(lang, PLOT_METRICS[1].label_key)));
+    chk_uptime->setText(qs(plot_text(lang, PLOT_METRICS[2].label_key)));
+    btn_clear_plot->setText(qs(plot_text(lang, "plot_clear")));
+    lbl_legend_tag->setText(qs(plot_text(lang, "plot_legend")));
+    pts_lbl->setText(qs(frames_label(data_points.size(), lang)));
 }
 
 void TelemetryMultiPlotView::add_point(std::string time_str, double voltage_v, int rssi,
@@ -171,7 +163,7 @@ void TelemetryMultiPlotView::add_point(std::string time_str, double voltage_v, i
     data_points.push_back(
         PlotPoint{std::move(time_str), voltage_v, rssi, uptime_sec, uptime_hrs, beacon_id});
     if (data_points.size() > PLOT_CAPACITY) data_points.erase(data_points.begin());
-    pts_lbl->setText(qstr(frames_label(data_points.size(), lang)));
+    pts_lbl->setText(qs(frames_label(data_points.size(), lang)));
     _update_stats();
     // A pending drawing after a size change, or the end of a burst, draws this point.
     if (_resize_job.isActive()) return;
@@ -185,7 +177,7 @@ void TelemetryMultiPlotView::add_point(std::string time_str, double voltage_v, i
 void TelemetryMultiPlotView::clear_data() {
     data_points.clear();
     _hover_point.reset();
-    pts_lbl->setText(qstr(frames_label(0, lang)));
+    pts_lbl->setText(qs(frames_label(0, lang)));
     _update_stats();
     render_plot();
 }
@@ -252,7 +244,7 @@ void TelemetryMultiPlotView::_on_mouse_leave() {
 }
 
 void TelemetryMultiPlotView::_update_stats() {
-    lbl_stats->setText(qstr(stats_line(data_points, selection(), lang)));
+    lbl_stats->setText(qs(stats_line(data_points, selection(), lang)));
 }
 
 void TelemetryMultiPlotView::_draw_overlay() {

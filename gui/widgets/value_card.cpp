@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "scroll_page.hpp"
 #include "style.hpp"
+#include "tight_layout.hpp"
 
 namespace talvori {
 namespace {
@@ -25,6 +27,11 @@ QLabel* make_card_label(const QString& name, const QString& text, int px, bool b
 }
 
 }  // namespace
+
+CardRow make_card_row(const char* name, QWidget* parent) {
+    QWidget* row = make_transparent(name, parent);
+    return {row, tight_layout<QGridLayout>(row)};
+}
 
 CardLabels make_value_card(QGridLayout* grid, int column, const CardLook& look, const char* name,
                            const QString& title, const QString& value, const QString& sub,

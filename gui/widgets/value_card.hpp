@@ -14,6 +14,13 @@ struct CardLabels {
     QLabel* title;
     QLabel* value;
     QLabel* sub;
+
+    // Hands the labels to the members a page keeps them in.
+    void assign_to(QLabel*& title_label, QLabel*& value_label, QLabel*& sub_label) const {
+        title_label = title;
+        value_label = value;
+        sub_label = sub;
+    }
 };
 
 // How one page draws its cards.
@@ -28,6 +35,13 @@ struct CardLook {
 
 // name gives the object names: the frame is name, the labels "lbl_" name "_title",
 // name "_val" and name "_sub".
+// A transparent row named name whose grid takes the cards side by side.
+struct CardRow {
+    QWidget* row;
+    QGridLayout* grid;
+};
+CardRow make_card_row(const char* name, QWidget* parent);
+
 CardLabels make_value_card(QGridLayout* grid, int column, const CardLook& look, const char* name,
                            const QString& title, const QString& value, const QString& sub,
                            const char* value_colour);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "style.hpp"
+#include "tight_layout.hpp"
 
 namespace talvori {
 namespace {
@@ -50,9 +51,7 @@ HeaderBar::HeaderBar(const Language& language, QWidget* parent)
     setObjectName("header_bar");
     set_style(this, "background: #0B0F1A; border: none; border-radius: 0;");
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto* row = tight_layout<QHBoxLayout>(this);
 
     auto* left = new QVBoxLayout;
     left->setContentsMargins(12, 7, 12, 7);

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "catalogue.hpp"
+#include "pick.hpp"
+#include "qt_text.hpp"
 
 namespace talvori {
 
@@ -13,14 +15,11 @@ struct Language {
     std::string current_lang = "en";
 
     // The catalogue text of key in the current language.
-    QString t(std::string_view key) const {
-        const std::string_view text = talvori::t(current_lang, key);
-        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    }
+    QString t(std::string_view key) const { return qs(talvori::t(current_lang, key)); }
     // Texts that the window builds itself come in two versions: English for "en", Portuguese
     // for every other language code.
-    QString pick(const char* en, const char* pt) const {
-        return QString::fromUtf8(current_lang == "en" ? en : pt);
+    QString pick(std::string_view en, std::string_view pt) const {
+        return qs(talvori::pick(current_lang, en, pt));
     }
 };
 

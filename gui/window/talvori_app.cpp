@@ -22,6 +22,7 @@
 #include "settings_page.hpp"
 #include "sidebar.hpp"
 #include "style.hpp"
+#include "tight_layout.hpp"
 
 namespace talvori {
 namespace {
@@ -79,9 +80,7 @@ TalvoriApp::~TalvoriApp() = default;
 void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_path) {
     auto* root = new QWidget(this);
     root->setObjectName("root");
-    auto* column = new QVBoxLayout(root);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = tight_layout<QVBoxLayout>(root);
     setCentralWidget(root);
 
     header_ = new HeaderBar(language_, root);
@@ -90,9 +89,7 @@ void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_pat
     auto* main_area = new QFrame(root);
     main_area->setObjectName("main_area");
     set_style(main_area, "background: #080C14; border: none; border-radius: 0;");
-    auto* row = new QHBoxLayout(main_area);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto* row = tight_layout<QHBoxLayout>(main_area);
     column->addWidget(main_area, 1);
 
     sidebar = new Sidebar(language_, main_area);

@@ -21,4 +21,12 @@ bool save_user_file(Dialogs& dialogs, QWidget* parent, const QString& path, std:
     }
 }
 
+void save_through_dialog(Dialogs& dialogs, QWidget* parent, const FileDialogRequest& request,
+                         const std::function<std::string()>& make_text, const QString& saved_text) {
+    const QString path = dialogs.ask_save_path(parent, request);
+    if (path.isEmpty()) return;
+    if (!save_user_file(dialogs, parent, path, make_text())) return;
+    dialogs.show_message(parent, MessageKind::info, QStringLiteral("Talvori-1"), saved_text + path);
+}
+
 }  // namespace talvori

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "settings_golden.hpp"
 #include "settings_print.hpp"
 
 namespace talvori {
@@ -60,19 +61,8 @@ TEST_F(SettingsFile, DefaultsInTableOrderWithLogFileBesideTheExecutable) {
   "log_file_path": ")" + (get_app_dir() / "talvori1_telemetry.log").string() +
                           R"(",
   "agwpe_password": "WQX",
-  "archive_enabled": true,
-  "archive_path": "talvori1_archive.sqlite",
-  "station_name": "",
-  "sids_enabled": false,
-  "sids_url": "https://db.satnogs.org/api/telemetry/",
-  "norad_id": 0,
-  "station_callsign": "",
-  "station_lat": 0.0,
-  "station_lon": 0.0,
-  "sids_all_frames": false,
-  "network_archive_url": "",
-  "network_sync_enabled": false
-})");
+)" + test::DEFAULT_ARCHIVE_AND_FORWARD_LINES +
+                          "\n}");
     EXPECT_EQ(get_config_path(), get_app_dir() / "config.json");
     EXPECT_TRUE(fs::exists(get_app_dir() / "app_tests"));
 }
@@ -155,18 +145,8 @@ TEST_F(SettingsFile, SaveWritesOneMemberPerLineInRecordOrder) {
   "auto_save": true,
   "log_file_path": "C:\\logs\\talvori1.log",
   "agwpe_password": "WQX",
-  "archive_enabled": true,
-  "archive_path": "talvori1_archive.sqlite",
-  "station_name": "",
-  "sids_enabled": false,
-  "sids_url": "https://db.satnogs.org/api/telemetry/",
-  "norad_id": 0,
-  "station_callsign": "",
-  "station_lat": 0.0,
-  "station_lon": 0.0,
-  "sids_all_frames": false,
-  "network_archive_url": "",
-  "network_sync_enabled": false,
+)" + test::DEFAULT_ARCHIVE_AND_FORWARD_LINES +
+                          R"(,
   "theme": {
     "colours": [
       1,

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "qt_text.hpp"
 #include "scripted_dialogs.hpp"
 #include "settings.hpp"
 #include "settings_print.hpp"
@@ -72,9 +73,5 @@ class WindowTest : public ::testing::Test {
     ScriptedDialogs* dialogs = nullptr;
     std::unique_ptr<TalvoriApp> window;
 };
-
-inline QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace talvori

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "catalogue.hpp"
+#include "settings_golden.hpp"
 #include "sidebar.hpp"
 #include "window_fixture.hpp"
 
@@ -102,7 +103,7 @@ TEST_F(WindowLanguage, MenuChoiceRelabelsEverythingAndSavesWhatThePageShows) {
 
     EXPECT_EQ(window->language().current_lang, "pt");
     expect_window_in("pt");
-    EXPECT_EQ(saved_text(), R"({
+    EXPECT_EQ(saved_text().toStdString(), R"({
   "host": "10.1.2.3",
   "port": 9001,
   "language": "pt",
@@ -110,18 +111,8 @@ TEST_F(WindowLanguage, MenuChoiceRelabelsEverythingAndSavesWhatThePageShows) {
   "auto_save": false,
   "log_file_path": "/tmp/pass.log",
   "agwpe_password": "s3cret",
-  "archive_enabled": true,
-  "archive_path": "talvori1_archive.sqlite",
-  "station_name": "",
-  "sids_enabled": false,
-  "sids_url": "https://db.satnogs.org/api/telemetry/",
-  "norad_id": 0,
-  "station_callsign": "",
-  "station_lat": 0.0,
-  "station_lon": 0.0,
-  "sids_all_frames": false,
-  "network_archive_url": "",
-  "network_sync_enabled": false,
+)" + test::DEFAULT_ARCHIVE_AND_FORWARD_LINES +
+                                              R"(,
   "theme": "dark"
 })");
 

@@ -25,26 +25,27 @@ bool EventLog::wait_until(const std::function<bool(const std::vector<TimedEvent>
     return changed_.wait_for(lock, deadline, [&] { return pred(events_); });
 }
 
+namespace {
+
+// A wait for the count-th event of which named gives the name.
+std::function<bool(const std::vector<TimedEvent>&)> count_of(
+    std::string (*named)(const ReceiverEvent&), const std::string& name, int count) {
+    return [named, &name, count](const std::vector<TimedEvent>& events) {
+        return std::count_if(events.begin(), events.end(),
+                             [&](const TimedEvent& e) { return named(e.event) == name; }) >= count;
+    };
+}
+
+}  // namespace
+
 bool EventLog::wait_for_line(const std::string& line, int count,
                              std::chrono::milliseconds deadline) {
-    return wait_until(
-        [&](const std::vector<TimedEvent>& events) {
-            return std::count_if(events.begin(), events.end(), [&](const TimedEvent& e) {
-                       return describe(e.event) == line;
-                   }) >= count;
-        },
-        deadline);
+    return wait_until(count_of(describe, line, count), deadline);
 }
 
 bool EventLog::wait_for_kind(const std::string& kind, int count,
                              std::chrono::milliseconds deadline) {
-    return wait_until(
-        [&](const std::vector<TimedEvent>& events) {
-            return std::count_if(events.begin(), events.end(), [&](const TimedEvent& e) {
-                       return kind_of(e.event) == kind;
-                   }) >= count;
-        },
-        deadline);
+    return wait_until(count_of(kind_of, kind, count), deadline);
 }
 
 std::vector<TimedEvent> EventLog::events() const {

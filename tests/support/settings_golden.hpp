@@ -1,0 +1,21 @@
+#pragma once
+// The settings file's lines for the archive and forwarding keys at their defaults, as every
+// golden settings text holds them after "agwpe_password" (no comma after the last).
+#include <string>
+
+namespace talvori::test {
+
+inline const std::string DEFAULT_ARCHIVE_AND_FORWARD_LINES = R"(  "archive_enabled": true,
+  "archive_path": "talvori1_archive.sqlite",
+  "station_name": "",
+  "sids_enabled": false,
+  "sids_url": "https://db.satnogs.org/api/telemetry/",
+  "norad_id": 0,
+  "station_callsign": "",
+  "station_lat": 0.0,
+  "station_lon": 0.0,
+  "sids_all_frames": false,
+  "network_archive_url": "",
+  "network_sync_enabled": false)";
+
+}  // namespace talvori::test
