@@ -173,18 +173,15 @@ void LogPage::_copy_log_clipboard() {
 
 void LogPage::_save_log_file() {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
-    const QString path = dialogs_.ask_save_path(
-        this, {language_.pick("Save Telemetry History", "Salvar Histórico de Telemetria"),
-               {QStringLiteral("Text Files (*.txt)"), QStringLiteral("Log Files (*.log)"),
-                QStringLiteral("All Files (*.*)")},
-               QStringLiteral("txt"),
-               QStringLiteral("talvori1_log_%1.txt").arg(stamp)});
-    if (path.isEmpty()) return;
-
-    if (!save_user_file(dialogs_, this, path, box_text())) return;
-    dialogs_.show_message(
-        this, MessageKind::info, QStringLiteral("Talvori-1"),
-        language_.pick("Log saved successfully to:\n", "Log salvo com sucesso em:\n") + path);
+    save_through_dialog(
+        dialogs_, this,
+        {language_.pick("Save Telemetry History", "Salvar Histórico de Telemetria"),
+         {QStringLiteral("Text Files (*.txt)"), QStringLiteral("Log Files (*.log)"),
+          QStringLiteral("All Files (*.*)")},
+         QStringLiteral("txt"),
+         QStringLiteral("talvori1_log_%1.txt").arg(stamp)},
+        [this] { return box_text(); },
+        language_.pick("Log saved successfully to:\n", "Log salvo com sucesso em:\n"));
 }
 
 bool LogPage::auto_save_on() const {
