@@ -6,12 +6,17 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <filesystem>
 
 #include "builtin_frames.hpp"
 #include "check_box.hpp"
 #include "emoji_highlighter.hpp"
+#include "emoji_text.hpp"
 #include "files.hpp"
 #include "flow_layout.hpp"
 #include "hex.hpp"
@@ -25,6 +30,8 @@ namespace {
 
 // How often the page looks at a running load: often enough for a smooth progress bar.
 constexpr int LOAD_POLL_MS = 40;
+// The batch text goes into the result box this many bytes at a time.
+constexpr std::size_t SHOWN_PIECE = std::size_t{1} << 16;
 
 QString qs(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -133,7 +140,7 @@ InjectorPage::InjectorPage(const Language& language, Dialogs& dialogs, FrameInta
 
     inject_result = make_box("inject_result", "#080C14", "#E2E8F0", "#1E293B", this);
     inject_result->setLineWrapMode(QPlainTextEdit::NoWrap);
-    new EmojiHighlighter(inject_result->document());
+    result_emoji_ = new EmojiHighlighter(inject_result->document());
     add_with_margins(column, inject_result, 10, 4, 4, 1);
 
     connect(btn_decode, &QPushButton::clicked, this, &InjectorPage::_inject_custom_frame);
@@ -328,8 +335,11 @@ void InjectorPage::_finish_load() {
                     .arg(language_.pick("LOAD CANCELLED", "CARREGAMENTO CANCELADO"), name)
                     .arg(decoded)
                     .arg(language_.pick("frame(s) decoded", "frame(s) decodificado(s)"));
-            if (outcome.batch) text += "\n\n" + _shown_batch_text(*outcome.batch);
-            inject_result->setPlainText(text);
+            if (outcome.batch) {
+                _show_batch(text + "\n\n", *outcome.batch);
+            } else {
+                inject_result->setPlainText(text);
+            }
             return;
         }
         case RecordingOutcome::End::done:
@@ -338,23 +348,54 @@ void InjectorPage::_finish_load() {
     }
 }
 
-QString InjectorPage::_shown_batch_text(const RecordingBatch& batch) const {
-    QString text = QString::fromStdString(batch.text);
-    if (batch.decoded > SHOWN_REPORTS) {
-        text +=
-            QStringLiteral("\n\n➕ %1 %2")
-                .arg(batch.decoded - SHOWN_REPORTS)
-                .arg(language_.pick("more frame(s) decoded; the reports above are those of the "
-                                    "first 2000.",
-                                    "frame(s) decodificado(s) a mais; os relatórios acima são os "
-                                    "dos primeiros 2000."));
+void InjectorPage::_show_batch(const QString& head, const RecordingBatch& batch) {
+    // The reports go in piece by piece, never held whole once more beside the box's own copy,
+    // and with the document's signals held back: the emoji highlighter would otherwise lay out
+    // every line of them. Only the lines with an emoji are highlighted, afterwards.
+    inject_result->setPlainText(head);
+    QTextDocument* const document = inject_result->document();
+    const int first_block = document->blockCount() - 1;
+    {
+        const QSignalBlocker quiet(document);
+        const bool undo = document->isUndoRedoEnabled();
+        document->setUndoRedoEnabled(false);
+        QTextCursor end(document);
+        end.movePosition(QTextCursor::End);
+        const std::string_view text = batch.text;
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t cut = std::min(text.size(), at + SHOWN_PIECE);
+            // Never inside a character: back to the first byte of one.
+            while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+                --cut;
+            end.insertText(qs(text.substr(at, cut - at)));
+            at = cut;
+        }
+        if (batch.decoded > SHOWN_REPORTS) {
+            end.insertText(
+                QStringLiteral("\n\n➕ %1 %2")
+                    .arg(batch.decoded - SHOWN_REPORTS)
+                    .arg(language_.pick("more frame(s) decoded; the reports above are those of "
+                                        "the first 2000.",
+                                        "frame(s) decodificado(s) a mais; os relatórios acima "
+                                        "são os dos primeiros 2000.")));
+        }
+        document->setUndoRedoEnabled(undo);
     }
-    return text;
+    for (QTextBlock block = document->findBlockByNumber(first_block); block.isValid();
+         block = block.next()) {
+        const QString line = block.text();
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            if (emoji_run_at(line, i) > 0) {
+                result_emoji_->rehighlightBlock(block);
+                break;
+            }
+        }
+    }
 }
 
 void InjectorPage::_report_recording(const QString& name, bool propagate,
                                      const RecordingBatch& batch) {
-    inject_result->setPlainText(_shown_batch_text(batch));
+    _show_batch({}, batch);
     const QString count = QString::number(batch.frame_count);
     _set_inject_text(language_.pick("# Loaded file:", "# Arquivo carregado:") + ' ' + name + " (" +
                      count + " frames)\n" + QString::fromStdString(batch.first_frame_hex));
