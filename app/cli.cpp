@@ -1,12 +1,9 @@
 #include "cli.hpp"
 
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <CLI/CLI.hpp>
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -15,6 +12,7 @@
 #include "agwpe_receiver.hpp"
 #include "archive_commands.hpp"
 #include "archive_sink.hpp"
+#include "batched_stdout.hpp"
 #include "builtin_frames.hpp"
 #include "console.hpp"
 #include "files.hpp"
@@ -153,16 +151,18 @@ int run_kss(const Options& o) {
     if (!start_forwarding(forwarding, o, true, archive.get(), pipeline)) return 1;
     // Written piece by piece, the content left behind released: a long recording is never held,
     // as bytes or as text. Into a file or a pipe the text goes in large writes.
-    static std::array<char, 1 << 20> out_buffer;
-    if (!::isatty(STDOUT_FILENO))
-        std::setvbuf(stdout, out_buffer.data(), _IOFBF, out_buffer.size());
+    BatchedStdout out;
+    // A sink may print (a dry run's request, a failing sink's status line): after the report
+    // it follows.
+    const bool sinks_print = archive != nullptr || forwarding.has_value();
     const FileContent& content = file.content;
     const auto batch = stream_recording(
         base_name(path), content.bytes(), "en", false,
         [&](std::string_view piece) {
-            if (!o.json) std::cout << piece;
+            if (!o.json) out.write(piece);
         },
         [&](const DecodedFrame& record, std::size_t, std::size_t) {
+            if (sinks_print) out.flush();
             pipeline.push(record);
             return true;
         },
@@ -170,6 +170,7 @@ int run_kss(const Options& o) {
             content.pass_at(walked);
             return true;
         });
+    out.flush();
     flush_archive(archive.get());
     if (!batch) {
         print("[-] No frame with Talvori-1 signature (TL1.0) was detected in file: " +

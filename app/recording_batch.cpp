@@ -2,11 +2,23 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
+#include <iterator>
+
 #include "hex.hpp"
 #include "pick.hpp"
 #include "recording.hpp"
 
 namespace talvori {
+namespace {
+
+void append_decimal(std::string& text, std::size_t value) {
+    char digits[20];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    text.append(digits, end);
+}
+
+}  // namespace
 
 std::optional<RecordingBatch> decode_recording(
     std::string_view base_name, ByteView content, std::string_view lang, bool propagate,
@@ -69,14 +81,24 @@ std::optional<RecordingBatch> stream_recording(std::string_view base_name, ByteV
     on_text(t);
 
     RecordingFrames frames(content, on_walk);
+    // Made in place a frame at a time, without a format call or an allocation.
+    std::string label = "KSS:";
+    label.append(base_name).append(":#");
+    const std::size_t label_stem = label.size();
+    std::string header;
     for (std::size_t number = 1; const auto f = frames.next(); ++number) {
-        const auto label = fmt::format("KSS:{}:#{}", base_name, number);
+        label.resize(label_stem);
+        append_decimal(label, number);
         DecodedFrame rec = parse_talvori_frame(f->frame, label, f->rx_time, lang);
         // Before the recording's first time stamp the clock stands in for it.
         rec.time_origin = f->rx_time ? TimeOrigin::recorded : TimeOrigin::manual;
         // Each frame header begins with a line feed, so an empty line stands before it.
-        on_text(fmt::format("\n\n--- [ FRAME #{}{}{} ] ---\n", number, pick(lang, " OF ", " DE "),
-                            b.frame_count));
+        header.assign("\n\n--- [ FRAME #");
+        append_decimal(header, number);
+        header += pick(lang, " OF ", " DE ");
+        append_decimal(header, b.frame_count);
+        header += " ] ---\n";
+        on_text(header);
         on_text(rec.formatted_log);
         ++b.decoded;
         if (on_frame && !on_frame(rec, number, b.frame_count)) break;

@@ -56,8 +56,9 @@ constexpr const char* URL_PASSWORD_REFUSED =
     "PGPASSWORD or ~/.pgpass";
 
 bool url_with_password(const Setting<std::string>& url) {
+    // The usual empty URL needs no parse.
     const auto* text = std::get_if<std::string>(&url);
-    return text != nullptr && url_has_password(*text);
+    return text != nullptr && !text->empty() && url_has_password(*text);
 }
 
 // Whether a value of the file is a T.
@@ -110,7 +111,10 @@ fs::path get_config_path() {
 }
 
 std::string default_log_file_path() {
-    return (get_data_dir() / "talvori1_telemetry.log").string();
+    // Looked up once: every settings record starts from it, and the look-up of the data
+    // directory costs system calls.
+    static const std::string path = (get_data_dir() / "talvori1_telemetry.log").string();
+    return path;
 }
 
 std::string default_station_name() {

@@ -75,8 +75,9 @@ std::size_t AgwpePacketParser::feed(ByteView bytes) {
                 fmt::format("AGWPE header announces {} data bytes, more than the limit of {} bytes",
                             announced, AGWPE_MAX_DATA_LEN));
         }
+        // No room is reserved for the announced data: it grows with the bytes that arrive, so
+        // a header alone never holds a megabyte.
         data_len_ = announced;
-        data_.reserve(data_len_);
     }
     const std::size_t more = std::min(bytes.size() - taken, missing());
     data_.insert(data_.end(), bytes.begin() + taken, bytes.begin() + taken + more);

@@ -57,6 +57,8 @@ class AgwpePacketParser {
     std::size_t feed(ByteView bytes);
     // The packet, once missing() is 0.
     std::optional<AgwpePacket> packet() const;
+    // The room held for the data: it grows with the bytes that arrived, never ahead of them.
+    std::size_t data_capacity() const { return data_.capacity(); }
 
   private:
     AgwpeHeaderBytes header_{};

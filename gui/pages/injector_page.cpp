@@ -6,6 +6,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -13,6 +17,7 @@
 #include "buttons.hpp"
 #include "check_box.hpp"
 #include "emoji_highlighter.hpp"
+#include "emoji_text.hpp"
 #include "files.hpp"
 #include "flow_layout.hpp"
 #include "hex.hpp"
@@ -31,6 +36,8 @@ namespace {
 
 // How often the page looks at a running load: often enough for a smooth progress bar.
 constexpr int LOAD_POLL_MS = 40;
+// The batch text goes into the result box this many bytes at a time.
+constexpr std::size_t SHOWN_PIECE = std::size_t{1} << 16;
 
 // Adds w to the page column with margins of its own.
 void add_with_margins(QVBoxLayout* column, QWidget* w, int across, int above, int below,
@@ -120,7 +127,7 @@ InjectorPage::InjectorPage(const Language& language, Dialogs& dialogs, FrameInta
 
     inject_result = make_box("inject_result", "#080C14", "#E2E8F0", "#1E293B", this);
     inject_result->setLineWrapMode(QPlainTextEdit::NoWrap);
-    new EmojiHighlighter(inject_result->document());
+    result_emoji_ = new EmojiHighlighter(inject_result->document());
     add_with_margins(column, inject_result, 10, 4, 4, 1);
 
     connect(btn_decode, &QPushButton::clicked, this, &InjectorPage::_inject_custom_frame);
@@ -293,8 +300,11 @@ void InjectorPage::_finish_load() {
             // First, where the box opens: what was decoded before the cancel follows.
             const std::size_t decoded = outcome.batch ? outcome.batch->decoded : 0;
             QString text = qs(load_cancelled(lang, name, decoded));
-            if (outcome.batch) text += "\n\n" + _shown_batch_text(*outcome.batch);
-            inject_result->setPlainText(text);
+            if (outcome.batch) {
+                _show_batch(text + "\n\n", *outcome.batch);
+            } else {
+                inject_result->setPlainText(text);
+            }
             return;
         }
         case RecordingOutcome::End::done:
@@ -303,17 +313,49 @@ void InjectorPage::_finish_load() {
     }
 }
 
-QString InjectorPage::_shown_batch_text(const RecordingBatch& batch) const {
-    QString text = QString::fromStdString(batch.text);
-    if (batch.decoded > SHOWN_REPORTS)
-        text += qs(more_frames_decoded(language_.current_lang, batch.decoded - SHOWN_REPORTS));
-    return text;
+void InjectorPage::_show_batch(const QString& head, const RecordingBatch& batch) {
+    // The reports go in piece by piece, never held whole once more beside the box's own copy,
+    // and with the document's signals held back: the emoji highlighter would otherwise lay out
+    // every line of them. Only the lines with an emoji are highlighted, afterwards.
+    inject_result->setPlainText(head);
+    QTextDocument* const document = inject_result->document();
+    const int first_block = document->blockCount() - 1;
+    {
+        const QSignalBlocker quiet(document);
+        const bool undo = document->isUndoRedoEnabled();
+        document->setUndoRedoEnabled(false);
+        QTextCursor end(document);
+        end.movePosition(QTextCursor::End);
+        const std::string_view text = batch.text;
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t cut = std::min(text.size(), at + SHOWN_PIECE);
+            // Never inside a character: back to the first byte of one.
+            while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+                --cut;
+            end.insertText(qs(text.substr(at, cut - at)));
+            at = cut;
+        }
+        if (batch.decoded > SHOWN_REPORTS)
+            end.insertText(
+                qs(more_frames_decoded(language_.current_lang, batch.decoded - SHOWN_REPORTS)));
+        document->setUndoRedoEnabled(undo);
+    }
+    for (QTextBlock block = document->findBlockByNumber(first_block); block.isValid();
+         block = block.next()) {
+        const QString line = block.text();
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            if (emoji_run_at(line, i) > 0) {
+                result_emoji_->rehighlightBlock(block);
+                break;
+            }
+        }
+    }
 }
 
 void InjectorPage::_report_recording(const std::string& name, bool propagate,
                                      const RecordingBatch& batch) {
     const std::string& lang = language_.current_lang;
-    inject_result->setPlainText(_shown_batch_text(batch));
+    _show_batch({}, batch);
     _set_inject_text(qs(loaded_file_input(lang, name, batch.frame_count, batch.first_frame_hex)));
     dialogs_.show_message(
         this, MessageKind::info, qs(injector_texts(lang).batch_title),

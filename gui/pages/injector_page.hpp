@@ -22,6 +22,7 @@ class QPushButton;
 namespace talvori {
 
 class CheckBox;
+class EmojiHighlighter;
 class RecordingLoad;
 
 // Where propagated frames go: the same road as a frame from the link.
@@ -78,8 +79,9 @@ class InjectorPage final : public Page {
     void _finish_load();
     // The window thread's half of the end of a load: widgets back to their idle state.
     std::unique_ptr<RecordingLoad> _end_load();
-    // The batch text kept, and a line that counts the frames decoded beyond its reports.
-    QString _shown_batch_text(const RecordingBatch& batch) const;
+    // The result box: head, the batch text kept, and a line that counts the frames decoded
+    // beyond its reports.
+    void _show_batch(const QString& head, const RecordingBatch& batch);
     // Result box, input box and information box of a recording decoded whole.
     void _report_recording(const std::string& name, bool propagate, const RecordingBatch& batch);
 
@@ -87,6 +89,7 @@ class InjectorPage final : public Page {
     FrameIntake intake_;
     std::unique_ptr<RecordingLoad> load_;
     QTimer poll_timer_;
+    EmojiHighlighter* result_emoji_ = nullptr;  // owned by the result box's document
 };
 
 }  // namespace talvori

@@ -8,6 +8,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -15,6 +19,7 @@
 #include "beacon_builder.hpp"
 #include "builtin_frames.hpp"
 #include "check_box.hpp"
+#include "emoji_text.hpp"
 #include "hex.hpp"
 #include "injector_page.hpp"
 #include "kiss.hpp"
@@ -473,6 +478,27 @@ TEST_F(InjectorTest, ALongRecordingShowsTheFirstReportsAndCountsTheRest) {
         EXPECT_TRUE(page->load_row->isHidden());
         EXPECT_TRUE(page->btn_decode->isEnabled());
     }
+}
+
+// The reports go into the box without the highlighter laying out every line: still every line
+// with an emoji, and no other, has the colour emoji font.
+TEST_F(InjectorTest, ALoadedRecordingHasItsEmojiInColour) {
+    open_injector();
+    page->_process_kss_bytes(write_file("pass.kss", stamped_beacons(3)));
+    ASSERT_TRUE(load_ends());
+    int emoji_lines = 0;
+    for (QTextBlock b = page->inject_result->document()->begin(); b.isValid(); b = b.next()) {
+        const QString line = b.text();
+        bool emoji = false;
+        for (qsizetype i = 0; i < line.size() && !emoji; ++i) emoji = emoji_run_at(line, i) > 0;
+        const QList<QTextLayout::FormatRange> ranges = b.layout()->formats();
+        const bool coloured = std::any_of(ranges.begin(), ranges.end(), [](const auto& r) {
+            return r.format.fontFamilies().toStringList().contains(EMOJI_FAMILY);
+        });
+        EXPECT_EQ(coloured, emoji) << line.toStdString();
+        emoji_lines += emoji ? 1 : 0;
+    }
+    EXPECT_GE(emoji_lines, 1) << "the header's ⏱️ at least";
 }
 
 TEST_F(InjectorTest, CancelAndCloseEndALoad) {

@@ -45,5 +45,21 @@ TEST(AgwpePacket, ParserTakesOnlyItsOwnPacket) {
     }
 }
 
+TEST(AgwpePacket, RoomGrowsWithTheDataThatArrives) {
+    AgwpePacketParser parser;
+    const AgwpeHeaderBytes h = _agwpe_header(0, 'K', "", "", AGWPE_MAX_DATA_LEN);
+    ASSERT_EQ(parser.feed(h), AGWPE_HDR_SIZE);
+    EXPECT_EQ(parser.missing(), AGWPE_MAX_DATA_LEN);
+    // A peer that announces a megabyte and sends nothing costs nothing.
+    EXPECT_EQ(parser.data_capacity(), 0u);
+    const Bytes some(1000, 0x41);
+    ASSERT_EQ(parser.feed(some), some.size());
+    EXPECT_LT(parser.data_capacity(), 4 * some.size());
+    const Bytes rest(AGWPE_MAX_DATA_LEN - some.size(), 0x42);
+    ASSERT_EQ(parser.feed(rest), rest.size());
+    ASSERT_EQ(parser.missing(), 0u);
+    EXPECT_EQ(parser.packet()->data.size(), AGWPE_MAX_DATA_LEN);
+}
+
 }  // namespace
 }  // namespace talvori::test
