@@ -42,8 +42,9 @@ class Outbox {
     Outbox(const Outbox&) = delete;
     Outbox& operator=(const Outbox&) = delete;
 
-    // Queues a reception once per destination (INSERT OR IGNORE); true when newly queued.
-    bool enqueue(std::int64_t reception_id, std::int64_t now_ms);
+    // Queues receptions once per destination, due at now_ms, in one statement (INSERT OR IGNORE
+    // ... SELECT); returns how many were newly queued.
+    std::int64_t enqueue(std::span<const std::int64_t> reception_ids, std::int64_t now_ms);
     // Pending entries whose next attempt is due (next_attempt_ms <= now_ms), oldest reception
     // first (received_ms, then reception_id), at most limit.
     std::vector<OutboxEntry> due(std::int64_t now_ms, std::size_t limit);
@@ -55,6 +56,8 @@ class Outbox {
     void mark_failed(std::int64_t reception_id, std::string_view reason);  // attempts += 1
     std::int64_t retry_failed(std::int64_t now_ms);  // failed -> pending, due now; returns how many
     OutboxCounts counts();
+    // The pending count alone: reads only the pending entries, however many were sent.
+    std::int64_t pending();
     std::vector<OutboxEntry> failed_entries();  // with last_error as the reason
 
   private:

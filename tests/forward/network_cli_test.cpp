@@ -9,7 +9,7 @@
 #include "kiss.hpp"
 #include "network_connection.hpp"
 #include "network_schema.hpp"
-#include "pg_server.hpp"
+#include "pg_environment.hpp"
 #include "recording.hpp"
 #include "temp_dir.hpp"
 #include "test_support.hpp"

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "network_connection.hpp"
-#include "pg_server.hpp"
+#include "pg_environment.hpp"
 
 namespace talvori {
 namespace {
