@@ -43,6 +43,45 @@ TEST(NetworkSchema, NewerSchemaIsRefusedUntouched) {
     EXPECT_EQ(db.exec("SELECT version FROM schema_version").text(0, 0), "99");
 }
 
+// The tables' constraints and indexes and the views, as text to compare.
+std::string schema_of(PgConnection& db) {
+    const PgResult r = db.exec(R"sql(
+SELECT string_agg(line, E'\n' ORDER BY line) FROM (
+    SELECT conrelid::regclass || ' ' || conname || ' ' || pg_get_constraintdef(oid) AS line
+    FROM pg_constraint WHERE connamespace = 'public'::regnamespace
+    UNION ALL SELECT indexdef FROM pg_indexes WHERE schemaname = 'public'
+    UNION ALL SELECT viewname || ' ' || definition FROM pg_views WHERE schemaname = 'public'
+) lines)sql");
+    return r.text(0, 0);
+}
+
+// A server made by the first version keeps its data and ends with the schema a new one gets.
+TEST(NetworkSchema, VersionOneMigratesToTheCurrentSchema) {
+    const char* month = "SELECT ensure_month('2026-09-06 14:00:00+00')";
+    PgConnection fresh(pg_server().create_database("schema_fresh"), nullptr);
+    migrate_network_schema(fresh);
+    fresh.exec(month);
+    PgConnection db(pg_server().create_database("schema_v1"), nullptr);
+    ASSERT_EQ(migrate_network_schema(db, 1), 0);
+    db.exec(month);
+    db.exec(
+        "INSERT INTO beacons (bootcount, uptime_sec, beacon_id, beacon_type, battery_mv, rssi, "
+        "cmd_heard, eps_mask, first_at) VALUES (42, 600, 1, 1, 7900, 0, 0, 0, now())");
+    db.exec("INSERT INTO samples SELECT id, 0, 600, 1, 2, 3, 4, 5, 6, 7, 8, 9 FROM beacons");
+    db.exec("INSERT INTO stations (name) VALUES ('PY2XYZ')");
+    db.exec(
+        "INSERT INTO receptions SELECT 1, '2026-09-06 14:00:00+00', '', '', 'AGWPE', 0, id "
+        "FROM beacons");
+    EXPECT_THROW(check_network_schema(db), NetworkError);
+    ASSERT_NE(schema_of(db), schema_of(fresh));
+
+    EXPECT_EQ(migrate_network_schema(db), 1);
+    EXPECT_NO_THROW(check_network_schema(db));
+    EXPECT_EQ(schema_of(db), schema_of(fresh));
+    EXPECT_EQ(db.exec("SELECT gss_a FROM sample_values WHERE bootcount = 42").text(0, 0), "1");
+    EXPECT_EQ(db.exec("SELECT receptions || stations FROM beacon_values").text(0, 0), "1PY2XYZ");
+}
+
 // Two installers at once: one creates, the other finds the schema made.
 TEST(NetworkSchema, ConcurrentInstallersAgree) {
     const std::string url = pg_server().create_database("schema_race");
