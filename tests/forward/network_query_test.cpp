@@ -61,7 +61,9 @@ TEST(NetworkQuery, ReceptionsAcrossAMonthBoundaryAreCounted) {
         batch[0].received_ms = ms;
         uploader.upload(batch);
     }
-    ASSERT_EQ(station.scalar("SELECT count(*) FROM pg_inherits"), "2");
+    ASSERT_EQ(
+        station.scalar("SELECT count(*) FROM pg_inherits WHERE inhparent = 'receptions'::regclass"),
+        "2");
 
     const auto last_hour = network_beacons(db, OCT - HOUR, OCT);
     ASSERT_EQ(last_hour.size(), 1u);

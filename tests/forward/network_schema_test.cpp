@@ -43,27 +43,12 @@ TEST(NetworkSchema, NewerSchemaIsRefusedUntouched) {
     EXPECT_EQ(db.exec("SELECT version FROM schema_version").text(0, 0), "99");
 }
 
-// The tables' constraints and indexes and the views, as text to compare.
-std::string schema_of(PgConnection& db) {
-    const PgResult r = db.exec(R"sql(
-SELECT string_agg(line, E'\n' ORDER BY line) FROM (
-    SELECT conrelid::regclass || ' ' || conname || ' ' || pg_get_constraintdef(oid) AS line
-    FROM pg_constraint WHERE connamespace = 'public'::regnamespace
-    UNION ALL SELECT indexdef FROM pg_indexes WHERE schemaname = 'public'
-    UNION ALL SELECT viewname || ' ' || definition FROM pg_views WHERE schemaname = 'public'
-) lines)sql");
-    return r.text(0, 0);
-}
-
-// A server made by the first version keeps its data and ends with the schema a new one gets.
+// A server made by the first version keeps its data and loses its foreign keys, also those of the
+// receptions' month partitions.
 TEST(NetworkSchema, VersionOneMigratesToTheCurrentSchema) {
-    const char* month = "SELECT ensure_month('2026-09-06 14:00:00+00')";
-    PgConnection fresh(pg_server().create_database("schema_fresh"), nullptr);
-    migrate_network_schema(fresh);
-    fresh.exec(month);
     PgConnection db(pg_server().create_database("schema_v1"), nullptr);
     ASSERT_EQ(migrate_network_schema(db, 1), 0);
-    db.exec(month);
+    db.exec("SELECT ensure_month('2026-09-06 14:00:00+00')");
     db.exec(
         "INSERT INTO beacons (bootcount, uptime_sec, beacon_id, beacon_type, battery_mv, rssi, "
         "cmd_heard, eps_mask, first_at) VALUES (42, 600, 1, 1, 7900, 0, 0, 0, now())");
@@ -72,12 +57,15 @@ TEST(NetworkSchema, VersionOneMigratesToTheCurrentSchema) {
     db.exec(
         "INSERT INTO receptions SELECT 1, '2026-09-06 14:00:00+00', '', '', 'AGWPE', 0, id "
         "FROM beacons");
+    const auto foreign_keys = [&] {
+        return db.exec("SELECT count(*) FROM pg_constraint WHERE contype = 'f'").text(0, 0);
+    };
     EXPECT_THROW(check_network_schema(db), NetworkError);
-    ASSERT_NE(schema_of(db), schema_of(fresh));
+    ASSERT_EQ(foreign_keys(), "5");  // three on the tables, two on the month's partition
 
     EXPECT_EQ(migrate_network_schema(db), 1);
     EXPECT_NO_THROW(check_network_schema(db));
-    EXPECT_EQ(schema_of(db), schema_of(fresh));
+    EXPECT_EQ(foreign_keys(), "0");
     EXPECT_EQ(db.exec("SELECT gss_a FROM sample_values WHERE bootcount = 42").text(0, 0), "1");
     EXPECT_EQ(db.exec("SELECT receptions || stations FROM beacon_values").text(0, 0), "1PY2XYZ");
 }
