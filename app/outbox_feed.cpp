@@ -1,5 +1,7 @@
 #include "outbox_feed.hpp"
 
+#include <vector>
+
 #include "backoff.hpp"
 #include "frame_decoder.hpp"
 
@@ -12,12 +14,13 @@ OutboxFeed::OutboxFeed(const std::filesystem::path& archive, std::string destina
       wake_(std::move(wake)) {}
 
 void OutboxFeed::queue(std::span<const StoredReception> stored) {
-    const std::size_t before = queued_;
-    const std::int64_t now = system_now_ms();
+    std::vector<std::int64_t> ids;
     for (const StoredReception& reception : stored) {
-        if (admits_(reception) && outbox_.enqueue(reception.id, now)) ++queued_;
+        if (admits_(reception)) ids.push_back(reception.id);
     }
-    if (queued_ != before && wake_) wake_();
+    const auto queued = static_cast<std::size_t>(outbox_.enqueue(ids, system_now_ms()));
+    queued_ += queued;
+    if (queued > 0 && wake_) wake_();
 }
 
 std::size_t OutboxFeed::queue_range(std::int64_t from_ms, std::int64_t to_ms,

@@ -1,5 +1,8 @@
 #include "outbox.hpp"
 
+#include <algorithm>
+#include <tuple>
+
 #include "schema.hpp"
 
 namespace talvori {
@@ -10,6 +13,23 @@ constexpr std::string_view ENTRY_COLUMNS = R"sql(
            r.raw, o.attempts, o.last_error
     FROM outbox o
     JOIN reception r ON r.id = o.reception
+    JOIN station st ON st.id = r.station
+    JOIN source so ON so.id = r.source
+)sql";
+
+// The oldest due receptions are chosen by their keys alone (reception time and id: a narrow
+// sort of the due entries, bounded by the limit), and only the chosen ones are read whole, then
+// put in order here. Sorting whole entries (raw bytes, station, source) in SQLite cost a backlog
+// one wide sort of every pending entry per batch.
+constexpr std::string_view DUE = R"sql(
+    WITH chosen AS (
+        SELECT r.received_ms, r.id FROM outbox o JOIN reception r ON r.id = o.reception
+        WHERE o.destination = ?1 AND o.state = 0 AND o.next_attempt_ms <= ?2
+        ORDER BY r.received_ms, r.id LIMIT ?3)
+    SELECT r.id, r.received_ms, r.time_origin, st.name, so.label, r.raw, o.attempts, o.last_error
+    FROM chosen c
+    JOIN reception r ON r.id = c.id
+    JOIN outbox o ON o.destination = ?1 AND o.reception = c.id
     JOIN station st ON st.id = r.station
     JOIN source so ON so.id = r.source
 )sql";
@@ -35,10 +55,8 @@ struct Outbox::Queries {
     explicit Queries(Database& db)
         : enqueue(db,
                   "INSERT OR IGNORE INTO outbox (destination, reception, next_attempt_ms) "
-                  "VALUES (?1, ?2, ?3)"),
-          due(db, entry_query("WHERE o.destination = ?1 AND o.state = 0 "
-                              "AND o.next_attempt_ms <= ?2 "
-                              "ORDER BY r.received_ms, r.id LIMIT ?3")),
+                  "SELECT ?1, value, ?3 FROM json_each(?2)"),
+          due(db, std::string(DUE)),
           next_attempt(db,
                        "SELECT min(next_attempt_ms) FROM outbox "
                        "WHERE destination = ?1 AND state = 0"),
@@ -53,25 +71,36 @@ struct Outbox::Queries {
                        "UPDATE outbox SET state = 0, next_attempt_ms = ?2 "
                        "WHERE destination = ?1 AND state = 2"),
           counts(db, "SELECT state, count(*) FROM outbox WHERE destination = ?1 GROUP BY state"),
+          pending(db, "SELECT count(*) FROM outbox WHERE destination = ?1 AND state = 0"),
           failed_entries(db, entry_query("WHERE o.destination = ?1 AND o.state = 2 "
                                          "ORDER BY r.received_ms, r.id")) {}
-    Statement enqueue, due, next_attempt, sent, retry, failed, retry_failed, counts, failed_entries;
+    Statement enqueue, due, next_attempt, sent, retry, failed, retry_failed, counts, pending,
+        failed_entries;
 };
 
 Outbox::Outbox(const std::filesystem::path& archive_path, std::string destination)
     : destination_(std::move(destination)),
       db_(open_archive(archive_path)),
       q_(std::make_unique<Queries>(*db_)) {
-    for (Statement* s : {&q_->enqueue, &q_->due, &q_->next_attempt, &q_->sent, &q_->retry,
-                         &q_->failed, &q_->retry_failed, &q_->counts, &q_->failed_entries})
+    for (Statement* s :
+         {&q_->enqueue, &q_->due, &q_->next_attempt, &q_->sent, &q_->retry, &q_->failed,
+          &q_->retry_failed, &q_->counts, &q_->pending, &q_->failed_entries})
         s->bind(1, destination_);
 }
 
 Outbox::~Outbox() = default;
 
-bool Outbox::enqueue(std::int64_t reception_id, std::int64_t now_ms) {
-    q_->enqueue.bind(2, reception_id).bind(3, now_ms).run();
-    return db_->changes() > 0;
+std::int64_t Outbox::enqueue(std::span<const std::int64_t> reception_ids, std::int64_t now_ms) {
+    if (reception_ids.empty()) return 0;
+    // The ids go as one JSON array, which json_each turns back into rows.
+    std::string ids = "[";
+    for (const std::int64_t id : reception_ids) {
+        ids += std::to_string(id);
+        ids += ',';
+    }
+    ids.back() = ']';
+    q_->enqueue.bind(2, ids).bind(3, now_ms).run();
+    return db_->changes();
 }
 
 std::int64_t Outbox::enqueue_range(std::int64_t from_ms, std::int64_t to_ms,
@@ -87,11 +116,7 @@ std::int64_t Outbox::enqueue_range(std::int64_t from_ms, std::int64_t to_ms,
         if (admits({range.column_int(0), static_cast<TimeOrigin>(range.column_int(1)), raw}))
             admitted.push_back(range.column_int(0));
     }
-    std::int64_t queued = 0;
-    Transaction tx(*db_);
-    for (const std::int64_t id : admitted) queued += enqueue(id, now_ms) ? 1 : 0;
-    tx.commit();
-    return queued;
+    return enqueue(admitted, now_ms);
 }
 
 std::vector<OutboxEntry> Outbox::due(std::int64_t now_ms, std::size_t limit) {
@@ -100,6 +125,9 @@ std::vector<OutboxEntry> Outbox::due(std::int64_t now_ms, std::size_t limit) {
     s.bind(2, now_ms).bind(3, static_cast<std::int64_t>(limit));
     while (s.step()) out.push_back(read_entry(s));
     s.reset();
+    std::sort(out.begin(), out.end(), [](const OutboxEntry& a, const OutboxEntry& b) {
+        return std::tie(a.received_ms, a.reception_id) < std::tie(b.received_ms, b.reception_id);
+    });
     return out;
 }
 
@@ -154,6 +182,14 @@ OutboxCounts Outbox::counts() {
     }
     s.reset();
     return c;
+}
+
+std::int64_t Outbox::pending() {
+    Statement& s = q_->pending;
+    s.step();
+    const std::int64_t n = s.column_int(0);
+    s.reset();
+    return n;
 }
 
 std::vector<OutboxEntry> Outbox::failed_entries() {

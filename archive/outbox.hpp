@@ -51,10 +51,11 @@ class Outbox {
     Outbox(const Outbox&) = delete;
     Outbox& operator=(const Outbox&) = delete;
 
-    // Queues a reception once per destination (INSERT OR IGNORE); true when newly queued.
-    bool enqueue(std::int64_t reception_id, std::int64_t now_ms);
+    // Queues receptions once per destination, due at now_ms, in one statement (INSERT OR IGNORE
+    // ... SELECT); returns how many were newly queued.
+    std::int64_t enqueue(std::span<const std::int64_t> reception_ids, std::int64_t now_ms);
     // Queues once each reception received from from_ms to to_ms (both included, UTC
-    // milliseconds) that admits accepts, in one transaction; returns how many were newly queued.
+    // milliseconds) that admits accepts; returns how many were newly queued.
     std::int64_t enqueue_range(std::int64_t from_ms, std::int64_t to_ms,
                                const std::function<bool(const RangeReception&)>& admits,
                                std::int64_t now_ms);
@@ -69,6 +70,8 @@ class Outbox {
     void mark_failed(std::int64_t reception_id, std::string_view reason);  // attempts += 1
     std::int64_t retry_failed(std::int64_t now_ms);  // failed -> pending, due now; returns how many
     OutboxCounts counts();
+    // The pending count alone: reads only the pending entries, however many were sent.
+    std::int64_t pending();
     std::vector<OutboxEntry> failed_entries();  // with last_error as the reason
 
   private:

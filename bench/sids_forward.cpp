@@ -30,8 +30,7 @@ void queue(const std::filesystem::path& file, int count, std::int64_t first_ms) 
         }
         writer.commit();
     }
-    Outbox outbox(file, "sids");
-    for (const std::int64_t id : ids) outbox.enqueue(id, 0);
+    Outbox(file, "sids").enqueue(ids, 0);
 }
 
 long peak_rss_kib() {

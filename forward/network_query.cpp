@@ -8,6 +8,11 @@ namespace talvori {
 namespace {
 
 // Station names are joined by a line break, which no name read from a setting or an option holds.
+// A beacon's receptions are heard within seconds of its first_at (stations' clocks apart), so the
+// receptions are read by their time too, a day either side of the range ($3, $4): only the months
+// that hold them are read (the receptions are partitioned by month) instead of every month's
+// receptions of the beacons. Those bounds are constants to the planner (to_timestamp is
+// immutable), so it leaves the other months out of the plan instead of pruning them at each run.
 constexpr const char* BEACONS_IN_RANGE = R"sql(
 SELECT (extract(epoch FROM b.first_at) * 1000)::bigint, b.bootcount, b.uptime_sec, b.beacon_id,
        b.beacon_type, b.battery_mv, b.rssi, b.cmd_heard, b.eps_mask, count(*),
@@ -17,6 +22,8 @@ JOIN receptions r ON r.beacon_ref = b.id
 JOIN stations st ON st.id = r.station_ref
 WHERE b.first_at >= timestamptz 'epoch' + $1::bigint * interval '1 millisecond'
   AND b.first_at < timestamptz 'epoch' + $2::bigint * interval '1 millisecond'
+  AND r.received_at >= to_timestamp($3::bigint / 1000.0)
+  AND r.received_at < to_timestamp($4::bigint / 1000.0)
 GROUP BY b.id
 ORDER BY b.first_at, b.id
 )sql";
@@ -54,7 +61,10 @@ BeaconRow beacon_row(const NetworkBeacon& b) {
 std::vector<NetworkBeacon> network_beacons(PgConnection& db, std::int64_t from_ms,
                                            std::int64_t to_ms) {
     check_network_schema(db);
-    const PgResult r = db.exec(BEACONS_IN_RANGE, {std::to_string(from_ms), std::to_string(to_ms)});
+    constexpr std::int64_t MARGIN_MS = 24 * 3600 * 1000;
+    const PgResult r = db.exec(
+        BEACONS_IN_RANGE, {std::to_string(from_ms), std::to_string(to_ms),
+                           std::to_string(from_ms - MARGIN_MS), std::to_string(to_ms + MARGIN_MS)});
     std::vector<NetworkBeacon> beacons;
     beacons.reserve(static_cast<std::size_t>(r.rows()));
     for (int i = 0; i < r.rows(); ++i) {

@@ -28,7 +28,8 @@ struct NetworkBeacon {
 // The beacon as the station's archive shows it (time_ms: its first reception; no row id).
 BeaconRow beacon_row(const NetworkBeacon& beacon);
 
-// Beacons first heard in [from_ms, to_ms), oldest first.
+// Beacons first heard in [from_ms, to_ms), oldest first. Each counts the receptions heard within a
+// day of the range (a station whose clock is more than a day off is not counted).
 std::vector<NetworkBeacon> network_beacons(PgConnection& db, std::int64_t from_ms,
                                            std::int64_t to_ms);
 // Beacons first heard in the range, both ends included; an unbounded end reaches as far as

@@ -96,6 +96,14 @@ SELECT r.received_at AS time, st.name AS station, r.source, r.time_origin,
 FROM receptions r JOIN stations st ON st.id = r.station_ref
 LEFT JOIN beacons b ON b.id = r.beacon_ref;
 )sql",
+    // No foreign keys: samples are only ever inserted by the statement that inserts their beacon,
+    // receptions only joined to their station and beacon, and nothing is deleted, so the per-row
+    // checks (a third of a sync's server time) guarded nothing.
+    R"sql(
+ALTER TABLE samples DROP CONSTRAINT samples_beacon_ref_fkey;
+ALTER TABLE receptions DROP CONSTRAINT receptions_station_ref_fkey;
+ALTER TABLE receptions DROP CONSTRAINT receptions_beacon_ref_fkey;
+)sql",
 };
 
 std::string newer_schema(int found) {
@@ -112,15 +120,16 @@ int read_version(PgConnection& db) {
 
 }  // namespace
 
-int migrate_network_schema(PgConnection& db) {
+int migrate_network_schema(PgConnection& db, int target) {
     return db.in_transaction([&] {
         db.exec(LOCK_MIGRATION);
         const int found = read_version(db);
         if (found > NETWORK_SCHEMA_VERSION) throw NetworkError(newer_schema(found));
         if (found == 0) db.exec("CREATE TABLE schema_version (version integer NOT NULL)");
-        for (int v = found; v < NETWORK_SCHEMA_VERSION; ++v) db.exec(MIGRATIONS[v]);
+        if (found >= target) return found;
+        for (int v = found; v < target; ++v) db.exec(MIGRATIONS[v]);
         db.exec("DELETE FROM schema_version");
-        db.exec("INSERT INTO schema_version VALUES ($1)", {std::to_string(NETWORK_SCHEMA_VERSION)});
+        db.exec("INSERT INTO schema_version VALUES ($1)", {std::to_string(target)});
         return found;
     });
 }

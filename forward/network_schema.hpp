@@ -10,6 +10,9 @@
 //               beacon it carries, or none for a foreign or rejected frame. Partitioned by month
 //               (declarative range partitioning on received_at); a month's partition is made
 //               by ensure_month(), a SECURITY DEFINER function, so a station needs no DDL rights.
+//   No foreign keys since version 2 (their per-row checks cost a third of a sync): a beacon's
+//               samples come in the statement that stores it, a reception is stored joined to
+//               its station and beacon, and no row is ever deleted.
 //   beacon_values, sample_values, reception_values: read-only views with a time column and one
 //               column per decoded value, for dashboard tools.
 //
@@ -19,11 +22,12 @@
 
 namespace talvori {
 
-inline constexpr int NETWORK_SCHEMA_VERSION = 1;
+inline constexpr int NETWORK_SCHEMA_VERSION = 2;
 
-// Creates the schema or migrates it to NETWORK_SCHEMA_VERSION; returns the version found before
-// (0 for an empty database). Throws NetworkError, also for a schema newer than this program's.
-int migrate_network_schema(PgConnection& db);
+// Creates the schema or migrates it to target (an older version only to test its migration);
+// returns the version found before (0 for an empty database). Throws NetworkError, also for a
+// schema newer than this program's.
+int migrate_network_schema(PgConnection& db, int target = NETWORK_SCHEMA_VERSION);
 
 // Throws NetworkError with a line that tells what to do when the database does not hold this
 // program's schema version.

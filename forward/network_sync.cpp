@@ -115,31 +115,30 @@ void NetworkSync::pause(std::chrono::milliseconds how_long) {
 void NetworkSync::run() {
     std::optional<NetworkSyncer> syncer;
     for (int failures = 0; !stop_.is_set();) {
-        std::chrono::milliseconds wait = options_.idle_poll;
+        std::size_t sent = 0;
+        std::string error;
         try {
             if (!syncer) syncer.emplace(options_, &stop_);
-            const std::size_t sent = syncer->send_batch();
+            // The station's own count, read before the call to the server (which may wait its
+            // whole time-out): it shows whether or not the server answers.
             const std::int64_t pending = syncer->pending();
-            const std::int64_t now = options_.now_ms();
-            failures = 0;
-            update([&](NetworkSyncState& s) {
-                s.connected = true;
-                s.pending = pending;
-                s.sent += static_cast<std::int64_t>(sent);
-                if (sent > 0) s.last_sync_ms = now;
-                s.last_error.clear();
-            });
-            if (sent > 0) continue;  // a backlog drains batch after batch
+            update([&](NetworkSyncState& s) { s.pending = pending; });
+            sent = syncer->send_batch();
         } catch (const NetworkStopped&) {
             break;
         } catch (const std::exception& e) {
-            wait = retry_delay(options_, ++failures);
-            update([&](NetworkSyncState& s) {
-                s.connected = false;
-                s.last_error = e.what();
-            });
+            error = e.what();
         }
-        pause(wait);
+        const std::int64_t now = options_.now_ms();
+        failures = error.empty() ? 0 : failures + 1;
+        update([&](NetworkSyncState& s) {
+            s.connected = error.empty();
+            s.sent += static_cast<std::int64_t>(sent);
+            if (sent > 0) s.last_sync_ms = now;
+            s.last_error = error;
+        });
+        if (sent > 0) continue;  // a backlog drains batch after batch
+        pause(error.empty() ? options_.idle_poll : retry_delay(options_, failures));
     }
 }
 

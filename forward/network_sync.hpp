@@ -51,7 +51,7 @@ class NetworkSyncer {
     // sent (0: none due). Throws NetworkError (the connection is then made again next time) or
     // ArchiveError.
     std::size_t send_batch();
-    std::int64_t pending() { return outbox_.counts().pending; }
+    std::int64_t pending() { return outbox_.pending(); }
 
   private:
     const NetworkSyncOptions& options_;
@@ -70,9 +70,9 @@ struct NetworkSyncState {
     bool running = false;
     bool connected = false;                    // the last call to the server worked
     std::optional<std::int64_t> last_sync_ms;  // the last commit of a batch, UTC ms
-    std::int64_t pending = 0;                  // entries waiting in the outbox
-    std::int64_t sent = 0;                     // receptions sent since start
-    std::string last_error;                    // the last failure's reason; empty after a success
+    std::int64_t pending = 0;  // entries waiting in the outbox, known with or without the server
+    std::int64_t sent = 0;     // receptions sent since start
+    std::string last_error;    // the last failure's reason; empty after a success
 };
 
 class NetworkSync {

@@ -39,9 +39,12 @@ TEST_F(OutboxTest, QueuesOncePerDestinationAndHandsOutDueEntriesOldestReceptionF
     Outbox sids(file, "sids");
     Outbox network(file, "network");
     EXPECT_EQ(sids.next_attempt_ms(), std::nullopt);
-    for (const std::int64_t id : ids) EXPECT_TRUE(sids.enqueue(id, 500));
-    EXPECT_FALSE(sids.enqueue(ids[0], 600));
-    EXPECT_TRUE(network.enqueue(ids[0], 700));
+    // One statement a batch: the count is of the newly queued; one queued before keeps its time.
+    EXPECT_EQ(sids.enqueue(std::vector{ids[2]}, 500), 1);
+    EXPECT_EQ(sids.enqueue(ids, 500), 2);
+    EXPECT_EQ(sids.enqueue(std::vector{ids[0]}, 600), 0);
+    EXPECT_EQ(sids.enqueue({}, 600), 0);
+    EXPECT_EQ(network.enqueue(std::vector{ids[0]}, 700), 1);
 
     EXPECT_EQ(sids.next_attempt_ms(), 500);
     EXPECT_TRUE(sids.due(499, 10).empty());
@@ -61,7 +64,7 @@ TEST_F(OutboxTest, QueuesOncePerDestinationAndHandsOutDueEntriesOldestReceptionF
 TEST_F(OutboxTest, RetriesWaitFailuresKeepTheirReasonAndEverythingSurvivesAReopening) {
     {
         Outbox sids(file, "sids");
-        for (const std::int64_t id : ids) sids.enqueue(id, 0);
+        sids.enqueue(ids, 0);
         sids.mark_sent(std::vector{ids[1]});
         sids.mark_retry(std::vector{ids[2]}, 9000, "HTTP 503");
         sids.mark_failed(ids[0], "HTTP 400: bad frame");
@@ -93,7 +96,7 @@ TEST_F(OutboxTest, RetriesWaitFailuresKeepTheirReasonAndEverythingSurvivesAReope
 TEST_F(OutboxTest, ADatabaseFailureThrowsArchiveError) {
     Outbox sids(file, "sids");
     // A reception that does not exist breaks the queue's foreign key.
-    EXPECT_THROW(sids.enqueue(999, 0), ArchiveError);
+    EXPECT_THROW(sids.enqueue(std::vector<std::int64_t>{999}, 0), ArchiveError);
     EXPECT_THROW(Outbox(dir.path() / "no" / "such" / "dir.sqlite", "sids"), ArchiveError);
 }
 

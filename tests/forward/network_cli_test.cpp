@@ -9,7 +9,7 @@
 #include "kiss.hpp"
 #include "network_connection.hpp"
 #include "network_schema.hpp"
-#include "pg_server.hpp"
+#include "pg_environment.hpp"
 #include "recording.hpp"
 #include "temp_dir.hpp"
 #include "test_support.hpp"
@@ -21,9 +21,9 @@ TEST(NetworkCli, ArchiveInitCreatesThenFindsTheSchemaCurrent) {
     const std::string url = test::pg_server().create_database("cli_init");
     auto r = test::run_process(TALVORI_EXE, {"--archive-init", url});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(r.out, "[+] Network archive schema created (version 1)\n");
+    EXPECT_EQ(r.out, "[+] Network archive schema created (version 2)\n");
     r = test::run_process(TALVORI_EXE, {"--archive-init", url});
-    EXPECT_EQ(r.out, "[+] Network archive schema is current (version 1)\n");
+    EXPECT_EQ(r.out, "[+] Network archive schema is current (version 2)\n");
 
     r = test::run_process(TALVORI_EXE, {"--archive-init", test::pg_server().url("missing")});
     EXPECT_EQ(r.status, 1);

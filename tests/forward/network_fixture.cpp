@@ -6,7 +6,7 @@
 #include "network_schema.hpp"
 #include "network_sync.hpp"
 #include "outbox.hpp"
-#include "pg_server.hpp"
+#include "pg_environment.hpp"
 
 namespace talvori::test {
 namespace {
@@ -28,8 +28,7 @@ void NetworkFixture::queue(const std::vector<DecodedFrame>& frames, const std::s
         if (const auto id = writer.add(f)) ids.push_back(*id);
     }
     writer.commit();
-    Outbox outbox(file, NETWORK_DESTINATION);
-    for (const std::int64_t id : ids) outbox.enqueue(id, 0);
+    Outbox(file, NETWORK_DESTINATION).enqueue(ids, 0);
 }
 
 std::string NetworkFixture::scalar(const std::string& sql) {

@@ -78,5 +78,34 @@ TEST(NetworkQuery, TheNetworkHistoryNamesTheStationsOfEachPass) {
     EXPECT_EQ(buckets[1].beacons, 1);
 }
 
+// The receptions are read by their time as well: a beacon heard just before midnight at the end
+// of a month counts the stations that heard it in the next month's partition, and those whose
+// clocks were hours behind in the month before.
+TEST(NetworkQuery, ReceptionsAcrossAMonthBoundaryAreCounted) {
+    constexpr std::int64_t OCT = T0 + 30 * 86'400'000LL;  // 2026-10-01 00:00:00 UTC
+    constexpr std::int64_t HOUR = 3'600'000;
+    test::NetworkFixture station;
+    station.queue({beacon_frame(OCT - 100, 900)});
+    std::vector<OutboxEntry> batch = Outbox(station.file, "network").due(OCT, 10);
+    PgConnection db(station.url, nullptr);
+    NetworkUploader uploader(db);
+    uploader.upload(batch);
+    for (const auto& [name, ms] : {std::pair{"PU5ABC", OCT + 200}, {"PP1LATE", OCT - 20 * HOUR}}) {
+        batch[0].station = name;
+        batch[0].received_ms = ms;
+        uploader.upload(batch);
+    }
+    ASSERT_EQ(
+        station.scalar("SELECT count(*) FROM pg_inherits WHERE inhparent = 'receptions'::regclass"),
+        "2");
+
+    const auto last_hour = network_beacons(db, OCT - HOUR, OCT);
+    ASSERT_EQ(last_hour.size(), 1u);
+    EXPECT_EQ(last_hour[0].first_ms, OCT - 100);
+    EXPECT_EQ(last_hour[0].receptions, 3);
+    EXPECT_THAT(last_hour[0].stations, ElementsAre("PP1LATE", "PU5ABC", "PY2XYZ"));
+    EXPECT_TRUE(network_beacons(db, OCT, OCT + HOUR).empty());
+}
+
 }  // namespace
 }  // namespace talvori

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "network_connection.hpp"
-#include "pg_server.hpp"
+#include "pg_environment.hpp"
 
 namespace talvori {
 namespace {
@@ -41,6 +41,33 @@ TEST(NetworkSchema, NewerSchemaIsRefusedUntouched) {
     EXPECT_THROW(check_network_schema(db), NetworkError);
     EXPECT_THROW(migrate_network_schema(db), NetworkError);
     EXPECT_EQ(db.exec("SELECT version FROM schema_version").text(0, 0), "99");
+}
+
+// A server made by the first version keeps its data and loses its foreign keys, also those of the
+// receptions' month partitions.
+TEST(NetworkSchema, VersionOneMigratesToTheCurrentSchema) {
+    PgConnection db(pg_server().create_database("schema_v1"), nullptr);
+    ASSERT_EQ(migrate_network_schema(db, 1), 0);
+    db.exec("SELECT ensure_month('2026-09-06 14:00:00+00')");
+    db.exec(
+        "INSERT INTO beacons (bootcount, uptime_sec, beacon_id, beacon_type, battery_mv, rssi, "
+        "cmd_heard, eps_mask, first_at) VALUES (42, 600, 1, 1, 7900, 0, 0, 0, now())");
+    db.exec("INSERT INTO samples SELECT id, 0, 600, 1, 2, 3, 4, 5, 6, 7, 8, 9 FROM beacons");
+    db.exec("INSERT INTO stations (name) VALUES ('PY2XYZ')");
+    db.exec(
+        "INSERT INTO receptions SELECT 1, '2026-09-06 14:00:00+00', '', '', 'AGWPE', 0, id "
+        "FROM beacons");
+    const auto foreign_keys = [&] {
+        return db.exec("SELECT count(*) FROM pg_constraint WHERE contype = 'f'").text(0, 0);
+    };
+    EXPECT_THROW(check_network_schema(db), NetworkError);
+    ASSERT_EQ(foreign_keys(), "5");  // three on the tables, two on the month's partition
+
+    EXPECT_EQ(migrate_network_schema(db), 1);
+    EXPECT_NO_THROW(check_network_schema(db));
+    EXPECT_EQ(foreign_keys(), "0");
+    EXPECT_EQ(db.exec("SELECT gss_a FROM sample_values WHERE bootcount = 42").text(0, 0), "1");
+    EXPECT_EQ(db.exec("SELECT receptions || stations FROM beacon_values").text(0, 0), "1PY2XYZ");
 }
 
 // Two installers at once: one creates, the other finds the schema made.

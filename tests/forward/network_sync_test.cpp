@@ -5,11 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "fake_peer.hpp"
 #include "hex.hpp"
 #include "network_fixture.hpp"
 #include "network_upload.hpp"
 #include "outbox.hpp"
-#include "pg_server.hpp"
+#include "pg_environment.hpp"
 
 namespace talvori {
 namespace {
@@ -91,19 +92,32 @@ TEST_F(NetworkSyncTest, SendingAgainOrFromAnotherStationStoresNothingTwice) {
     EXPECT_EQ(scalar("SELECT stations FROM beacon_values WHERE uptime_sec = 660"), "PU5ABC,PY2XYZ");
 }
 
+// A server without the database, or no server at all on the port: everything stays queued, the
+// reason is told, and the state's pending count is still the outbox's own.
 TEST_F(NetworkSyncTest, AnUnreachableServerLeavesEverythingQueuedAndIsTold) {
-    queue({beacon_frame(T0, 600)});
-    NetworkSyncOptions o = options();
-    o.url = test::pg_server().url("no_such_database");
-    EXPECT_THROW(drain_network_outbox(o), NetworkError);
+    queue({beacon_frame(T0, 600), beacon_frame(T0 + 1000, 610), foreign_frame(T0 + 2000)});
+    const test::RefusingPort closed;
+    const std::pair<std::string, std::string> cases[] = {
+        {test::pg_server().url("no_such_database"), "no_such_database"},
+        {"postgresql://postgres@127.0.0.1:" + std::to_string(closed.port()) + "/talvori",
+         "refused"}};
+    for (const auto& [where, reason] : cases) {
+        SCOPED_TRACE(where);
+        NetworkSyncOptions o = options();
+        o.url = where;
+        EXPECT_THROW(drain_network_outbox(o), NetworkError);
 
-    NetworkSync sync(o);
-    sync.start();
-    ASSERT_TRUE(eventually([&] { return !sync.state().last_error.empty(); }));
-    EXPECT_NE(sync.state().last_error.find("no_such_database"), std::string::npos);
-    sync.stop();
-    EXPECT_FALSE(sync.state().running);
-    EXPECT_EQ(counts().pending, 1);
+        NetworkSync sync(o);
+        sync.start();
+        ASSERT_TRUE(eventually([&] { return !sync.state().last_error.empty(); }));
+        const NetworkSyncState state = sync.state();
+        EXPECT_NE(state.last_error.find(reason), std::string::npos) << state.last_error;
+        EXPECT_FALSE(state.connected);
+        EXPECT_EQ(state.pending, 3);
+        sync.stop();
+        EXPECT_FALSE(sync.state().running);
+    }
+    EXPECT_EQ(counts().pending, 3);
 }
 
 // The server goes down in the middle of a backlog and comes back: the worker retries on its

@@ -32,8 +32,7 @@ struct OutboxFixture : ArchiveFixture {
             }
             writer.commit();
         }
-        Outbox outbox(file, std::string(SIDS_DESTINATION));
-        for (const std::int64_t id : ids) outbox.enqueue(id, now);
+        Outbox(file, std::string(SIDS_DESTINATION)).enqueue(ids, now);
         return ids;
     }
 

@@ -104,8 +104,6 @@ void exec_on(const std::string& url, const std::string& sql) {
     }
 }
 
-PgServer* the_server = nullptr;
-
 }  // namespace
 
 PgServer::PgServer() {
@@ -168,19 +166,6 @@ std::string PgServer::url(const std::string& database) const {
 std::string PgServer::create_database(const std::string& name) {
     exec_on(url("postgres"), "CREATE DATABASE \"" + name + "\"");
     return url(name);
-}
-
-void PgServerEnvironment::SetUp() {
-    the_server = new PgServer();
-}
-
-void PgServerEnvironment::TearDown() {
-    delete the_server;
-    the_server = nullptr;
-}
-
-PgServer& pg_server() {
-    return *the_server;
 }
 
 }  // namespace talvori::test

@@ -1,9 +1,8 @@
 #pragma once
 // A private PostgreSQL 15 server for the tests: initdb into a temporary directory, the server on a
 // free loopback port with its unix socket in that directory, trust authentication, fsync off.
-// Run as the "postgres" user when the tests run as root (the server refuses root). One server per
-// test binary (PgServerEnvironment), each test in a database of its own.
-#include <gtest/gtest.h>
+// Run as the "postgres" user when the tests run as root (the server refuses root). The tests and
+// bench/bench_network both start theirs with it; no test framework here.
 #include <sys/types.h>
 
 #include <filesystem>
@@ -27,21 +26,12 @@ class PgServer {
     std::string create_database(const std::string& name);
     std::string url(const std::string& database) const;
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }  // the server's main process; -1 while stopped
 
   private:
     std::filesystem::path dir_;
     int port_ = 0;
     pid_t pid_ = -1;
 };
-
-// The binary's one server: started before the first test, stopped after the last.
-class PgServerEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override;
-    void TearDown() override;
-};
-
-// The running server of this binary (PgServerEnvironment must be registered).
-PgServer& pg_server();
 
 }  // namespace talvori::test

@@ -1,7 +1,7 @@
 // The entry of every test binary that needs the private PostgreSQL server: one per binary.
 #include <gtest/gtest.h>
 
-#include "pg_server.hpp"
+#include "pg_environment.hpp"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
