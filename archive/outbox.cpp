@@ -8,34 +8,35 @@
 namespace talvori {
 namespace {
 
+// An entry's columns (read_entry's order) and the joins that name its station and source; a
+// label's trailing number is stored in the reception, the rest once in source.
 constexpr std::string_view ENTRY_COLUMNS = R"sql(
     SELECT r.id, r.received_ms, r.time_origin, st.name, so.label || coalesce(r.source_number, ''),
-           r.raw, o.attempts, o.last_error
-    FROM outbox o
-    JOIN reception r ON r.id = o.reception
-    JOIN station st ON st.id = r.station
-    JOIN source so ON so.id = r.source
-)sql";
-
-// The oldest due receptions are chosen by their keys alone (reception time and id: a narrow
-// sort of the due entries, bounded by the limit), and only the chosen ones are read whole, then
-// put in order here. Sorting whole entries (raw bytes, station, source) in SQLite cost a backlog
-// one wide sort of every pending entry per batch.
-constexpr std::string_view DUE = R"sql(
-    WITH chosen AS (
-        SELECT r.received_ms, r.id FROM outbox o JOIN reception r ON r.id = o.reception
-        WHERE o.destination = ?1 AND o.state = 0 AND o.next_attempt_ms <= ?2
-        ORDER BY r.received_ms, r.id LIMIT ?3)
-    SELECT r.id, r.received_ms, r.time_origin, st.name, so.label, r.raw, o.attempts, o.last_error
-    FROM chosen c
-    JOIN reception r ON r.id = c.id
-    JOIN outbox o ON o.destination = ?1 AND o.reception = c.id
+           r.raw, o.attempts, o.last_error)sql";
+constexpr std::string_view ENTRY_NAMES = R"sql(
     JOIN station st ON st.id = r.station
     JOIN source so ON so.id = r.source
 )sql";
 
 std::string entry_query(std::string_view where_and_order) {
-    return std::string(ENTRY_COLUMNS) + std::string(where_and_order);
+    return std::string(ENTRY_COLUMNS) + " FROM outbox o JOIN reception r ON r.id = o.reception" +
+           std::string(ENTRY_NAMES) + std::string(where_and_order);
+}
+
+// The oldest due receptions are chosen by their keys alone (reception time and id: a narrow
+// sort of the due entries, bounded by the limit), and only the chosen ones are read whole, then
+// put in order here. Sorting whole entries (raw bytes, station, source) in SQLite cost a backlog
+// one wide sort of every pending entry per batch.
+std::string due_query() {
+    return R"sql(
+    WITH chosen AS (
+        SELECT r.received_ms, r.id FROM outbox o JOIN reception r ON r.id = o.reception
+        WHERE o.destination = ?1 AND o.state = 0 AND o.next_attempt_ms <= ?2
+        ORDER BY r.received_ms, r.id LIMIT ?3))sql" +
+           std::string(ENTRY_COLUMNS) +
+           " FROM chosen c JOIN reception r ON r.id = c.id"
+           " JOIN outbox o ON o.destination = ?1 AND o.reception = c.id" +
+           std::string(ENTRY_NAMES);
 }
 
 OutboxEntry read_entry(const Statement& s) {
@@ -56,7 +57,7 @@ struct Outbox::Queries {
         : enqueue(db,
                   "INSERT OR IGNORE INTO outbox (destination, reception, next_attempt_ms) "
                   "SELECT ?1, value, ?3 FROM json_each(?2)"),
-          due(db, std::string(DUE)),
+          due(db, due_query()),
           next_attempt(db,
                        "SELECT min(next_attempt_ms) FROM outbox "
                        "WHERE destination = ?1 AND state = 0"),

@@ -25,11 +25,13 @@ std::vector<std::int64_t> ids_of(const std::vector<OutboxEntry>& entries) {
 
 class OutboxTest : public ::testing::Test, protected test::ArchiveFixture {
   protected:
-    // Three receptions stored out of time order: ids 1, 2, 3 heard at 3000, 1000, 2000 ms.
+    // Three receptions stored out of time order: ids 1, 2, 3 heard at 3000, 1000, 2000 ms; the
+    // one at 1000 ms from a recording, whose label ends in the frame's number.
     void SetUp() override {
         ArchiveWriter w(file, "PY2XYZ");
         for (const std::int64_t ms : {3000, 1000, 2000})
-            ids.push_back(*w.add(beacon_frame(ms, static_cast<std::uint32_t>(ms), 7900, "KISS")));
+            ids.push_back(*w.add(beacon_frame(ms, static_cast<std::uint32_t>(ms), 7900,
+                                              ms == 1000 ? "KSS:pass.kss:#12" : "KISS")));
         w.commit();
     }
     std::vector<std::int64_t> ids;
@@ -56,7 +58,7 @@ TEST_F(OutboxTest, QueuesOncePerDestinationAndHandsOutDueEntriesOldestReceptionF
     EXPECT_EQ(e.received_ms, 1000);
     EXPECT_EQ(e.time_origin, static_cast<int>(TimeOrigin::live));
     EXPECT_EQ(e.station, "PY2XYZ");
-    EXPECT_EQ(e.source, "KISS");
+    EXPECT_EQ(e.source, "KSS:pass.kss:#12");
     EXPECT_EQ(e.raw, beacon_frame(1000, 1000).raw_input_bytes);
     EXPECT_EQ(e.attempts, 0);
 }
