@@ -11,6 +11,7 @@
 #include "frames.hpp"
 #include "log_box.hpp"
 #include "refused_save.hpp"
+#include "save_request.hpp"
 #include "window_fixture.hpp"
 
 namespace talvori {
@@ -155,15 +156,12 @@ TEST_F(LogCenter, SaveWritesTheBoxAndItsClosingLineFeed) {
         }
     }
 
-    const FileDialogRequest& request = dialogs->file_requests.front();
-    EXPECT_EQ(request.title, "Save Telemetry History");
-    EXPECT_EQ(request.filters,
-              QStringList({"Text Files (*.txt)", "Log Files (*.log)", "All Files (*.*)"}));
-    EXPECT_EQ(request.default_suffix, "txt");
-    EXPECT_TRUE(QRegularExpression(R"(^talvori1_log_\d{8}_\d{6}\.txt$)")
-                    .match(request.initial_name)
-                    .hasMatch())
-        << request.initial_name.toStdString();
+    test::expect_save_request(dialogs->file_requests.front(),
+                              {"Save Telemetry History",
+                               {"Text Files (*.txt)", "Log Files (*.log)", "All Files (*.*)"},
+                               "txt",
+                               {}},
+                              R"(^talvori1_log_\d{8}_\d{6}\.txt$)");
 }
 
 TEST_F(LogCenter, SaveAndCopyGiveTheTextExactlyAsAppended) {

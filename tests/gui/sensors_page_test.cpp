@@ -1,10 +1,10 @@
 #include "sensors_page.hpp"
 
 #include <QPushButton>
-#include <QRegularExpression>
 
 #include "frames.hpp"
 #include "refused_save.hpp"
+#include "save_request.hpp"
 #include "window_fixture.hpp"
 
 namespace talvori {
@@ -93,14 +93,10 @@ TEST_F(SensorPage, ExportBeforeAnyFrameWritesEmptyRows) {
     for (int r = 1; r <= 9; ++r) expected << empty_row(r);
     EXPECT_EQ(exported_lines(), expected);
 
-    const FileDialogRequest& request = dialogs->file_requests.back();
-    EXPECT_EQ(request.title, "Export Attitude Sensors");
-    EXPECT_EQ(request.filters, QStringList({"CSV File (*.csv)", "Text File (*.txt)"}));
-    EXPECT_EQ(request.default_suffix, "csv");
-    EXPECT_TRUE(QRegularExpression(R"(^talvori1_sensores_\d{8}_\d{6}\.csv$)")
-                    .match(request.initial_name)
-                    .hasMatch())
-        << request.initial_name.toStdString();
+    test::expect_save_request(
+        dialogs->file_requests.back(),
+        {"Export Attitude Sensors", {"CSV File (*.csv)", "Text File (*.txt)"}, "csv", {}},
+        R"(^talvori1_sensores_\d{8}_\d{6}\.csv$)");
 }
 
 TEST_F(SensorPage, ExportCancelledOrFailingLeavesThePage) {
