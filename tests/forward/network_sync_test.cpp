@@ -32,6 +32,13 @@ class NetworkSyncTest : public ::testing::Test, protected test::NetworkFixture {
                 .retry_longest = std::chrono::milliseconds(200)};
     }
     OutboxCounts counts() { return Outbox(file, NETWORK_DESTINATION).counts(); }
+    // count beacons of one boot, step_ms apart from T0, queued for the network.
+    void queue_beacons(int count, std::int64_t step_ms) {
+        std::vector<DecodedFrame> frames;
+        for (int i = 0; i < count; ++i)
+            frames.push_back(beacon_frame(T0 + i * step_ms, static_cast<std::uint32_t>(600 + i)));
+        queue(frames);
+    }
 };
 
 TEST_F(NetworkSyncTest, ReceptionsArriveWithTheirValuesAndBeaconsOnce) {
@@ -124,9 +131,7 @@ TEST_F(NetworkSyncTest, AnUnreachableServerLeavesEverythingQueuedAndIsTold) {
 // own, and the archive ends with every reception exactly once.
 TEST_F(NetworkSyncTest, ServerRestartMidSyncLosesNothingAndStoresNothingTwice) {
     constexpr int FRAMES = 20'000;
-    std::vector<DecodedFrame> frames;
-    for (int i = 0; i < FRAMES; ++i) frames.push_back(beacon_frame(T0 + i * 1000LL, 600 + i));
-    queue(frames);
+    queue_beacons(FRAMES, 1000);
 
     NetworkSync sync(options());
     sync.start();
@@ -147,9 +152,7 @@ TEST_F(NetworkSyncTest, ServerRestartMidSyncLosesNothingAndStoresNothingTwice) {
 // A station that was offline for long: 100,000 receptions waiting in its file catch up.
 TEST_F(NetworkSyncTest, ALargeBacklogCatchesUp) {
     constexpr int FRAMES = 100'000;
-    std::vector<DecodedFrame> frames;
-    for (int i = 0; i < FRAMES; ++i) frames.push_back(beacon_frame(T0 + i * 100LL, 600 + i));
-    queue(frames);
+    queue_beacons(FRAMES, 100);
     NetworkSync sync(options());
     sync.start();
     ASSERT_TRUE(eventually([&] { return sync.state().pending == 0 && sync.state().sent > 0; },
