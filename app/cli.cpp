@@ -258,32 +258,34 @@ void add_options(CLI::App& app, Options& o) {
     app.add_option("--kss", o.kss,
                    "Decodifica uma gravação .kss ou captura bruta e imprime o relatório do lote")
         ->type_name("FILE");
-    app.add_option("--archive", o.archive,
-                   "Telemetry archive (SQLite): stores the frames of --listen-agwpe, --listen-kiss "
-                   "and --kss; read by --export and --passes")
+    app.add_option(
+           "--archive", o.archive,
+           "Arquivo de telemetria (SQLite): guarda os frames de --listen-agwpe, --listen-kiss "
+           "e --kss; lido por --export e --passes")
         ->type_name("PATH");
     app.add_option("--station", o.station,
-                   "Station name stored with each reception (default: "
-                   "the setting station_name, else the host name)")
+                   "Nome da estação guardado com cada recepção (padrão: "
+                   "a configuração station_name, senão o nome do host)")
         ->type_name("NAME");
     add_switch(app, "--json", o.json,
-               "One JSON object a line per frame instead of the text report (--listen-agwpe, "
+               "Um objeto JSON por linha e por frame em vez do relatório em texto (--listen-agwpe, "
                "--listen-kiss, --kss)");
     app.add_option("--export", o.export_file,
-                   "Exports the archive's beacons as CSV (.csv) or JSON lines (.jsonl, - for "
-                   "standard output)")
+                   "Exporta os beacons do arquivo como CSV (.csv) ou linhas JSON (.jsonl, - para a "
+                   "saída padrão)")
         ->type_name("FILE");
-    app.add_option("--from", o.from, "Start of the range, ISO 8601 UTC (2026-09-06T14:00:00Z)")
+    app.add_option("--from", o.from, "Início do intervalo, ISO 8601 UTC (2026-09-06T14:00:00Z)")
         ->type_name("TIME");
-    app.add_option("--to", o.to, "End of the range, ISO 8601 UTC (included)")->type_name("TIME");
-    add_switch(app, "--passes", o.passes, "Prints the archive's pass list as a table");
+    app.add_option("--to", o.to, "Fim do intervalo, ISO 8601 UTC (incluído)")->type_name("TIME");
+    add_switch(app, "--passes", o.passes, "Imprime a lista de passagens do arquivo como tabela");
     app.add_option("--archive-init", o.archive_init,
-                   "Creates or migrates the network archive's schema (PostgreSQL) at URL")
+                   "Cria ou migra o esquema do arquivo em rede (PostgreSQL) em URL")
         ->type_name("URL");
-    app.add_option("--network-archive", o.network_archive,
-                   "Network archive (PostgreSQL URL): with --archive, syncs the stored receptions "
-                   "of --listen-agwpe, --listen-kiss and --kss; read by --export and --passes "
-                   "instead of --archive")
+    app.add_option(
+           "--network-archive", o.network_archive,
+           "Arquivo em rede (URL PostgreSQL): com --archive, sincroniza as recepções guardadas "
+           "de --listen-agwpe, --listen-kiss e --kss; lido por --export e --passes "
+           "no lugar de --archive")
         ->type_name("URL");
     add_forward_options(app, o.forward);
 }

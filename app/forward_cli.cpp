@@ -43,25 +43,26 @@ std::string counts_line(std::string_view lang, const OutboxCounts& c) {
 }  // namespace
 
 void add_forward_options(CLI::App& app, ForwardOptions& o) {
-    app.add_flag("--forward", o.forward, "Forward frames to the SatNOGS DB (needs --archive)")
+    app.add_flag("--forward", o.forward, "Encaminha os frames ao SatNOGS DB (requer --archive)")
         ->disable_flag_override();
     app.add_flag("--forward-dry-run", o.dry_run,
-                 "Print each SatNOGS DB request instead of sending it")
+                 "Imprime cada requisição ao SatNOGS DB em vez de enviá-la")
         ->disable_flag_override();
     app.add_option("--forward-timeout", o.timeout_s,
-                   "With --kss: longest wait for the outbox to empty (default 60)")
+                   "Com --kss: espera máxima até a fila de saída esvaziar (padrão 60)")
         ->type_name("SECONDS")
         ->check(CLI::NonNegativeNumber);
-    app.add_option("--sids-url", o.sids_url, "SatNOGS DB telemetry endpoint")->type_name("URL");
-    app.add_option("--norad-id", o.norad_id, "The satellite's NORAD ID")->type_name("N");
-    app.add_option("--callsign", o.callsign, "The station's call sign")->type_name("CALL");
-    app.add_option("--lat", o.lat, "Station latitude, decimal degrees (south negative)")
+    app.add_option("--sids-url", o.sids_url, "Endpoint de telemetria do SatNOGS DB")
+        ->type_name("URL");
+    app.add_option("--norad-id", o.norad_id, "NORAD ID do satélite")->type_name("N");
+    app.add_option("--callsign", o.callsign, "Indicativo da estação")->type_name("CALL");
+    app.add_option("--lat", o.lat, "Latitude da estação, graus decimais (sul negativo)")
         ->type_name("DEG")
         ->check(CLI::Range(-90.0, 90.0));
-    app.add_option("--lon", o.lon, "Station longitude, decimal degrees (west negative)")
+    app.add_option("--lon", o.lon, "Longitude da estação, graus decimais (oeste negativo)")
         ->type_name("DEG")
         ->check(CLI::Range(-180.0, 180.0));
-    app.add_flag("--outbox", o.outbox, "Print the SatNOGS DB outbox of --archive")
+    app.add_flag("--outbox", o.outbox, "Imprime a fila de saída do SatNOGS DB de --archive")
         ->disable_flag_override();
 }
 
