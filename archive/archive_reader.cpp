@@ -73,13 +73,11 @@ struct ArchiveReader::Queries {
           newest_first(db, beacon_query("ORDER BY b.first_ms DESC, b.id DESC")),
           // The reception that stored the beacon: its values came from these bytes.
           first_raw(db, "SELECT raw FROM reception WHERE beacon = ?1 ORDER BY id LIMIT 1"),
-          receptions(db,
-                     "SELECT r.id, r.received_ms, r.time_origin, st.name, "
-                     "so.label || coalesce(r.source_number, ''), r.raw, "
-                     "r.beacon FROM reception r JOIN station st ON st.id = r.station "
-                     "JOIN source so ON so.id = r.source "
-                     "WHERE r.received_ms BETWEEN ?1 AND ?2 AND (?3 IS NULL OR r.beacon = ?3) "
-                     "ORDER BY r.received_ms, r.id"),
+          receptions(db, "SELECT r.id, r.received_ms, r.time_origin, " +
+                             std::string(RECEPTION_NAMES) + ", r.raw, r.beacon FROM reception r" +
+                             std::string(RECEPTION_NAME_JOINS) +
+                             "WHERE r.received_ms BETWEEN ?1 AND ?2 AND (?3 IS NULL OR r.beacon = "
+                             "?3) ORDER BY r.received_ms, r.id"),
           series(db,
                  "SELECT first_ms, battery_mv, rssi, uptime_sec FROM beacon "
                  "WHERE first_ms BETWEEN ?1 AND ?2 ORDER BY first_ms") {}

@@ -8,19 +8,15 @@
 namespace talvori {
 namespace {
 
-// An entry's columns (read_entry's order) and the joins that name its station and source; a
-// label's trailing number is stored in the reception, the rest once in source.
-constexpr std::string_view ENTRY_COLUMNS = R"sql(
-    SELECT r.id, r.received_ms, r.time_origin, st.name, so.label || coalesce(r.source_number, ''),
-           r.raw, o.attempts, o.last_error)sql";
-constexpr std::string_view ENTRY_NAMES = R"sql(
-    JOIN station st ON st.id = r.station
-    JOIN source so ON so.id = r.source
-)sql";
+// An entry's columns, in read_entry's order.
+std::string entry_columns() {
+    return "SELECT r.id, r.received_ms, r.time_origin, " + std::string(RECEPTION_NAMES) +
+           ", r.raw, o.attempts, o.last_error";
+}
 
 std::string entry_query(std::string_view where_and_order) {
-    return std::string(ENTRY_COLUMNS) + " FROM outbox o JOIN reception r ON r.id = o.reception" +
-           std::string(ENTRY_NAMES) + std::string(where_and_order);
+    return entry_columns() + " FROM outbox o JOIN reception r ON r.id = o.reception" +
+           std::string(RECEPTION_NAME_JOINS) + std::string(where_and_order);
 }
 
 // The oldest due receptions are chosen by their keys alone (reception time and id: a narrow
@@ -33,10 +29,10 @@ std::string due_query() {
         SELECT r.received_ms, r.id FROM outbox o JOIN reception r ON r.id = o.reception
         WHERE o.destination = ?1 AND o.state = 0 AND o.next_attempt_ms <= ?2
         ORDER BY r.received_ms, r.id LIMIT ?3))sql" +
-           std::string(ENTRY_COLUMNS) +
+           entry_columns() +
            " FROM chosen c JOIN reception r ON r.id = c.id"
            " JOIN outbox o ON o.destination = ?1 AND o.reception = c.id" +
-           std::string(ENTRY_NAMES);
+           std::string(RECEPTION_NAME_JOINS);
 }
 
 OutboxEntry read_entry(const Statement& s) {
