@@ -10,6 +10,8 @@
 #   -m       minimise each target's grown corpus (-merge=1 into a fresh directory) and replace
 #            fuzz/corpus/TARGET with it
 #   TARGET   only these targets (default: every one in fuzz/CMakeLists.txt)
+# A target with a dictionary fuzz/TARGET.dict runs with it; fuzz/coverage_ignore.txt names the
+# code that the build leaves without coverage instrumentation.
 set -euo pipefail
 cd "$(dirname "$0")"
 runs=-1
@@ -26,9 +28,15 @@ seconds=${1:-30}
 shift $(($# > 0 ? 1 : 0))
 
 scripts/deps.sh test >&2
+# The ignore list goes into the flags under a name made of its content: a changed list changes the
+# flags, so the build (and ccache) compiles everything again.
+mkdir -p build-fuzz
+ignorelist="$PWD/build-fuzz/coverage_ignore_$(sha1sum fuzz/coverage_ignore.txt | cut -c1-12).txt"
+cp fuzz/coverage_ignore.txt "$ignorelist"
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined \
+-fsanitize-coverage-ignorelist=$ignorelist" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DTALVORI_FUZZ=ON -DTALVORI_GUI=OFF -DTALVORI_TESTS=OFF -DTALVORI_BENCH=OFF >/dev/null
 targets=${*:-$(sed -n 's/^talvori_fuzz_target(\([a-z_]*\) .*/\1/p' fuzz/CMakeLists.txt)}
@@ -44,8 +52,10 @@ for t in $targets; do
   work=$(mktemp -d)
   cp -r "fuzz/corpus/$t/." "$work/" 2>/dev/null || true
   log="build-fuzz/fuzz_$t.log"
+  dict=()
+  [ -f "fuzz/$t.dict" ] && dict=(-dict="fuzz/$t.dict")
   if build-fuzz/fuzz/fuzz_$t -max_total_time="$seconds" -runs="$runs" -max_len="$max_len" \
-       -print_final_stats=1 -rss_limit_mb=2048 -artifact_prefix="build-fuzz/crash_${t}_" \
+       "${dict[@]}" -print_final_stats=1 -rss_limit_mb=2048 -artifact_prefix="build-fuzz/crash_${t}_" \
        "$work" >"$log" 2>&1; then
     status=ok
   else
