@@ -86,10 +86,12 @@ std::optional<RecordingBatch> stream_recording(std::string_view base_name, ByteV
     label.append(base_name).append(":#");
     const std::size_t label_stem = label.size();
     std::string header;
+    // One record for every frame: its texts keep their room from frame to frame.
+    DecodedFrame rec;
     for (std::size_t number = 1; const auto f = frames.next(); ++number) {
         label.resize(label_stem);
         append_decimal(label, number);
-        DecodedFrame rec = parse_talvori_frame(f->frame, label, f->rx_time, lang);
+        parse_talvori_frame_into(rec, f->frame, label, f->rx_time, lang);
         // Before the recording's first time stamp the clock stands in for it.
         rec.time_origin = f->rx_time ? TimeOrigin::recorded : TimeOrigin::manual;
         // Each frame header begins with a line feed, so an empty line stands before it.

@@ -20,14 +20,16 @@ struct RecordingBatch {
 };
 
 // Extracts and decodes every beacon frame of a recording, in file order, each with its
-// recorded time. on_frame, when set, receives each record as soon as it is decoded.
+// recorded time. on_frame, when set, receives each record as soon as it is decoded (lent for the
+// call, as to a FrameHandler).
 // Absent when the content holds no frame with the signature.
 std::optional<RecordingBatch> decode_recording(
     std::string_view base_name, ByteView content, std::string_view lang, bool propagate,
     const std::function<void(const DecodedFrame&)>& on_frame = {});
 
 // Takes each record as soon as it is decoded, with its number (from 1) in a batch of `count`
-// frames; returning false ends the batch before the next frame.
+// frames; returning false ends the batch before the next frame. The record is lent for the call
+// only: the next frame is decoded over it (a handler that keeps it keeps a copy).
 using FrameHandler =
     std::function<bool(const DecodedFrame& record, std::size_t number, std::size_t count)>;
 

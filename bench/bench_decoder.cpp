@@ -1,9 +1,10 @@
 // Decoder speed, old against new: one frame with its full report, the report again in the other
 // language, and recording extraction throughput. Heap allocations are counted per frame.
 // Before the benchmarks run, the old and the new writer must give the same texts for the frames
-// measured. `bench_decoder --repeat old|new N` only decodes the test vector N times and prints
-// the allocations per frame, `--repeat extract-old|extract-new N` only extracts the frames of the
-// 64 MiB recording N times (bench/compare.sh runs them under callgrind for instruction counts).
+// measured. `bench_decoder --repeat old|new|new-into-record N` only decodes the test vector N
+// times (the last into one reused record) and prints the allocations per frame, `--repeat
+// extract-old|extract-new N` only extracts the frames of the 64 MiB recording N times
+// (bench/compare.sh runs them under callgrind for instruction counts).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -81,6 +82,23 @@ void BM_DecodeWithReport(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeWithReport<decode_old>)->Name("DecodeWithReport/old");
 BENCHMARK(BM_DecodeWithReport<decode_new>)->Name("DecodeWithReport/new");
+
+// Frame after frame into one record, as a recording is decoded.
+void decode_into(DecodedFrame& record, const Bytes& frame) {
+    parse_talvori_frame_into(record, frame, "Bench", BENCH_TIME, "en");
+}
+
+void BM_DecodeIntoRecord(benchmark::State& state) {
+    const Bytes& frame = test_vector();
+    DecodedFrame record;
+    decode_into(record, frame);
+    AllocationCount count(state);
+    for (auto _ : state) {
+        decode_into(record, frame);
+        benchmark::DoNotOptimize(record.formatted_log.data());
+    }
+}
+BENCHMARK(BM_DecodeIntoRecord)->Name("DecodeWithReport/new-into-record");
 
 // The report again in the window's language.
 template <std::string (*report)(const DecodedFrame&, std::string_view)>
@@ -179,8 +197,14 @@ int repeat(std::string_view which, long n) {
     }
     const Bytes& frame = test_vector();
     const auto decode = which == "old" ? decode_old : decode_new;
+    DecodedFrame record;
+    decode_into(record, frame);
     const std::uint64_t start = allocations.load();
-    for (long i = 0; i < n; ++i) benchmark::DoNotOptimize(decode(frame));
+    if (which == "new-into-record") {
+        for (long i = 0; i < n; ++i) decode_into(record, frame);
+    } else {
+        for (long i = 0; i < n; ++i) benchmark::DoNotOptimize(decode(frame));
+    }
     std::printf("%.2f allocations per frame\n",
                 static_cast<double>(allocations.load() - start) / static_cast<double>(n));
     return 0;

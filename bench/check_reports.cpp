@@ -100,16 +100,22 @@ int main() {
     const auto cases = bench::report_corpus(TALVORI_REFERENCE_KSS);
     Digest digest;
     std::size_t differing = 0;
+    // Every case is also decoded over the record of the case before, as a recording is.
+    DecodedFrame reused;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const auto& c = cases[i];
         const std::string other = c.lang == "en" ? "pt" : "en";
         const DecodedFrame a = old::parse_talvori_frame(c.frame, c.label, c.rx_time, c.lang);
         const DecodedFrame b = parse_talvori_frame(c.frame, c.label, c.rx_time, c.lang);
+        parse_talvori_frame_into(reused, c.frame, c.label, c.rx_time, c.lang);
         const std::string da = describe(a, old::format_talvori_log(a, other));
         const std::string db = describe(b, format_talvori_log(b, other));
         digest.add(db);
         if (da != db && differing++ < 3) {
             std::printf("case %zu differs:\n--- old\n%s\n--- new\n%s\n", i, da.c_str(), db.c_str());
+        }
+        if (!(reused == b) && differing++ < 3) {
+            std::printf("case %zu differs decoded over the record before\n", i);
         }
     }
     std::ifstream in(TALVORI_REFERENCE_KSS, std::ios::binary);

@@ -54,7 +54,8 @@ TextWriter write_callsign(TextWriter w, ByteView addr) {
     return w;
 }
 
-std::string describe_framing(ByteView raw, std::size_t n) {
+// The framing text of the n header bytes in front of the signature, over text.
+void assign_framing(std::string& text, ByteView raw, std::size_t n) {
     // AX.25: at most 48 bytes; custom framing: fewer than 14 bytes of header.
     char buf[96 + WRITER_SLACK];
     TextWriter w(buf);
@@ -76,20 +77,12 @@ std::string describe_framing(ByteView raw, std::size_t n) {
     } else {
         w << "Direct / No header (TL1.0 @ byte 0)";
     }
-    return std::string(buf, w.end());
+    text.assign(buf, w.end());
 }
 
-}  // namespace
-
-std::size_t find_signature(ByteView data, std::size_t from) {
-    if (from >= data.size()) return std::string_view::npos;
-    const std::string_view hay(reinterpret_cast<const char*>(data.data()), data.size());
-    return hay.find(TALVORI_SIGNATURE, from);
-}
-
-std::optional<BeaconTelemetry> parse_talvori_telemetry_dict(ByteView p) {
-    if (p.size() < BEACON_HEADER_SIZE) return std::nullopt;
-    BeaconTelemetry t;
+// The beacon from its signature on (at least its 19 header bytes), over t: its texts and samples
+// keep their room.
+void read_telemetry(BeaconTelemetry& t, ByteView p) {
     t.signature.assign(reinterpret_cast<const char*>(p.data()), TALVORI_SIGNATURE.size());
     t.beacon_id = p[BEACON_ID_AT];
     t.beacon_type = p[BEACON_TYPE_AT];
@@ -135,41 +128,69 @@ std::optional<BeaconTelemetry> parse_talvori_telemetry_dict(ByteView p) {
         s.illum = {a[o + ILLUM_AT], a[o + ILLUM_AT + 1], a[o + ILLUM_AT + 2]};
         s.time_sec = read_u32_le(a, o + SAMPLE_TIME_AT);
     }
+}
+
+}  // namespace
+
+std::size_t find_signature(ByteView data, std::size_t from) {
+    if (from >= data.size()) return std::string_view::npos;
+    const std::string_view hay(reinterpret_cast<const char*>(data.data()), data.size());
+    return hay.find(TALVORI_SIGNATURE, from);
+}
+
+std::optional<BeaconTelemetry> parse_talvori_telemetry_dict(ByteView p) {
+    if (p.size() < BEACON_HEADER_SIZE) return std::nullopt;
+    BeaconTelemetry t;
+    read_telemetry(t, p);
     return t;
 }
 
 DecodedFrame parse_talvori_frame(ByteView raw_input_bytes, std::string_view source_label,
                                  std::optional<RxTime> rx_time_utc, std::string_view lang) {
     DecodedFrame r;
+    parse_talvori_frame_into(r, raw_input_bytes, source_label, rx_time_utc, lang);
+    return r;
+}
+
+void parse_talvori_frame_into(DecodedFrame& r, ByteView raw_input_bytes,
+                              std::string_view source_label, std::optional<RxTime> rx_time_utc,
+                              std::string_view lang) {
+    // Every member is set: the record reads the same as a fresh one, its texts and byte strings
+    // written over the room they already have.
     r.rx_time =
         rx_time_utc
             ? *rx_time_utc
             : std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now());
-    r.timestamp_utc = format_time_utc(r.rx_time);
-    r.timestamp_local = format_time_local(r.rx_time);
-    r.source_label = source_label;
+    r.time_origin = TimeOrigin::manual;
+    assign_time_utc(r.timestamp_utc, r.rx_time);
+    assign_time_local(r.timestamp_local, r.rx_time);
+    r.source_label.assign(source_label);
     r.raw_input_bytes.assign(raw_input_bytes.begin(), raw_input_bytes.end());
-    r.raw_bytes = unwrap_kiss(raw_input_bytes);
+    unwrap_kiss_into(r.raw_bytes, raw_input_bytes);
     r.total_length = r.raw_bytes.size();
-    r.framing_info = "Unknown";
+    r.is_valid = true;
+    r.is_telemetry = false;
+    r.framing_info.assign("Unknown");
+    r.error_msg.clear();
 
+    const ByteView raw(r.raw_bytes);
+    const std::size_t n = find_signature(raw);  // none in a frame shorter than the signature
     if (r.total_length < TALVORI_SIGNATURE.size()) {
         r.is_valid = false;
         r.error_msg = rejection_message(lang);
-        r.formatted_log = format_talvori_log(r, lang);
-        return r;
-    }
-    const ByteView raw(r.raw_bytes);
-    const std::size_t n = find_signature(raw);
-    if (n == std::string_view::npos) {
-        r.framing_info = "Non-telemetry data";
+    } else if (n == std::string_view::npos) {
+        r.framing_info.assign("Non-telemetry data");
     } else {
         r.is_telemetry = true;
-        r.framing_info = describe_framing(raw, n);
-        r.telemetry = parse_talvori_telemetry_dict(raw.subspan(n));
+        assign_framing(r.framing_info, raw, n);
     }
-    r.formatted_log = format_talvori_log(r, lang);
-    return r;
+    const ByteView beacon = n == std::string_view::npos ? ByteView() : raw.subspan(n);
+    if (beacon.size() < BEACON_HEADER_SIZE) {
+        r.telemetry.reset();
+    } else {
+        read_telemetry(r.telemetry ? *r.telemetry : r.telemetry.emplace(), beacon);
+    }
+    format_talvori_log_into(r.formatted_log, r, lang);
 }
 
 }  // namespace talvori

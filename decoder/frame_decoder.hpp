@@ -82,6 +82,8 @@ struct BeaconTelemetry {
     std::uint32_t uptime_sec = 0;
     double uptime_hrs = 0.0;
     std::vector<SensorSample> samples;
+
+    bool operator==(const BeaconTelemetry&) const = default;
 };
 
 // Where a reception instant came from: the clock when a frame arrived from the modem, a
@@ -105,6 +107,8 @@ struct DecodedFrame {
     // The reception instant behind the two time texts.
     RxTime rx_time{};
     TimeOrigin time_origin = TimeOrigin::manual;
+
+    bool operator==(const DecodedFrame&) const = default;
 };
 
 // Decodes the beacon that starts at the signature; absent when fewer than 19 bytes.
@@ -115,6 +119,13 @@ std::optional<BeaconTelemetry> parse_talvori_telemetry_dict(ByteView payload_byt
 DecodedFrame parse_talvori_frame(ByteView raw_input_bytes, std::string_view source_label = "Manual",
                                  std::optional<RxTime> rx_time_utc = std::nullopt,
                                  std::string_view lang = "en");
+// The same over a record that is used again, frame after frame: once its texts, byte strings and
+// samples have room for a frame, decoding another of that size allocates nothing. The record
+// reads exactly as parse_talvori_frame's. raw_input_bytes must not lie in r.
+void parse_talvori_frame_into(DecodedFrame& r, ByteView raw_input_bytes,
+                              std::string_view source_label = "Manual",
+                              std::optional<RxTime> rx_time_utc = std::nullopt,
+                              std::string_view lang = "en");
 
 // Position of the first signature in data, or npos.
 std::size_t find_signature(ByteView data, std::size_t from = 0);

@@ -215,6 +215,12 @@ std::string rejection_message(std::string_view lang) {
 }
 
 std::string format_talvori_log(const DecodedFrame& r, std::string_view lang) {
+    std::string text;
+    format_talvori_log_into(text, r, lang);
+    return text;
+}
+
+void format_talvori_log_into(std::string& text, const DecodedFrame& r, std::string_view lang) {
     const Texts& x = texts(lang);
     const std::size_t room = FIXED_ROOM + WRITER_SLACK + r.timestamp_utc.size() +
                              r.timestamp_local.size() + r.source_label.size() +
@@ -228,7 +234,7 @@ std::string format_talvori_log(const DecodedFrame& r, std::string_view lang) {
                       : r.is_telemetry ? write_telemetry_report(out, r, x)
                                        : write_other_report(out, r, x);
     assert(static_cast<std::size_t>(end - out) + WRITER_SLACK <= room);
-    return std::string(out, end);
+    text.assign(out, end);
 }
 
 }  // namespace talvori

@@ -4,8 +4,11 @@
 
 namespace talvori {
 
-Bytes kiss_unescape(ByteView data) {
-    Bytes out;
+namespace {
+
+// kiss_unescape over out, whose room is kept.
+void kiss_unescape_into(Bytes& out, ByteView data) {
+    out.clear();
     out.reserve(data.size());
     const std::uint8_t* p = data.data();
     const std::uint8_t* const end = p + data.size();
@@ -23,6 +26,13 @@ Bytes kiss_unescape(ByteView data) {
         out.push_back(fesc[1] == KISS_TFEND ? KISS_FEND : KISS_FESC);
         p = fesc + 2;
     }
+}
+
+}  // namespace
+
+Bytes kiss_unescape(ByteView data) {
+    Bytes out;
+    kiss_unescape_into(out, data);
     return out;
 }
 
@@ -50,13 +60,25 @@ Bytes kiss_frame(std::uint8_t command, ByteView payload) {
 }
 
 Bytes unwrap_kiss(ByteView data) {
-    if (data.empty() || data.front() != KISS_FEND) return Bytes(data.begin(), data.end());
+    Bytes out;
+    unwrap_kiss_into(out, data);
+    return out;
+}
+
+void unwrap_kiss_into(Bytes& out, ByteView data) {
+    if (data.empty() || data.front() != KISS_FEND) {
+        out.assign(data.begin(), data.end());
+        return;
+    }
     std::size_t begin = 0, end = data.size();
     while (begin < end && data[begin] == KISS_FEND) ++begin;
     while (end > begin && data[end - 1] == KISS_FEND) --end;
-    if (begin == end) return Bytes(data.begin(), data.end());
+    if (begin == end) {
+        out.assign(data.begin(), data.end());
+        return;
+    }
     // data[begin] is the command byte, whatever its value.
-    return kiss_unescape(data.subspan(begin + 1, end - begin - 1));
+    kiss_unescape_into(out, data.subspan(begin + 1, end - begin - 1));
 }
 
 }  // namespace talvori

@@ -12,6 +12,8 @@ inline constexpr std::uint8_t KISS_TFESC = 0xDD;
 
 // The frame without its KISS envelope, or the input unchanged when it has none.
 Bytes unwrap_kiss(ByteView data);
+// The same written over out, whose room is kept; data must not lie in out.
+void unwrap_kiss_into(Bytes& out, ByteView data);
 
 // KISS un-escaping of a payload: FESC TFEND -> FEND, FESC TFESC -> FESC, FESC x -> FESC
 // (x dropped), a trailing FESC is kept.

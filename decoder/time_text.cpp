@@ -41,8 +41,8 @@ std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
     return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
-// "YYYY-MM-DD hh:mm:ss " of a second count from the epoch, then the zone name.
-std::string time_text(std::int64_t s, std::string_view zone) {
+// "YYYY-MM-DD hh:mm:ss " of a second count from the epoch, then the zone name, over text.
+void assign_time_text(std::string& text, std::int64_t s, std::string_view zone) {
     const std::int64_t days = floor_div(s, 86400);
     const auto secs = static_cast<unsigned>(s - days * 86400);
     const Civil c = civil_from_days(days);
@@ -60,7 +60,7 @@ std::string time_text(std::int64_t s, std::string_view zone) {
     w.two_digits(secs / 3600) << ':';
     w.two_digits(secs / 60 % 60) << ':';
     w.two_digits(secs % 60) << ' ' << zone;
-    return std::string(buf, w.end());
+    text.assign(buf, w.end());
 }
 
 std::int64_t epoch_seconds(RxTime t) {
@@ -95,19 +95,32 @@ std::int64_t zone_offset(std::int64_t s) {
 
 }  // namespace
 
+void assign_time_utc(std::string& text, RxTime t) {
+    assign_time_text(text, epoch_seconds(t), "UTC");
+}
+
+void assign_time_local(std::string& text, RxTime t) {
+    const std::int64_t s = epoch_seconds(t);
+    assign_time_text(text, s + zone_offset(s), "Local");
+}
+
 std::string format_time_utc(RxTime t) {
-    return time_text(epoch_seconds(t), "UTC");
+    std::string text;
+    assign_time_utc(text, t);
+    return text;
 }
 
 std::string format_time_local(RxTime t) {
-    const std::int64_t s = epoch_seconds(t);
-    return time_text(s + zone_offset(s), "Local");
+    std::string text;
+    assign_time_local(text, t);
+    return text;
 }
 
 std::string format_time_iso_utc(RxTime t) {
     const std::int64_t ms = t.time_since_epoch().count();
     const std::int64_t s = floor_div(ms, 1000);
-    std::string text = time_text(s, "");  // "YYYY-MM-DD hh:mm:ss "
+    std::string text;
+    assign_time_text(text, s, "");  // "YYYY-MM-DD hh:mm:ss "
     text.back() = '.';
     text[text.size() - 10] = 'T';
     const auto milli = static_cast<unsigned>(ms - s * 1000);

@@ -12,6 +12,9 @@ namespace talvori {
 // Years outside 0..9999 take the digits they need ("-001", "10000").
 std::string format_time_utc(RxTime t);
 std::string format_time_local(RxTime t);
+// The same texts written over text, whose room is kept (no allocation once it is large enough).
+void assign_time_utc(std::string& text, RxTime t);
+void assign_time_local(std::string& text, RxTime t);
 
 // ISO 8601 in UTC with milliseconds, for exports and JSON lines: "2026-09-06T14:03:22.123Z".
 std::string format_time_iso_utc(RxTime t);

@@ -197,5 +197,33 @@ TEST(ParseFrame, NeverThrowsOnArbitraryBytes) {
     }
 }
 
+// One record decoded over again, frame after frame, reads as a fresh one each time: nothing of
+// an earlier frame (telemetry, an error, a framing text, longer bytes) stays behind.
+TEST(ParseFrame, ARecordDecodedOverAgainReadsAsAFreshOne) {
+    const auto t = test::golden_time();
+    const Bytes full = hex(FULL_TEST_FRAME);
+    const struct {
+        Bytes frame;
+        std::string_view label, lang;
+    } frames[] = {
+        {full, "AGWPE-RAW:P0", "en"},
+        {hex("C0 00 41 C0"), "KISS-TCP", "pt"},                    // rejected
+        {hex(REAL_LEOP_FRAME), "KISS:pass.kss:#1234567", "pt"},    // in a KISS envelope
+        {ascii("HELLO WORLD"), "Manual", "en"},                    // no signature
+        {concat({ascii("AB"), payload_with_area(2)}), "M", "en"},  // custom framing, short area
+        {concat({ascii("XY"), ascii("TL1.0 short")}), "M", "pt"},  // signature, no beacon
+        {full, "AGWPE-RAW:P0", "pt"},
+        {Bytes{}, "", "en"},
+    };
+    DecodedFrame record;
+    for (std::size_t i = 0; i < std::size(frames); ++i) {
+        const auto& f = frames[i];
+        const auto at = t + std::chrono::seconds(i);
+        record.time_origin = TimeOrigin::recorded;
+        parse_talvori_frame_into(record, f.frame, f.label, at, f.lang);
+        EXPECT_EQ(record, parse_talvori_frame(f.frame, f.label, at, f.lang)) << "frame " << i;
+    }
+}
+
 }  // namespace
 }  // namespace talvori
