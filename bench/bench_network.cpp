@@ -1,11 +1,11 @@
 // The network archive's speed against a private PostgreSQL 15 server on loopback (started here as
 // the tests start theirs: fsync off), each figure the median of a few runs, beside the processor
 // time of this program and the server together:
-// - sync throughput: 100,000 receptions in batches of 5,000 through NetworkUploader (COPY into
+// - sync throughput: 100,000 receptions in batches of 5,000 through PgClient (COPY into
 //   staging tables, then INSERT ... ON CONFLICT DO NOTHING) into an empty network archive;
 // - a million-reception network archive (years of passes, two stations, a quarter of the beacons
 //   heard by both): how long it takes to make, then the beacons of one day and of one month as
-//   `--export` and `--passes` read them with `--network-archive` (network_beacons);
+//   `--export` and `--passes` read them with `--network-archive` (pg_beacons);
 // - a station's backlog: 100,000 receptions stored and queued in its SQLite file, then drained
 //   into an empty network archive as `--kss ... --network-archive` drains it.
 //
@@ -25,12 +25,12 @@
 
 #include "archive_writer.hpp"
 #include "bench_timing.hpp"
-#include "network_query.hpp"
-#include "network_schema.hpp"
-#include "network_sync.hpp"
-#include "network_upload.hpp"
 #include "outbox.hpp"
 #include "pass_beacons.hpp"
+#include "pg_client.hpp"
+#include "pg_forwarder.hpp"
+#include "pg_query.hpp"
+#include "pg_schema.hpp"
 #include "pg_server.hpp"
 #include "temp_dir.hpp"
 
@@ -127,14 +127,14 @@ class Receptions {
 std::string empty_archive(test::PgServer& server, const std::string& name) {
     const std::string url = server.create_database(name);
     PgConnection db(url, nullptr);
-    migrate_network_schema(db);
+    migrate_pg_schema(db);
     return url;
 }
 
 // Sends count generated receptions in batches; returns the time the uploads took.
 Took upload(const test::PgServer& server, const std::string& url, std::size_t count) {
     PgConnection db(url, nullptr, std::chrono::minutes(5));
-    NetworkUploader uploader(db);
+    PgClient uploader(db);
     Receptions receptions;
     Took total;
     for (std::size_t sent = 0; sent < count; sent += BATCH) {
@@ -173,8 +173,7 @@ void bench_queries(test::PgServer& server) {
         for (int run = 0; run < RUNS; ++run) {
             const std::int64_t from = FIRST_MS + (run + 1) * 250 * DAY_MS;
             std::size_t found = 0;
-            runs.add(
-                timed(server, [&] { found = network_beacons(db, from, from + length).size(); }));
+            runs.add(timed(server, [&] { found = pg_beacons(db, from, from + length).size(); }));
             beacons.push_back(static_cast<double>(found));
         }
         std::printf("%s (%.0f beacons, median): ", what, Runs::median(beacons));
@@ -197,7 +196,7 @@ void stored_and_queued(const std::filesystem::path& file, std::size_t count, Run
         }
         writer.commit();
     }));
-    queue.add(time_of([&] { Outbox(file, NETWORK_DESTINATION).enqueue(ids, 0); }));
+    queue.add(time_of([&] { Outbox(file, PG_DESTINATION).enqueue(ids, 0); }));
 }
 
 void bench_backlog(test::PgServer& server) {
@@ -207,12 +206,12 @@ void bench_backlog(test::PgServer& server) {
         const auto file = dir.path() / "station.sqlite";
         stored_and_queued(file, BACKLOG, store, queue);
         {
-            Outbox outbox(file, NETWORK_DESTINATION);
+            Outbox outbox(file, PG_DESTINATION);
             first_batch.add(time_of([&] { outbox.due(0, BATCH); }));
         }
-        const NetworkSyncOptions options{
-            .url = empty_archive(server, "backlog_" + std::to_string(run)), .archive_path = file};
-        drain.add(timed(server, [&] { drain_network_outbox(options); }));
+        const PgConfig options{.url = empty_archive(server, "backlog_" + std::to_string(run)),
+                               .archive_path = file};
+        drain.add(timed(server, [&] { drain_pg_outbox(options); }));
     }
     const auto n = static_cast<double>(BACKLOG);
     store.print_rate("backlog: 100,000 receptions stored in the station's archive", n,

@@ -10,7 +10,7 @@
 #include "archive_writer.hpp"
 #include "scripted_http_server.hpp"
 #include "sids_forwarder.hpp"
-#include "sids_worker.hpp"
+#include "sids_sender.hpp"
 
 using namespace talvori;
 using Clock = std::chrono::steady_clock;
@@ -49,7 +49,7 @@ int main() {
         constexpr int N = 2000;
         queue(file, N, 1'700'000'000'000);
         SidsClient client(server.url(), STATION);
-        SidsWorker worker(file, client, system_now_ms);
+        SidsSender worker(file, client, system_now_ms);
         const auto start = Clock::now();
         worker.run_due();
         const double s = std::chrono::duration<double>(Clock::now() - start).count();

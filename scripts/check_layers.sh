@@ -1,31 +1,49 @@
 #!/usr/bin/env bash
-# Fails when an include crosses a layer the wrong way, or when a layer below the window includes
-# a Qt header. Dependencies point one way:
-#   gui (window, pages) -> plot -> widgets;  gui -> app -> forward -> archive -> decoder;
-#   forward -> link (its stop signal);
-#   app -> link -> decoder;  main/ knows app and, in the window module only, gui.
+# Fails when an include crosses a layer the wrong way, when the window reaches past the engine's
+# public headers, or when a layer below the window includes a Qt header. Dependencies point one
+# way:
+#   gui (window -> pages -> plot -> widgets) -> app (cli -> engine -> config)
+#     -> forward (sids, pg), link -> archive -> decoder -> common
+# The window sees, below itself, the engine's public headers, configuration, the decoder's value
+# types and the bottom layer; a page never includes the window. main/ knows the command line and,
+# in the window module only, the window.
+# Usage: scripts/check_layers.sh [ROOT]   (ROOT: a tree to check instead of this one)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "${1:-$(dirname "$0")/..}"
 
 declare -A allowed=(
-  [decoder]="decoder"
-  [link]="link decoder"
-  [archive]="archive decoder"
-  [forward]="forward archive link decoder"
-  [app]="app forward archive link decoder"
-  [gui/widgets]="gui/widgets"
-  [gui/plot]="gui/plot gui/widgets app forward archive link decoder"
-  [gui/window]="gui/window gui/pages gui/plot gui/widgets app forward archive link decoder"
-  [gui/pages]="gui/window gui/pages gui/plot gui/widgets app forward archive link decoder"
-  [main]="main gui/window gui/pages gui/plot gui/widgets app forward archive link decoder"
+  [common]="common"
+  [decoder]="decoder common"
+  [link]="link decoder common"
+  [archive]="archive decoder common"
+  [forward/sids]="forward/sids archive decoder common"
+  [forward/pg]="forward/pg archive decoder common"
+  [app/config]="app/config forward/sids forward/pg link decoder common"
+  [app/engine]="app/engine app/config forward/sids forward/pg archive link decoder common"
+  [app/cli]="app/cli app/engine app/config forward/sids forward/pg archive link decoder common"
+  [gui/widgets]="gui/widgets app/config decoder common"
+  [gui/plot]="gui/plot gui/widgets app/engine app/config decoder common"
+  [gui/pages]="gui/pages gui/plot gui/widgets app/engine app/config decoder common"
+  [gui/window]="gui/window gui/pages gui/plot gui/widgets app/engine app/config decoder common"
+  [main]="main gui/window gui/pages gui/plot gui/widgets app/cli app/engine app/config decoder common"
 )
-qt_free="decoder link archive forward app"
+# The engine's public headers: all that the window may include of it.
+engine_public="station.hpp beacon_history.hpp history_loader.hpp recording_load.hpp recording_batch.hpp"
+qt_free="common decoder link archive forward/sids forward/pg app/config app/engine app/cli"
+
+files_of() {  # the tracked files directly in a layer's folder, or every file when not in git
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files "$1" | grep -E '\.(hpp|cpp)$' | awk -v d="$1" -F/ '{ f=$0; sub("/[^/]*$", "", f); if (f == d) print }'
+  else
+    find "$1" -maxdepth 1 -name '*.[hc]pp' | sort
+  fi
+}
 
 # Every header of a layer, by its name (names are unique across the tree).
 declare -A layer_of
 for layer in "${!allowed[@]}"; do
   [ -d "$layer" ] || continue
-  for header in $(git ls-files "$layer" | grep -E '\.hpp$'); do
+  for header in $(files_of "$layer" | grep -E '\.hpp$'); do
     layer_of[$(basename "$header")]=$layer
   done
 done
@@ -33,13 +51,15 @@ done
 status=0
 for layer in "${!allowed[@]}"; do
   [ -d "$layer" ] || continue
-  for file in $(git ls-files "$layer" | grep -E '\.(hpp|cpp)$'); do
-    [ "$(dirname "$file")" = "$layer" ] || continue
+  for file in $(files_of "$layer"); do
     while IFS= read -r name; do
       target=${layer_of[$name]:-}
       [ -n "$target" ] || continue
       if [[ " ${allowed[$layer]} " != *" $target "* ]]; then
         echo "$file includes $target/$name: $layer may not depend on $target"
+        status=1
+      elif [[ $layer == gui/* && $target == app/engine && " $engine_public " != *" $name "* ]]; then
+        echo "$file includes $target/$name: the window uses the engine through its public headers"
         status=1
       fi
     done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")

@@ -130,7 +130,7 @@ void ForwardCards::show_sids_status(const std::optional<SidsStatus>& status) {
     lbl_sids_status->setText(text);
 }
 
-void ForwardCards::show_network_state(const std::optional<NetworkSyncState>& state) {
+void ForwardCards::show_network_state(const std::optional<PgStatus>& state) {
     network_state_ = state;
     if (!state || !state->running) {
         lbl_netsync_status->setText(language_.t("settings_forward_off"));

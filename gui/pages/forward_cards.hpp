@@ -5,9 +5,8 @@
 #include <optional>
 
 #include "language.hpp"
-#include "network_sync.hpp"
 #include "settings.hpp"
-#include "sids_forwarder.hpp"
+#include "station.hpp"
 
 class QLabel;
 class QLineEdit;
@@ -30,7 +29,7 @@ class ForwardCards {
     void gather(Settings& settings) const;
     // The forwarder's and the sync's state lines; nullopt: not running.
     void show_sids_status(const std::optional<SidsStatus>& status);
-    void show_network_state(const std::optional<NetworkSyncState>& state);
+    void show_network_state(const std::optional<PgStatus>& state);
 
     QLabel* lbl_sids_card;
     SwitchButton* sids_switch;
@@ -54,7 +53,7 @@ class ForwardCards {
   private:
     const Language& language_;
     std::optional<SidsStatus> sids_status_;
-    std::optional<NetworkSyncState> network_state_;
+    std::optional<PgStatus> network_state_;
 };
 
 }  // namespace talvori

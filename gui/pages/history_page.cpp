@@ -17,7 +17,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "archive_commands.hpp"
+#include "beacon_history.hpp"
 #include "flow_layout.hpp"
 #include "history_plot.hpp"
 #include "option_menu.hpp"
@@ -70,25 +70,6 @@ QPushButton* make_button(const char* name, const char* colour, const char* hover
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(button_style(colour, hover));
     return button;
-}
-
-// The shown range as the export writes it; throws the archive's failure.
-std::string export_text(const BeaconSource& source, TimeRange range, ExportFormat format) {
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&data, &size);
-    if (out == nullptr) throw std::runtime_error(std::strerror(errno));
-    std::exception_ptr failure;
-    try {
-        export_from(source, range, format, out);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    std::fclose(out);
-    std::string text(data, size);
-    std::free(data);
-    if (failure) std::rethrow_exception(failure);
-    return text;
 }
 
 }  // namespace
@@ -156,8 +137,11 @@ HistoryPage::HistoryPage(const Language& language, Dialogs& dialogs, const Setti
     pass_table->setMinimumHeight(90);
     page->addWidget(pass_table, 1);
 
-    loader_ = std::make_unique<HistoryLoader>(
-        this, [this](HistoryResult result) { take(std::move(result)); });
+    loader_ = std::make_unique<HistoryLoader>([this](HistoryResult result) {
+        QMetaObject::invokeMethod(
+            this, [this, result = std::move(result)]() mutable { take(std::move(result)); },
+            Qt::QueuedConnection);
+    });
 
     connect(cmb_source, &QComboBox::activated, this, [this] { reload(); });
     connect(cmb_range, &QComboBox::activated, this, [this] { reload(); });

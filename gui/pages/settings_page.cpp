@@ -11,7 +11,6 @@
 #include "buttons.hpp"
 #include "labels.hpp"
 #include "log_page.hpp"
-#include "modem_defaults.hpp"
 #include "option_menu.hpp"
 #include "pick.hpp"
 #include "scroll_page.hpp"

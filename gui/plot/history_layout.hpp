@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "archive_reader.hpp"
+#include "beacon_history.hpp"
 #include "plot_layout.hpp"
 
 namespace talvori {

@@ -7,11 +7,11 @@
 #include "settings_page.hpp"
 
 namespace talvori {
-ConnectionControl::ConnectionControl(LiveFeed& feed, bool& is_connected, const Language& language,
+ConnectionControl::ConnectionControl(Station& station, bool& is_connected, const Language& language,
                                      HeaderBar& header, SettingsPage& settings, LogPage& log,
                                      Dialogs& dialogs, QWidget* dialog_parent)
     : QObject(dialog_parent),
-      feed_(feed),
+      station_(station),
       is_connected_(is_connected),
       language_(language),
       header_(header),
@@ -24,7 +24,7 @@ ConnectionControl::ConnectionControl(LiveFeed& feed, bool& is_connected, const L
 }
 
 bool ConnectionControl::feed_on() const {
-    return is_connected_ || feed_.started();
+    return is_connected_ || station_.feed_started();
 }
 
 void ConnectionControl::_toggle_connection() {
@@ -45,12 +45,12 @@ void ConnectionControl::_connect() {
     settings_._save_config_quiet();
     show_button(true);
     show_badge(Badge::connecting);
-    feed_.start({FeedProtocol::agwpe, link.host, saturated_port(*link.port), link.auto_reconnect,
-                 language_.current_lang, link.agwpe_password});
+    station_.connect({FeedProtocol::agwpe, link.host, saturated_port(*link.port),
+                      link.auto_reconnect, language_.current_lang, link.agwpe_password});
 }
 
 void ConnectionControl::_disconnect() {
-    feed_.stop();
+    station_.disconnect();
     is_connected_ = false;
     show_badge(Badge::disconnected);
     show_button(false);

@@ -5,7 +5,7 @@
 
 #include "dialogs.hpp"
 #include "language.hpp"
-#include "live_feed.hpp"
+#include "station.hpp"
 
 namespace talvori {
 
@@ -16,9 +16,9 @@ class SettingsPage;
 class ConnectionControl final : public QObject {
     Q_OBJECT
   public:
-    // feed: the window's live feed, which the control starts and stops; is_connected: set by a
-    // "connected" event, cleared only by the user's disconnect.
-    ConnectionControl(LiveFeed& feed, bool& is_connected, const Language& language,
+    // station: the window's station, whose live feed the control starts and stops;
+    // is_connected: set by a "connected" event, cleared only by the user's disconnect.
+    ConnectionControl(Station& station, bool& is_connected, const Language& language,
                       HeaderBar& header, SettingsPage& settings, LogPage& log, Dialogs& dialogs,
                       QWidget* dialog_parent);
 
@@ -45,7 +45,7 @@ class ConnectionControl final : public QObject {
     void show_badge(Badge look, const QString& connected_text = {});
     void show_button(bool offers_disconnect);
 
-    LiveFeed& feed_;
+    Station& station_;
     bool& is_connected_;
     const Language& language_;
     HeaderBar& header_;

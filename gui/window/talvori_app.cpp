@@ -34,20 +34,21 @@ constexpr int PUMP_PERIOD_MS = 80;
 
 TalvoriApp::TalvoriApp(std::unique_ptr<Dialogs> dialogs, std::filesystem::path settings_path)
     : dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()),
-      frame_pipeline_([](const std::string& line) { std::cout << line << '\n'
-                                                              << std::flush; }),
-      log_file_(
-          [this] {
-              return log_->auto_save_on() ? settings_->auto_log_path().toStdString()
-                                          : std::string();
-          },
-          [this] { return language_.current_lang; }),
-      archive_([this] { return language_.current_lang; },
-               [this](const std::string& line) { _log_status(line); },
-               [this](bool trouble) { header_->show_archive_trouble(trouble); }) {
-    frame_pipeline_.add_sink(intake_);
-    frame_pipeline_.add_sink(log_file_);
-    frame_pipeline_.add_sink(archive_);
+      // Nothing runs before the settings are applied, once the window is built.
+      station_(
+          {.log_file = true},
+          {.status = [this](const std::string& line) { _log_status(line); },
+           // A sink's failure (the log file on a full disk) is told on standard output.
+           .sink_failed = [](const std::string& line) { std::cout << line << '\n'
+                                                                  << std::flush; },
+           .lang = [this] { return language_.current_lang; },
+           .log_path =
+               [this] {
+                   return log_->auto_save_on() ? settings_->auto_log_path().toStdString()
+                                               : std::string();
+               },
+           .archive_trouble = [this](bool trouble) { header_->show_archive_trouble(trouble); }},
+          {&intake_}) {
     Settings settings = load_app_config(settings_path);
     language_.current_lang = config_text(settings.language);
 
@@ -65,8 +66,7 @@ TalvoriApp::TalvoriApp(std::unique_ptr<Dialogs> dialogs, std::filesystem::path s
     _build_ui(settings, std::move(settings_path));
     _apply_language(language_.current_lang);
     // After the log's first relabel, which would clear a status line of the archive.
-    archive_.open(settings);
-    _start_forwarding(settings);
+    _apply_settings(settings);
 
     pump_timer_.setSingleShot(true);
     connect(&pump_timer_, &QTimer::timeout, this, &TalvoriApp::_process_frame_queue);
@@ -114,18 +114,18 @@ void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_pat
     auto* history = new HistoryPage(
         language_, *dialogs_, settings,
         [this](std::int64_t from_ms, std::int64_t to_ms, ForwardControl::Told told) {
-            if (forward_)
-                forward_->forward_range(from_ms, to_ms, std::move(told));
-            else
-                told(language_.t("history_forward_off"));
+            forward_->forward_range(from_ms, to_ms, std::move(told));
         },
         content_area);
     settings_ = new SettingsPage(language_, std::move(settings), std::move(settings_path),
                                  *dialogs_, *log_, content_area);
-    connection_ = new ConnectionControl(live_feed_, is_connected, language_, *header_, *settings_,
+    forward_ = new ForwardControl(station_, *header_, *settings_->forward, this);
+    connection_ = new ConnectionControl(station_, is_connected, language_, *header_, *settings_,
                                         *log_, *dialogs_, this);
     connect(settings_, &SettingsPage::saved, history,
             [this, history] { history->follow(settings_->settings()); });
+    connect(settings_, &SettingsPage::saved, this,
+            [this] { _apply_settings(settings_->settings()); });
     connect(settings_, &SettingsPage::language_changed, this,
             [this](const QString& lang) { _apply_language(lang.toStdString()); });
     connect(header_->btn_reset_all, &QPushButton::clicked, this, &TalvoriApp::_confirm_reset_all);
@@ -162,12 +162,7 @@ void TalvoriApp::_process_frame_queue() {
     try {
         // A backlog of frames is drawn on the plot once.
         const FrameBurst burst(*this);
-        // Only what is queued now: a peer faster than the window must not keep it in one run.
-        for (std::size_t queued = live_feed_.pending(); queued > 0; --queued) {
-            const std::optional<ReceiverEvent> event = live_feed_.try_take();
-            if (!event) break;
-            _apply_event(*event);
-        }
+        station_.pump([this](const ReceiverEvent& event) { _apply_event(event); });
     } catch (const std::exception& e) {
         std::cout << "Erro no processador da fila: " << e.what() << '\n' << std::flush;
     } catch (...) {
@@ -182,15 +177,15 @@ void TalvoriApp::_apply_event(const ReceiverEvent& event) {
                        log_->_append_log(QString::fromStdString(status.line) + '\n');
                    },
                    [&](const ConnectedEvent& connected) { connection_->on_connected(connected); },
-                   [&](const FrameEvent& frame) { _handle_new_frame(frame.frame); },
+                   [&](const FrameEvent&) {},  // the station has taken it in
                    [&](const DisconnectedEvent&) { connection_->on_disconnected(); },
                },
                event);
 }
 
 void TalvoriApp::_handle_new_frame(const DecodedFrame& parsed) {
-    frame_pipeline_.push(parsed);
-    if (bursts_ == 0) archive_.flush();
+    station_.push(parsed);
+    if (bursts_ == 0) station_.end_batch();
 }
 
 void TalvoriApp::_show_frame(const DecodedFrame& parsed) {
@@ -226,20 +221,9 @@ void TalvoriApp::_log_status(const std::string& line) {
     log_->_append_log(QString::fromStdString(line) + '\n');
 }
 
-void TalvoriApp::_start_forwarding(const Settings& settings) {
-    ArchiveSink* archive = archive_.sink();
-    if (!archive) return;
-    try {
-        forward_ = std::make_unique<ForwardControl>(
-            *archive, archive_file(settings), language_,
-            [this](const std::string& line) { _log_status(line); }, *header_, *settings_->forward);
-        forward_->apply(settings);
-    } catch (const std::exception& e) {
-        _log_status(archive_status_line(e, language_.current_lang));
-        return;
-    }
-    connect(settings_, &SettingsPage::saved, this,
-            [this] { forward_->apply(settings_->settings()); });
+void TalvoriApp::_apply_settings(const Settings& settings) {
+    station_.apply(window_plan(settings));
+    forward_->refresh();
 }
 
 void TalvoriApp::_confirm_reset_all() {
@@ -270,12 +254,12 @@ TalvoriApp::FrameBurst::FrameBurst(TalvoriApp& app)
 TalvoriApp::FrameBurst::~FrameBurst() {
     if (--app_.bursts_ != 0) return;
     app_._show_held_view();
-    app_.archive_.flush();
+    app_.station_.end_batch();
 }
 
 void TalvoriApp::_on_close() {
-    live_feed_.stop();
-    if (forward_) forward_->stop();
+    station_.stop();
+    forward_->stop();
     pump_timer_.stop();
     injector_->stop_load();
 }

@@ -14,15 +14,12 @@
 #include "dialogs.hpp"
 #include "forward_control.hpp"
 #include "frame_decoder.hpp"
-#include "frame_pipeline.hpp"
 #include "language.hpp"
-#include "live_feed.hpp"
-#include "log_file_sink.hpp"
 #include "log_page.hpp"
 #include "qt_translations.hpp"
 #include "settings.hpp"
+#include "station.hpp"
 #include "telemetry_plot_view.hpp"
-#include "window_archive.hpp"
 
 class QStackedWidget;
 
@@ -53,18 +50,18 @@ class TalvoriApp final : public QMainWindow {
     // Relabels the whole window: the toolkit's own texts, header and navigation first, then
     // every page in page order.
     void _apply_language(const std::string& lang);
-    // Stops the live feed and waits for its worker (milliseconds), so nothing outlives the
-    // window.
+    // Stops the station's live feed and workers and waits for them (milliseconds), so nothing
+    // outlives the window.
     void _on_close();
     // Takes the live feed's events queued when it starts, on the window thread, and applies
     // them; then runs again a period later. Events queued meanwhile wait for the next run. A
     // failing event is dropped with a line on standard output; the events behind it wait for
     // the next run.
     void _process_frame_queue();
-    // The window's one road for a decoded frame, from the link or from the injector: through
-    // the frame pipeline to the window's own view of it (counter, reception bar, log box; with
-    // telemetry also the cards, the plot, the framing line and the sensor page) and to the
-    // automatic log file.
+    // The window's one road for a decoded frame from the injector (the link's go the same way
+    // through the station's pump): through the station's pipeline to the window's own view of
+    // it (counter, reception bar, log box; with telemetry also the cards, the plot, the framing
+    // line and the sensor page), the automatic log file and the archive.
     void _handle_new_frame(const DecodedFrame& parsed);
     // Asks first; a yes resets everything the window shows of the frames taken in.
     void _confirm_reset_all();
@@ -72,7 +69,7 @@ class TalvoriApp final : public QMainWindow {
     // injector, the settings and the automatic log file are left alone.
     void _reset_all_session_data();
 
-    LiveFeed& live_feed() { return live_feed_; }
+    Station& station() { return station_; }
 
     // While one lives, frames taken in add their plot points without drawing them and their
     // reports are gathered for the log box; the last one to end shows the counter, the
@@ -113,8 +110,8 @@ class TalvoriApp final : public QMainWindow {
     void _show_held_view();
     // A status line in the log box.
     void _log_status(const std::string& line);
-    // The SatNOGS DB forwarder and the network sync on the open archive, as settings say.
-    void _start_forwarding(const Settings& settings);
+    // What the settings ask the station to run, with the window's view of what it does.
+    void _apply_settings(const Settings& settings);
 
     Language language_;
     std::unique_ptr<Dialogs> dialogs_;
@@ -131,7 +128,6 @@ class TalvoriApp final : public QMainWindow {
     ConnectionControl* connection_ = nullptr;
     QString _active_page = QStringLiteral("tab_dashboard");
     QTimer pump_timer_;
-    LiveFeed live_feed_;
 
     // The frames that set the widgets of the view last, each widget by the last frame that
     // touches it: every frame the reception bar, every frame with telemetry the cards, the
@@ -154,14 +150,10 @@ class TalvoriApp final : public QMainWindow {
       private:
         TalvoriApp& app_;
     };
-    // A sink's failure (the log file on a full disk) is told once on standard output.
-    FramePipeline frame_pipeline_;
     Intake intake_{*this};
-    LogFileSink log_file_;
-    // Outlives the archive, whose last commit it is told.
-    std::unique_ptr<ForwardControl> forward_;
-    // Committed at the end of each frame burst, or after a frame outside one.
-    WindowArchive archive_;
+    // Its archive is committed at the end of each frame burst, or after a frame outside one.
+    Station station_;
+    ForwardControl* forward_ = nullptr;
 };
 
 }  // namespace talvori

@@ -80,7 +80,7 @@ class FeedTest : public WindowTest {
             << button->styleSheet().toStdString();
     }
 
-    LiveFeed& feed() const { return window->live_feed(); }
+    LiveFeed& feed() const { return window->station().live_feed(); }
 
     // Whether no worker runs any more, running the event loop meanwhile so that the pump takes
     // everything queued.

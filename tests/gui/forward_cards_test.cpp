@@ -64,7 +64,7 @@ TEST_F(ForwardCardsTest, StateLinesFollowTheLanguage) {
                       .counts = {.pending = 2, .sent = 5, .failed = 1},
                       .last_error = "HTTP 400: bad frame"};
     cards.show_sids_status(status);
-    NetworkSyncState state;
+    PgStatus state;
     state.running = true;
     state.last_sync_ms = 1'788'703'402'000;
     state.pending = 7;

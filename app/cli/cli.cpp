@@ -1,0 +1,303 @@
+#include "cli.hpp"
+
+#include <fmt/format.h>
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "agwpe_receiver.hpp"
+#include "archive_commands.hpp"
+#include "batched_stdout.hpp"
+#include "builtin_frames.hpp"
+#include "console.hpp"
+#include "files.hpp"
+#include "forward_cli.hpp"
+#include "frame_decoder.hpp"
+#include "hex.hpp"
+#include "interrupt.hpp"
+#include "modem_defaults.hpp"
+#include "pg_commands.hpp"
+#include "recording_batch.hpp"
+#include "settings.hpp"
+#include "station.hpp"
+
+namespace talvori {
+namespace {
+
+struct Options {
+    std::string hexframe;
+    bool listen_agwpe = false;
+    bool listen_kiss = false;
+    std::string host = DEFAULT_HOST;
+    std::string port_text;  // a decimal integer; absent or 0: the protocol's default port
+    bool cli_test = false;
+    bool gui = false;
+    std::string kss;
+    std::string archive;  // where frames are stored, and what --export and --passes read
+    std::string station;  // empty: the setting station_name, else the host name
+    bool json = false;
+    std::string export_file;
+    std::string from, to;  // ISO 8601 UTC
+    bool passes = false;
+    std::string archive_init;     // a network archive URL
+    std::string network_archive;  // synced with --archive; read by --export and --passes
+    ForwardOptions forward;
+
+    int port() const {
+        return port_text.empty() ? 0 : saturated_port(*parse_decimal_integer(port_text));
+    }
+
+    bool terminal_action() const {
+        return !hexframe.empty() || listen_agwpe || listen_kiss || cli_test || !kss.empty() ||
+               !export_file.empty() || passes || !archive_init.empty() || forward.forwarding() ||
+               forward.outbox;
+    }
+};
+
+void print_decoded(std::string_view hex, std::string_view label) {
+    const HexResult h = read_hex(hex);
+    print(parse_talvori_frame(*h.bytes, label).formatted_log);
+}
+
+void run_self_test() {
+    print("[*] Executando verificação com Frame Real LEOP:");
+    print_decoded(REAL_LEOP_FRAME, "LEOP-Test");
+    print("");
+    print("[*] Executando verificação com Vetor Oficial (215 bytes):");
+    print_decoded(FULL_TEST_FRAME, "Official-Test");
+}
+
+int run_hex(const std::string& text) {
+    const HexResult h = read_hex(text);
+    if (!h.bytes) {
+        print("[-] Hex inválido: " + h.error);
+        return 1;
+    }
+    print(parse_talvori_frame(*h.bytes, "CLI-Manual").formatted_log);
+    return 0;
+}
+
+// The station that a recording or a listening mode runs: the archive of --archive, the
+// forwarding and the sync of the options, frames printed as asked. Its status lines are printed.
+std::unique_ptr<Station> open_station(const Options& o, bool recording, FrameOutput output) {
+    const Settings settings = load_app_config();
+    StationPlan plan;
+    if (!o.archive.empty()) plan.archive = o.archive;
+    plan.station_name = o.station.empty() ? station_of(settings) : o.station;
+    plan.output = output;
+    if (o.forward.forwarding()) plan.sids = sids_plan_of(o.forward, settings, recording);
+    if (!o.network_archive.empty()) plan.pg_url = o.network_archive;
+    plan.pg_live = !recording;
+    return std::make_unique<Station>(
+        std::move(plan),
+        StationHooks{.status = [](const std::string& line) { print(line); },
+                     .status_lang = [lang = config_text(settings.language)] { return lang; }});
+}
+
+// Whether the forwarding that the options ask for runs (else its status line told why).
+bool forwarding_ready(const Options& o, const Station& station) {
+    return !station.sids_refused() &&
+           (!o.forward.forward || o.forward.dry_run || station.archive_open());
+}
+
+int run_kss(const Options& o) {
+    const std::string& path = o.kss;
+    const FileMap file = map_file(path);
+    if (!file.ok) {
+        print("[-] Read error: " + file.error);
+        return 1;
+    }
+    const std::unique_ptr<Station> station =
+        open_station(o, true, o.json ? FrameOutput::json_lines : FrameOutput::none);
+    if (!forwarding_ready(o, *station)) return 1;
+    // Written piece by piece, the content left behind released: a long recording is never held,
+    // as bytes or as text. Into a file or a pipe the text goes in large writes.
+    BatchedStdout out;
+    // A sink may print (a dry run's request, a failing sink's status line): after the report
+    // it follows.
+    const bool sinks_print = !o.archive.empty() || o.forward.forwarding();
+    const FileContent& content = file.content;
+    const auto batch = stream_recording(
+        base_name(path), content.bytes(), "en", false,
+        [&](std::string_view piece) {
+            if (!o.json) out.write(piece);
+        },
+        [&](const DecodedFrame& record, std::size_t, std::size_t) {
+            if (sinks_print) out.flush();
+            station->push(record);
+            return true;
+        },
+        [&content](std::size_t walked) {
+            content.pass_at(walked);
+            return true;
+        });
+    out.flush();
+    station->end_batch();
+    if (!batch) {
+        print("[-] No frame with Talvori-1 signature (TL1.0) was detected in file: " +
+              base_name(path));
+        return 1;
+    }
+    if (!o.json) print("");
+    const int forwarded = o.forward.forwarding() ? station->finish_sids(o.forward.timeout()) : 0;
+    if (o.network_archive.empty()) return forwarded;
+    const int synced = station->drain_pg();
+    return forwarded != 0 ? forwarded : synced;
+}
+
+// Listens until interrupted: the feed reconnects for ever. Its events are taken here, on the
+// main thread: status lines are printed, frames go through the station to the terminal.
+int run_listening(const Options& o) {
+    end_quietly_on_interrupt();
+    const std::unique_ptr<Station> station =
+        open_station(o, false, o.json ? FrameOutput::json_lines : FrameOutput::report);
+    if (!forwarding_ready(o, *station)) return 1;
+    if (o.listen_agwpe) {
+        station->connect({.protocol = FeedProtocol::agwpe,
+                          .host = o.host,
+                          .port = o.port() != 0 ? o.port() : DEFAULT_AGWPE_PORT,
+                          .login_password = DEFAULT_AGWPE_PASSWORD});
+    } else {
+        station->connect({.protocol = FeedProtocol::kiss,
+                          .host = o.host,
+                          .port = o.port() != 0 ? o.port() : DEFAULT_KISS_PORT});
+    }
+    const auto show = Overloaded{
+        [](const StatusEvent& status) { print(status.line); },
+        [](const FrameEvent&) {},
+        [](const ConnectedEvent&) {},
+        [](const DisconnectedEvent&) {},
+    };
+    // A quiet moment ends the archive's batch; a long burst is cut every 250 ms by the sink.
+    for (;;)
+        station->pump_within(ARCHIVE_BATCH_AGE,
+                             [&](const ReceiverEvent& e) { std::visit(show, e); });
+}
+
+// The port is read as plain decimal ("017" is 17, "0x1F41" is refused). Its range is the
+// client's business: any integer, however large, reaches it and is reported there.
+const CLI::Validator DECIMAL_INTEGER(
+    [](const std::string& text) {
+        return parse_decimal_integer(text) ? std::string() : "not a decimal integer: " + text;
+    },
+    "INT");
+
+// A switch is on when given and takes no value: "--cli-test=false" is an error, not "off".
+CLI::Option* add_switch(CLI::App& app, const char* name, bool& value, const char* help) {
+    return app.add_flag(name, value, help)->disable_flag_override();
+}
+
+void add_options(CLI::App& app, Options& o) {
+    app.add_option("hexframe", o.hexframe, "Frame em hexadecimal a decodificar via CLI.");
+    add_switch(app, "--listen-agwpe", o.listen_agwpe,
+               "Escuta via AGWPE/SoundModem (CLI, sem timeout)");
+    add_switch(app, "--listen-kiss", o.listen_kiss, "Escuta via KISS TCP (CLI)");
+    app.add_option("--host", o.host, fmt::format("Host do servidor (padrão: {})", DEFAULT_HOST));
+    app.add_option("--port", o.port_text,
+                   fmt::format("Porta do servidor ({} para AGWPE, {} para KISS)",
+                               DEFAULT_AGWPE_PORT, DEFAULT_KISS_PORT))
+        ->check(DECIMAL_INTEGER)
+        ->type_name("INT");
+    add_switch(app, "--cli-test", o.cli_test, "Executa testes de verificação no terminal");
+    add_switch(app, "--gui", o.gui, "Força a abertura da Interface Gráfica");
+    app.add_option("--kss", o.kss,
+                   "Decodifica uma gravação .kss ou captura bruta e imprime o relatório do lote")
+        ->type_name("FILE");
+    app.add_option(
+           "--archive", o.archive,
+           "Arquivo de telemetria (SQLite): guarda os frames de --listen-agwpe, --listen-kiss "
+           "e --kss; lido por --export e --passes")
+        ->type_name("PATH");
+    app.add_option("--station", o.station,
+                   "Nome da estação guardado com cada recepção (padrão: "
+                   "a configuração station_name, senão o nome do host)")
+        ->type_name("NAME");
+    add_switch(app, "--json", o.json,
+               "Um objeto JSON por linha e por frame em vez do relatório em texto (--listen-agwpe, "
+               "--listen-kiss, --kss)");
+    app.add_option("--export", o.export_file,
+                   "Exporta os beacons do arquivo como CSV (.csv) ou linhas JSON (.jsonl, - para a "
+                   "saída padrão)")
+        ->type_name("FILE");
+    app.add_option("--from", o.from, "Início do intervalo, ISO 8601 UTC (2026-09-06T14:00:00Z)")
+        ->type_name("TIME");
+    app.add_option("--to", o.to, "Fim do intervalo, ISO 8601 UTC (incluído)")->type_name("TIME");
+    add_switch(app, "--passes", o.passes, "Imprime a lista de passagens do arquivo como tabela");
+    app.add_option("--archive-init", o.archive_init,
+                   "Cria ou migra o esquema do arquivo em rede (PostgreSQL) em URL")
+        ->type_name("URL");
+    app.add_option(
+           "--network-archive", o.network_archive,
+           "Arquivo em rede (URL PostgreSQL): com --archive, sincroniza as recepções guardadas "
+           "de --listen-agwpe, --listen-kiss e --kss; lido por --export e --passes "
+           "no lugar de --archive")
+        ->type_name("URL");
+    add_forward_options(app, o.forward);
+}
+
+// Options that cannot work together: the message, or none.
+std::optional<std::string> forward_misuse(const Options& o) {
+    const bool source = !o.kss.empty() || o.listen_agwpe || o.listen_kiss;
+    if (o.forward.outbox && o.archive.empty()) return "--outbox needs --archive PATH";
+    if (o.forward.forwarding() && !source)
+        return "--forward and --forward-dry-run need --kss FILE, --listen-agwpe or --listen-kiss";
+    if (o.forward.forward && !o.forward.dry_run && o.archive.empty())
+        return "--forward needs --archive PATH";
+    return std::nullopt;
+}
+
+}  // namespace
+
+int run_cli(int argc, char** argv, const WindowRunner& open_window) {
+    CLI::App app("Talvori-1 Telemetry Decoder & Ground Station Monitor", "talvori1_decoder");
+    Options o;
+    add_options(app, o);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help() << std::flush;
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::cerr << CLI::Formatter().make_usage(&app, app.get_name()) << "error: " << e.what()
+                  << '\n';
+        return 2;
+    }
+
+    if (!o.terminal_action() || o.gui) {
+        if (const std::optional<int> status = open_window(argc, argv)) return *status;
+        print(
+            "[-] Interface gráfica indisponível (Qt 6 Widgets não encontrado). "
+            "Executando em modo terminal (CLI).");
+    }
+    if (o.cli_test) {
+        run_self_test();
+        return 0;
+    }
+    if (!o.archive_init.empty()) return run_archive_init(o.archive_init);
+    const BeaconSource source{.archive_path = o.archive, .network_url = o.network_archive};
+    if ((!o.export_file.empty() || o.passes) && o.archive.empty() && o.network_archive.empty()) {
+        std::cerr << "error: --export and --passes need --archive PATH or --network-archive URL\n";
+        return 2;
+    }
+    if (!o.export_file.empty()) return run_export(source, o.export_file, o.from, o.to);
+    if (o.passes) return run_passes(source, o.from, o.to);
+    if (!o.network_archive.empty() && o.archive.empty()) {
+        std::cerr << "error: --network-archive syncs the archive of --archive PATH\n";
+        return 2;
+    }
+    if (const auto misuse = forward_misuse(o)) {
+        std::cerr << "error: " << *misuse << '\n';
+        return 2;
+    }
+    if (o.forward.outbox) return run_outbox(o.archive);
+    if (o.listen_agwpe || o.listen_kiss) return run_listening(o);
+    if (!o.kss.empty()) return run_kss(o);
+    if (!o.hexframe.empty()) return run_hex(o.hexframe);
+    return 0;
+}
+
+}  // namespace talvori

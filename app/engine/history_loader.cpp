@@ -1,0 +1,92 @@
+#include "history_loader.hpp"
+
+#include <exception>
+#include <utility>
+
+namespace talvori {
+namespace {
+
+constexpr std::int64_t HOUR_MS = 60 * 60 * 1000;
+constexpr std::int64_t PASS_MARGIN_MS = 60 * 1000;
+
+TimeRange at_least_min_view(TimeRange range) {
+    if (range.to_ms - range.from_ms >= MIN_HISTORY_VIEW_MS) return range;
+    const std::int64_t middle = range.from_ms + (range.to_ms - range.from_ms) / 2;
+    return {middle - MIN_HISTORY_VIEW_MS / 2, middle + MIN_HISTORY_VIEW_MS / 2};
+}
+
+TimeRange resolve(BeaconHistory& reader, const HistoryRequest& r) {
+    const TimeRange day{r.now_ms - 24 * HOUR_MS, r.now_ms};
+    switch (r.choice) {
+        case HistoryChoice::last_pass:
+            if (const auto pass = reader.last_pass())
+                return {pass->start_ms - PASS_MARGIN_MS, pass->end_ms + PASS_MARGIN_MS};
+            return day;
+        case HistoryChoice::last_24_hours:
+            return day;
+        case HistoryChoice::last_7_days:
+            return {r.now_ms - 7 * 24 * HOUR_MS, r.now_ms};
+        case HistoryChoice::everything:
+            if (const auto span = reader.beacon_span())
+                return {span->from_ms - PASS_MARGIN_MS, span->to_ms + PASS_MARGIN_MS};
+            return day;
+        case HistoryChoice::custom:
+            return r.custom;
+    }
+    return day;
+}
+
+}  // namespace
+
+HistoryResult load_history(const HistoryRequest& request, const StopSignal* stop) {
+    HistoryResult result;
+    result.generation = request.generation;
+    const bool network = !request.source.network_url.empty();
+    if (!network && !std::filesystem::exists(request.source.archive_path)) {
+        result.no_archive = true;
+        return result;
+    }
+    try {
+        const auto history = open_beacon_history(request.source, stop);
+        result.shown = at_least_min_view(resolve(*history, request));
+        result.buckets = history->decimate(result.shown, request.columns);
+        for (const Bucket& b : result.buckets) result.beacons += b.beacons;
+        if (request.with_passes) result.passes = history->passes(result.shown);
+    } catch (const std::exception& e) {
+        result.error = e.what();
+        result.network_error = network;
+    }
+    return result;
+}
+
+HistoryLoader::HistoryLoader(Done done)
+    : done_(std::move(done)), worker_([this](std::stop_token stop) { run(std::move(stop)); }) {}
+
+HistoryLoader::~HistoryLoader() {
+    stop_.set();
+    worker_.request_stop();
+    wake_.notify_all();
+}
+
+void HistoryLoader::request(HistoryRequest request) {
+    {
+        std::lock_guard lock(mutex_);
+        pending_ = std::move(request);
+    }
+    wake_.notify_all();
+}
+
+void HistoryLoader::run(std::stop_token stop) {
+    while (true) {
+        HistoryRequest request;
+        {
+            std::unique_lock lock(mutex_);
+            if (!wake_.wait(lock, stop, [this] { return pending_.has_value(); })) return;
+            request = std::move(*pending_);
+            pending_.reset();
+        }
+        done_(load_history(request, &stop_));
+    }
+}
+
+}  // namespace talvori

@@ -1,0 +1,77 @@
+#pragma once
+// Loads what the history page shows from the station's archive or the network archive on a
+// thread of its own: the chosen range resolved to times, its min/max buckets and its passes with
+// their stations. The newest request wins; each result is handed to the loader's caller on the
+// loader's thread.
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "beacon_history.hpp"
+#include "stop_signal.hpp"
+
+namespace talvori {
+
+// In the order of the page's range menu.
+enum class HistoryChoice { last_pass, last_24_hours, last_7_days, everything, custom };
+
+struct HistoryRequest {
+    BeaconSource source;
+    HistoryChoice choice = HistoryChoice::last_pass;
+    TimeRange custom{0, 0};  // the custom choice's range
+    std::size_t columns = 1;
+    bool with_passes = true;  // false keeps the pass list as it is (zoom, pan, a chosen pass)
+    std::int64_t now_ms = 0;
+    std::uint64_t generation = 0;
+};
+
+struct HistoryResult {
+    bool no_archive = false;     // the local archive's file does not exist
+    std::string error;           // the archive's failure, empty when it answered
+    bool network_error = false;  // the error is the network archive's
+    TimeRange shown{0, 0};
+    std::vector<Bucket> buckets;
+    std::optional<std::vector<StationPass>> passes;
+    std::int64_t beacons = 0;
+    std::uint64_t generation = 0;
+};
+
+// A view this short or shorter widens to it, around its middle.
+inline constexpr std::int64_t MIN_HISTORY_VIEW_MS = 2 * 60 * 1000;
+
+// What a request shows; reads the archive on the calling thread. A set stop ends a read of the
+// network archive at once.
+HistoryResult load_history(const HistoryRequest& request, const StopSignal* stop = nullptr);
+
+class HistoryLoader {
+  public:
+    // Runs on the loader's thread, with each request's result.
+    using Done = std::function<void(HistoryResult)>;
+    explicit HistoryLoader(Done done);
+    // Stops the thread: a read of the network archive under way ends at once, a local one first
+    // finishes.
+    ~HistoryLoader();
+    HistoryLoader(const HistoryLoader&) = delete;
+    HistoryLoader& operator=(const HistoryLoader&) = delete;
+
+    // Replaces any request not yet taken up.
+    void request(HistoryRequest request);
+
+  private:
+    void run(std::stop_token stop);
+
+    Done done_;
+    std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::optional<HistoryRequest> pending_;
+    StopSignal stop_;
+    std::jthread worker_;  // last: starts once the members above exist
+};
+
+}  // namespace talvori

@@ -1,0 +1,287 @@
+#include "station.hpp"
+
+#include <fmt/format.h>
+
+#include <utility>
+
+#include "catalogue.hpp"
+#include "forward_settings.hpp"
+#include "json_lines_sink.hpp"
+#include "log_file_sink.hpp"
+#include "outbox_feed.hpp"
+#include "pg_forwarder.hpp"
+#include "sids_dry_run.hpp"
+#include "sids_sender.hpp"
+#include "station_archive.hpp"
+#include "terminal_sink.hpp"
+
+namespace talvori {
+namespace {
+
+std::unique_ptr<FrameSink> output_sink(FrameOutput output) {
+    switch (output) {
+        case FrameOutput::report:
+            return std::make_unique<TerminalSink>();
+        case FrameOutput::json_lines:
+            return std::make_unique<JsonLinesSink>();
+        case FrameOutput::none:
+            break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string sids_counts_line(std::string_view lang, const OutboxCounts& c) {
+    return fmt::format(fmt::runtime(t(lang, "sids_counts")), fmt::arg("sent", c.sent),
+                       fmt::arg("pending", c.pending), fmt::arg("failed", c.failed));
+}
+
+StationPlan window_plan(const Settings& settings) {
+    StationPlan plan;
+    if (config_truth(settings.archive_enabled)) plan.archive = archive_file(settings);
+    plan.station_name = station_of(settings);
+    plan.log_file = true;
+    if (config_truth(settings.sids_enabled)) {
+        plan.sids = SidsPlan{.config = sids_config_of(settings),
+                             .policy = {.all_frames = config_truth(settings.sids_all_frames)}};
+    }
+    if (config_truth(settings.network_sync_enabled) &&
+        !config_text(settings.network_archive_url).empty())
+        plan.pg_url = config_text(settings.network_archive_url);
+    return plan;
+}
+
+Station::Station(StationPlan plan, StationHooks hooks, std::vector<FrameSink*> views)
+    : plan_(std::move(plan)),
+      hooks_(std::move(hooks)),
+      pipeline_([this](const std::string& line) {
+          if (hooks_.sink_failed)
+              hooks_.sink_failed(line);
+          else
+              report(line);
+      }),
+      output_(output_sink(plan_.output)),
+      archive_(std::make_unique<StationArchive>(
+          hooks_.lang, [this](const std::string& line) { report(line); }, hooks_.archive_trouble)),
+      dry_run_(std::make_unique<SidsDryRun>()) {
+    for (FrameSink* view : views) pipeline_.add_sink(*view);
+    if (output_) pipeline_.add_sink(*output_);
+    if (plan_.log_file) {
+        log_file_ = std::make_unique<LogFileSink>(hooks_.log_path, hooks_.lang);
+        pipeline_.add_sink(*log_file_);
+    }
+    pipeline_.add_sink(*archive_);
+    pipeline_.add_sink(*dry_run_);
+    open_archive();
+    start_forwarding();
+}
+
+Station::~Station() {
+    stop();
+}
+
+void Station::apply(StationPlan plan) {
+    const bool reopen = plan.archive != plan_.archive || plan.station_name != plan_.station_name;
+    stop_forwarding();
+    plan_.archive = std::move(plan.archive);
+    plan_.station_name = std::move(plan.station_name);
+    plan_.sids = std::move(plan.sids);
+    plan_.pg_url = std::move(plan.pg_url);
+    plan_.pg_live = plan.pg_live;
+    if (reopen) open_archive();
+    start_forwarding();
+}
+
+void Station::open_archive() {
+    if (!plan_.archive) return archive_->close();
+    archive_->open(*plan_.archive, plan_.station_name);
+    // What each batch newly stores is queued for the destinations running then.
+    if (ArchiveSink* archive = archive_->sink()) {
+        archive->add_committed_handler([this](std::span<const StoredReception> stored) {
+            if (sids_feed_) sids_feed_->queue(stored);
+            if (pg_feed_) pg_feed_->queue(stored);
+        });
+    }
+}
+
+PgConfig Station::pg_config() const {
+    return {.url = *plan_.pg_url, .archive_path = *plan_.archive};
+}
+
+void Station::start_forwarding() {
+    sids_refusal_.reset();
+    dry_run_->set(std::nullopt, {});
+    const bool dry_run = plan_.sids && plan_.sids->dry_run;
+    // The dry run needs no archive; sending goes through the archive's outbox.
+    if (!dry_run && !archive_->sink()) return;  // the archive told why it is not open
+    if (plan_.sids) {
+        sids_refusal_ = sids_refusal(plan_.sids->config);
+        if (sids_refusal_) report(refusal_line());
+    }
+    if (dry_run) {
+        if (!sids_refusal_) dry_run_->set(plan_.sids->config, plan_.sids->policy);
+        if (!archive_->sink()) return;
+    }
+    try {
+        if (plan_.sids && !dry_run && !sids_refusal_) {
+            sids_ = std::make_unique<SidsForwarder>(*plan_.archive);
+            sids_->start(plan_.sids->config);
+            sids_feed_ = std::make_unique<OutboxFeed>(
+                *plan_.archive, std::string(SIDS_DESTINATION),
+                [policy = plan_.sids->policy](const StoredReception& r) {
+                    return sids_admits(r, policy);
+                },
+                [sids = sids_.get()] { sids->wake(); });
+        }
+        if (plan_.pg_url) {
+            if (plan_.pg_live) {
+                pg_ = std::make_unique<PgForwarder>(pg_config());
+                pg_->start();
+            }
+            pg_feed_ = std::make_unique<OutboxFeed>(
+                *plan_.archive, PG_DESTINATION, [](const StoredReception&) { return true; },
+                [pg = pg_.get()] {
+                    if (pg) pg->wake();
+                });
+        }
+    } catch (const std::exception& e) {
+        report(archive_status_line(e, status_lang()));
+    }
+}
+
+void Station::stop_forwarding() {
+    range_queue_ = {};
+    // What the last batch stored is queued before the destinations go.
+    archive_->flush();
+    sids_feed_.reset();
+    sids_.reset();
+    pg_feed_.reset();
+    pg_.reset();
+}
+
+std::string Station::status_lang() const {
+    return hooks_.status_lang ? hooks_.status_lang() : hooks_.lang();
+}
+
+std::string Station::refusal_line() const {
+    return std::string(t(status_lang(), *sids_refusal_ == SidsRefusal::no_norad_id
+                                            ? "sids_no_norad"
+                                            : "sids_no_url"));
+}
+
+void Station::report(const std::string& line) const {
+    if (hooks_.status) hooks_.status(line);
+}
+
+void Station::connect(FeedSettings settings) {
+    feed_.start(std::move(settings));
+}
+
+void Station::disconnect() {
+    feed_.stop();
+}
+
+void Station::pump(const std::function<void(const ReceiverEvent&)>& handle) {
+    // Only what is queued now: a peer faster than the front-end must not keep it in one run.
+    for (std::size_t queued = feed_.pending(); queued > 0; --queued) {
+        const std::optional<ReceiverEvent> event = feed_.try_take();
+        if (!event) break;
+        if (const auto* frame = std::get_if<FrameEvent>(&*event)) push(frame->frame);
+        handle(*event);
+    }
+}
+
+void Station::pump_within(std::chrono::milliseconds timeout,
+                          const std::function<void(const ReceiverEvent&)>& handle) {
+    const std::optional<ReceiverEvent> event = feed_.take_within(timeout);
+    if (!event) return end_batch();
+    if (const auto* frame = std::get_if<FrameEvent>(&*event)) push(frame->frame);
+    handle(*event);
+}
+
+void Station::push(const DecodedFrame& frame) {
+    pipeline_.push(frame);
+}
+
+void Station::end_batch() {
+    archive_->flush();
+}
+
+bool Station::archive_open() const {
+    return archive_->sink() != nullptr;
+}
+
+StationStatus Station::status() const {
+    StationStatus status;
+    if (sids_) status.sids = sids_->status();
+    if (pg_) status.pg = pg_->state();
+    return status;
+}
+
+void Station::forward_range(std::int64_t from_ms, std::int64_t to_ms,
+                            std::function<void(std::string line)> told) {
+    if (sids_refusal_) return told(refusal_line());
+    if (!sids_ || !plan_.archive) return told(std::string(t(status_lang(), "history_forward_off")));
+    const SidsQueuePolicy policy{.all_frames = plan_.sids->policy.all_frames, .recordings = true};
+    range_queue_ = std::jthread([from_ms, to_ms, policy, told = std::move(told),
+                                 archive = *plan_.archive, sids = sids_.get(),
+                                 lang = status_lang()] {
+        std::string line;
+        try {
+            // A connection of this thread's own; the station's feed stays on its thread.
+            OutboxFeed feed(archive, std::string(SIDS_DESTINATION), nullptr, nullptr);
+            const std::size_t queued = feed.queue_range(
+                from_ms, to_ms, [&](const StoredReception& r) { return sids_admits(r, policy); });
+            if (queued != 0) sids->wake();
+            line = fmt::format(fmt::runtime(t(lang, "history_forward_queued")),
+                               fmt::arg("count", queued));
+        } catch (const std::exception& e) {
+            line = archive_status_line(e, lang);
+        }
+        told(std::move(line));
+    });
+}
+
+int Station::finish_sids(std::chrono::milliseconds timeout) {
+    if (!sids_) return 0;  // a dry run sends nothing
+    archive_->flush();
+    sids_->wake();
+    const bool settled = sids_->wait_settled(timeout);
+    const SidsStatus status = sids_->status();
+    sids_->stop();
+    const std::string lang = status_lang();
+    if (!settled) {
+        report(fmt::format(fmt::runtime(t(lang, "sids_timed_out")),
+                           fmt::arg("seconds", std::chrono::duration<double>(timeout).count())));
+    }
+    report(sids_counts_line(lang, status.counts));
+    if (!status.last_error.empty()) {
+        report(fmt::format(fmt::runtime(t(lang, "sids_last_error")),
+                           fmt::arg("error", status.last_error)));
+    }
+    return settled && status.counts.failed == 0 && status.counts.pending == 0 ? 0 : 1;
+}
+
+int Station::drain_pg() {
+    if (!pg_feed_) return 1;  // the archive or its outbox could not be used: it told why
+    archive_->flush();
+    const std::string lang = status_lang();
+    try {
+        const std::int64_t sent = drain_pg_outbox(pg_config());
+        report(fmt::format(fmt::runtime(t(lang, "network_synced")), fmt::arg("sent", sent)));
+        return 0;
+    } catch (const std::exception& e) {
+        report(
+            fmt::format(fmt::runtime(t(lang, "network_sync_failed")), fmt::arg("error", e.what())));
+        return 1;
+    }
+}
+
+void Station::stop() {
+    feed_.stop();
+    stop_forwarding();
+    archive_->flush();
+}
+
+}  // namespace talvori

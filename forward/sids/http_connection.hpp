@@ -1,0 +1,47 @@
+#pragma once
+// One HTTP connection kept alive between requests (libcurl's multi interface), with time-outs
+// always set, certificate checks on, and a stop that ends a running request at once from any
+// thread: the wait for the network is a curl_multi_poll that curl_multi_wakeup interrupts.
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace talvori {
+
+struct HttpTimeouts {
+    std::chrono::milliseconds connect{10000};
+    std::chrono::milliseconds total{30000};
+};
+
+struct HttpResponse {
+    long status = 0;  // the HTTP status; 0 when no answer came
+    std::string body;
+    std::string error;  // why no answer came (refused, timed out, ...), when status is 0
+    std::optional<std::chrono::seconds> retry_after;  // "Retry-After", in seconds or a date
+    bool stopped = false;                             // the request was ended by stop()
+};
+
+class HttpConnection {
+  public:
+    HttpConnection(HttpTimeouts timeouts, const std::string& user_agent);
+    ~HttpConnection();
+    HttpConnection(const HttpConnection&) = delete;
+    HttpConnection& operator=(const HttpConnection&) = delete;
+
+    // POSTs body as application/x-www-form-urlencoded. Never throws for the network: every
+    // failure is in the response. After stop(), returns at once as stopped.
+    HttpResponse post_form(const std::string& url, std::string_view body);
+
+    // From any thread: ends the running request within milliseconds, and every later one.
+    void stop();
+
+  private:
+    void* easy_;               // CURL*
+    void* multi_;              // CURLM*
+    void* headers_ = nullptr;  // curl_slist*
+    std::atomic<bool> stop_{false};
+};
+
+}  // namespace talvori
