@@ -95,6 +95,25 @@ SettingsPage::SettingsPage(Language& language, Settings settings, std::filesyste
     log_row->addWidget(entry_log_file, 1);
     log_row->addWidget(btn_browse_log);
 
+    QVBoxLayout* archive = make_settings_card("card_archive", lbl_set_archive_card, cards, inner);
+    lbl_set_archive_card->setObjectName("lbl_set_archive_card");
+    archive_switch = new SwitchButton(inner);
+    archive_switch->setObjectName("archive_switch");
+    archive_switch->setFont(ui_font(12));
+    archive_switch->setChecked(config_truth(settings_.archive_enabled));
+    archive->addWidget(archive_switch);
+    QHBoxLayout* archive_row = make_settings_row(archive);
+    archive_row->setSpacing(10);
+    entry_archive_path = make_settings_entry(
+        "entry_archive_path", QString::fromStdString(config_text(settings_.archive_path)), inner);
+    btn_browse_archive = make_button(
+        "btn_browse_archive", {.colour = "#475569", .hover = "#334155", .min_width = 90}, inner);
+    archive_row->addWidget(entry_archive_path, 1);
+    archive_row->addWidget(btn_browse_archive);
+    lbl_set_archive_desc = make_label("lbl_set_archive_desc", 11, false, "#94A3B8", inner);
+    lbl_set_archive_desc->setWordWrap(true);
+    archive->addWidget(lbl_set_archive_desc);
+
     forward = std::make_unique<ForwardCards>(language_, settings_, cards, inner);
 
     btn_save_settings = new QPushButton(inner);
@@ -111,6 +130,7 @@ SettingsPage::SettingsPage(Language& language, Settings settings, std::filesyste
 
     connect(opt_language, &QComboBox::textActivated, this, &SettingsPage::_on_language_change);
     connect(btn_browse_log, &QPushButton::clicked, this, &SettingsPage::_browse_log_file);
+    connect(btn_browse_archive, &QPushButton::clicked, this, &SettingsPage::_browse_archive_file);
     connect(btn_save_settings, &QPushButton::clicked, this, &SettingsPage::_on_manual_save_config);
 }
 
@@ -125,6 +145,10 @@ void SettingsPage::relabel() {
     set_caption(auto_reconnect_switch, t("settings_reconnect_switch"));
     lbl_set_log_card->setText(t("settings_log_card"));
     set_caption(btn_browse_log, t("settings_browse_btn"));
+    lbl_set_archive_card->setText(t("settings_archive_card"));
+    set_caption(archive_switch, t("settings_archive_switch"));
+    set_caption(btn_browse_archive, t("settings_browse_btn"));
+    lbl_set_archive_desc->setText(t("settings_archive_desc"));
     set_caption(btn_save_settings, t("settings_save_btn"));
     forward->relabel();
     // Only a person's choice fires textActivated, so this does not come back as a change.
@@ -147,6 +171,10 @@ bool SettingsPage::_save_config_quiet() {
     settings_.auto_reconnect = link.auto_reconnect;
     settings_.auto_save = log_page_.auto_save_on();
     settings_.log_file_path = auto_log_path().toStdString();
+    settings_.archive_enabled = archive_switch->isChecked();
+    // A blank entry keeps the archive the settings named.
+    if (const QString archive = entry_archive_path->text().trimmed(); !archive.isEmpty())
+        settings_.archive_path = archive.toStdString();
     forward->gather(settings_);
     if (!save_app_config(settings_, config_path_)) return false;
     emit saved();
@@ -168,6 +196,17 @@ void SettingsPage::_browse_log_file() {
                QStringLiteral("talvori1_telemetry.log")});
     if (path.isEmpty()) return;
     entry_log_file->setText(path);
+    _save_config_quiet();
+}
+
+void SettingsPage::_browse_archive_file() {
+    const QString path =
+        dialogs_.ask_save_path(this, {t("settings_archive_choose"),
+                                      {QStringLiteral("SQLite (*.sqlite *.db)")},
+                                      QStringLiteral("sqlite"),
+                                      QString::fromStdString(std::string(DEFAULT_ARCHIVE_FILE))});
+    if (path.isEmpty()) return;
+    entry_archive_path->setText(path);
     _save_config_quiet();
 }
 

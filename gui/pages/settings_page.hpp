@@ -1,7 +1,8 @@
 #pragma once
-// The settings page: language, the AGWPE server's address, automatic reconnection and the
-// automatic log file's path. It owns the settings and saves them; its entries are also the live
-// values that the connection and the frame intake read, saved or not.
+// The settings page: language, the AGWPE server's address, automatic reconnection, the
+// automatic log file's path, the telemetry archive and the forwarding cards. It owns the settings
+// and saves them; its entries are also the live values that the connection and the frame intake
+// read, saved or not.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -50,6 +51,8 @@ class SettingsPage final : public Page {
     bool _save_config_quiet();
     void _on_manual_save_config();
     void _browse_log_file();
+    // Another archive file: saved at once, and the station stores into it from then on.
+    void _browse_archive_file();
     // The automatic log file: the entry's path, or the path that the settings held at start
     // while it is blank.
     QString auto_log_path() const;
@@ -71,6 +74,11 @@ class SettingsPage final : public Page {
     QLabel* lbl_set_log_card;
     QLineEdit* entry_log_file;
     QPushButton* btn_browse_log;
+    QLabel* lbl_set_archive_card;
+    SwitchButton* archive_switch;
+    QLineEdit* entry_archive_path;
+    QPushButton* btn_browse_archive;
+    QLabel* lbl_set_archive_desc;
     QPushButton* btn_save_settings;
     // The SatNOGS DB and network archive cards.
     std::unique_ptr<ForwardCards> forward;

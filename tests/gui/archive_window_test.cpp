@@ -1,7 +1,10 @@
 // The window's telemetry archive: frames taken in are committed when their burst ends; an
 // archive that cannot be used is told once and shown in the header, and frames go on.
+#include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include "archive_reader.hpp"
 #include "frames.hpp"
@@ -50,6 +53,28 @@ TEST_F(ArchiveWindowTest, AnArchiveThatCannotBeOpenedIsToldOnceAndFramesStillSho
     EXPECT_EQ(w.received_frames_count, 1);
     EXPECT_TRUE(log_text().contains(QStringLiteral("QT7KNX"))) << log_text().toStdString();
     EXPECT_EQ(log_text().count(line), 1);
+}
+
+TEST_F(ArchiveWindowTest, SavedSettingsMoveTheStationToAnotherArchiveAtOnce) {
+    const QString first = dir.filePath("first.sqlite");
+    const QString second = dir.filePath("second.sqlite");
+    open_on_archive(first);
+    TalvoriApp& w = *window;
+    w._handle_new_frame(beacon_frame({.beacon_id = 1, .bootcount = 2, .uptime_sec = 10}));
+
+    find<QLineEdit>("entry_archive_path")->setText(second);
+    find<QPushButton>("btn_save_settings")->click();
+    w._handle_new_frame(beacon_frame({.beacon_id = 2, .bootcount = 2, .uptime_sec = 40}));
+    EXPECT_EQ(ArchiveReader(first.toStdString()).beacon_count(), 1);
+    EXPECT_EQ(ArchiveReader(second.toStdString()).beacon_count(), 1);
+    EXPECT_EQ(config_text(saved_settings().archive_path), second.toStdString());
+
+    // Switched off, nothing more is stored anywhere.
+    find<QAbstractButton>("archive_switch")->click();
+    find<QPushButton>("btn_save_settings")->click();
+    w._handle_new_frame(beacon_frame({.beacon_id = 3, .bootcount = 2, .uptime_sec = 70}));
+    EXPECT_EQ(ArchiveReader(second.toStdString()).beacon_count(), 1);
+    EXPECT_FALSE(config_truth(saved_settings().archive_enabled));
 }
 
 TEST_F(ArchiveWindowTest, TheArchiveSwitchedOffIsNeitherOpenedNorMissed) {
