@@ -102,7 +102,8 @@ const std::map<std::string_view, TextTable> TRANSLATIONS = {
          {"settings_archive_card", "🗄️ Telemetry Archive"},
          {"settings_archive_switch", "Store every frame in the archive (SQLite)"},
          {"settings_archive_desc",
-          "A relative path lies beside the automatic log. Saving switches to the new file at once."},
+          "A relative path lies in the program's data directory. Saving switches to the new file at "
+          "once."},
          {"settings_archive_choose", "Choose the telemetry archive"},
          {"settings_save_btn", "💾 Save Settings"},
          {"confirm_reset_title", "Reset Confirmation"},
@@ -236,7 +237,8 @@ const std::map<std::string_view, TextTable> TRANSLATIONS = {
          {"settings_archive_card", "🗄️ Arquivo de Telemetria"},
          {"settings_archive_switch", "Guardar cada frame no arquivo (SQLite)"},
          {"settings_archive_desc",
-          "Um caminho relativo fica ao lado do log automático. Salvar passa ao novo arquivo na hora."},
+          "Um caminho relativo fica no diretório de dados do programa. Salvar passa ao novo arquivo "
+          "na hora."},
          {"settings_archive_choose", "Escolha o arquivo de telemetria"},
          {"settings_save_btn", "💾 Salvar Configurações"},
          {"confirm_reset_title", "Confirmação de Limpeza"},
