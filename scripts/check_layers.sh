@@ -3,23 +3,25 @@
 # a Qt header. Dependencies point one way:
 #   gui (window, pages) -> plot -> widgets;  gui -> app -> forward -> archive -> decoder;
 #   forward -> link (its stop signal);
-#   app -> link -> decoder;  main/ knows app and, in the window module only, gui.
+#   app -> link -> decoder;  main/ knows app and, in the window module only, gui;
+#   orbit stands alone (app may use it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 declare -A allowed=(
   [decoder]="decoder"
+  [orbit]="orbit"
   [link]="link decoder"
   [archive]="archive decoder"
   [forward]="forward archive link decoder"
-  [app]="app forward archive link decoder"
+  [app]="app forward archive link decoder orbit"
   [gui/widgets]="gui/widgets"
-  [gui/plot]="gui/plot gui/widgets app forward archive link decoder"
-  [gui/window]="gui/window gui/pages gui/plot gui/widgets app forward archive link decoder"
-  [gui/pages]="gui/window gui/pages gui/plot gui/widgets app forward archive link decoder"
-  [main]="main gui/window gui/pages gui/plot gui/widgets app forward archive link decoder"
+  [gui/plot]="gui/plot gui/widgets app forward archive link decoder orbit"
+  [gui/window]="gui/window gui/pages gui/plot gui/widgets app forward archive link decoder orbit"
+  [gui/pages]="gui/window gui/pages gui/plot gui/widgets app forward archive link decoder orbit"
+  [main]="main gui/window gui/pages gui/plot gui/widgets app forward archive link decoder orbit"
 )
-qt_free="decoder link archive forward app"
+qt_free="decoder orbit link archive forward app"
 
 # Every header of a layer, by its name (names are unique across the tree).
 declare -A layer_of
