@@ -113,9 +113,14 @@ EpochTime tle_epoch(const TleLine& line) {
     const std::chrono::year y{year};
     if (day_of_year < 1 || day_of_year >= (y.is_leap() ? 367 : 366))
         line.fail("epoch day", fmt::format("{} is not a day of {}", day_of_year, year));
-    const double whole_days = std::floor(day_of_year);
-    const auto fraction = nanoseconds(std::llround((day_of_year - whole_days) * 86'400e9));
-    return EpochTime(sys_days(y / January / 1)) + days(int(whole_days) - 1) + fraction;
+    // The fraction read on its own: within the whole number it would lose nanoseconds.
+    const auto day_text = trim_blanks(line.columns(21, 32));
+    const auto point = day_text.find('.');
+    const double fraction = point == std::string_view::npos
+                                ? 0.0
+                                : *parse_number(fmt::format("0{}", day_text.substr(point)));
+    return EpochTime(sys_days(y / January / 1)) + days(int(day_of_year) - 1) +
+           nanoseconds(std::llround(fraction * 86'400e9));
 }
 
 }  // namespace
