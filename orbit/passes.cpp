@@ -10,6 +10,7 @@ namespace talvori::orbit {
 
 namespace {
 
+using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
 constexpr double DEG2RAD = std::numbers::pi / 180.0;
@@ -200,6 +201,17 @@ PassSearch find_passes(const Sgp4& satellite, const Station& station, UtcTime fr
     } catch (const OrbitFailed& failure) {
         result.error = failure.error;
         result.error_time = failure.t;
+        // Narrowed to the first failing millisecond after the last good sample.
+        for (UtcTime good = last_good ? last_good->t : failure.t; result.error_time - good > 1ms;) {
+            const UtcTime mid = good + (result.error_time - good) / 2;
+            const Propagation p = satellite.propagate(mid);
+            if (p.ok()) {
+                good = mid;
+            } else {
+                result.error_time = mid;
+                result.error = p.error;
+            }
+        }
         if (rise) close_pass(*last_good, false, false);
     }
     return result;

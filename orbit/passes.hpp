@@ -18,9 +18,9 @@
 //   satellite in view is therefore one pass over the whole window, neither end seen;
 // - never above the minimum (a geostationary satellite below the horizon, an orbit that never
 //   reaches the station's latitude): no passes;
-// - the orbit fails (decays, or its elements go out of range): the search stops at the failing
-//   instant with SGP4's error code; the passes before it stand, and a pass under way ends at the
-//   last good instant with set_seen false.
+// - the orbit fails (decays, or its elements go out of range): the search stops with SGP4's error
+//   code at the first failing instant after the last good sample, to the millisecond; the passes
+//   before it stand, and a pass under way ends at the last good instant with set_seen false.
 #include <chrono>
 #include <vector>
 
