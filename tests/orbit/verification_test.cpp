@@ -165,5 +165,37 @@ TEST(Verification, EveryLineOfTheReferenceOutput) {
     }
 }
 
+// The two operation modes part where the AFSPC code wraps the node of a low inclination
+// (23599: 6.9 degrees, eccentric, deep space). Positions from python-sgp4 in each mode.
+TEST(Verification, OperationModes) {
+    const Elements e =
+        parse_tle("1 23599U 95029B   06171.76535463  .00085586  12891-6  12956-2 0  2905",
+                  "2 23599   6.9327   0.2849 5782022 274.4436  25.2425  4.47796565123555");
+    const Sgp4 afspc(e, OperationMode::afspc), improved(e, OperationMode::improved);
+    struct Case {
+        double tsince;
+        Vec3 afspc_km, improved_km;
+    };
+    const Case cases[] = {
+        {0.0,
+         {9892.637943407, 35.761449691, -1.082288376},
+         {9892.637943407, 35.761449691, -1.082288376}},
+        {1440.0,
+         {-4850.703027344, 23699.330188065, 2874.433157314},
+         {-4851.706998809, 23699.127855881, 2874.407019507}},
+        {4320.0,
+         {-3843.777531906, 24029.992333071, 2897.506639327},
+         {-3844.948586709, 24029.808490201, 2897.477677264}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(norm(afspc.propagate_minutes(c.tsince).teme.position_km - c.afspc_km), 0.0,
+                    1e-6)
+            << c.tsince;
+        EXPECT_NEAR(norm(improved.propagate_minutes(c.tsince).teme.position_km - c.improved_km),
+                    0.0, 1e-6)
+            << c.tsince;
+    }
+}
+
 }  // namespace
 }  // namespace talvori::orbit
