@@ -45,6 +45,12 @@ double gstime(double jdut1) {
     return temp;
 }
 
+// fmod(angle, 2 pi), which returns an angle within one turn unchanged: skipping the call then
+// gives the same bits sooner.
+double wrap(double angle) {
+    return std::fabs(angle) < TWOPI ? angle : std::fmod(angle, TWOPI);
+}
+
 struct Initl {
     double ainv, ao, con42, cosio, cosio2, eccsq, omeosq, posq, rp, rteosq, sinio;
 };
@@ -320,10 +326,10 @@ Propagation Sgp4::propagate_minutes(double t) const {
     mm = mm + r.no_unkozai * templ;
     double xlm = mm + argpm + nodem;
 
-    nodem = std::fmod(nodem, TWOPI);
-    argpm = std::fmod(argpm, TWOPI);
-    xlm = std::fmod(xlm, TWOPI);
-    mm = std::fmod(xlm - argpm - nodem, TWOPI);
+    nodem = wrap(nodem);
+    argpm = wrap(argpm);
+    xlm = wrap(xlm);
+    mm = wrap(xlm - argpm - nodem);
 
     // Lunar-solar periodics.
     double ep = em, xincp = inclm, argpp = argpm, nodep = nodem, mp = mm;
@@ -352,7 +358,7 @@ Propagation Sgp4::propagate_minutes(double t) const {
     const double xl = mp + argpp + nodep + temp * xlcof * axnl;
 
     // Kepler's equation.
-    const double u = std::fmod(xl - nodep, TWOPI);
+    const double u = wrap(xl - nodep);
     double eo1 = u;
     double tem5 = 9999.9;
     double sineo1 = 0.0, coseo1 = 0.0;
