@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "frames.hpp"
-#include "passes.hpp"
+#include "pass_search.hpp"
 #include "sgp4.hpp"
 #include "tle.hpp"
 

@@ -103,7 +103,7 @@ class Sky:
 
 
 def find_passes(sky, start_ms, stop_ms):
-    """orbit/passes.cpp's search with a minimum elevation of 0: (aos, tca, los) in Unix ms."""
+    """orbit/pass_search.cpp's search with a minimum elevation of 0: (aos, tca, los) in Unix ms."""
     up_step = min(max(round(2.0 * math.pi / sky.sat.no_kozai * 60000.0 / 300.0), 1000), 300000)
 
     def crossing(a, b, ea):

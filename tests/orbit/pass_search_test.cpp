@@ -1,6 +1,6 @@
 // The pass search against a scan of every second, from stations on the equator, near a pole and
 // on the date line; passes across midnight, of a geostationary satellite, of a decaying one.
-#include "passes.hpp"
+#include "pass_search.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "passes.hpp"
+#include "pass_search.hpp"
 
 #include <algorithm>
 #include <cmath>
