@@ -216,6 +216,9 @@ Sgp4::Sgp4(const Elements& elements, OperationMode mode) : elements_(elements), 
         xhdot1 +
         (0.5 * temp2 * (4.0 - 19.0 * in.cosio2) + 2.0 * temp3 * (3.0 - 7.0 * in.cosio2)) * in.cosio;
     const double xpidot = r.argpdot + r.nodedot;
+    r.aonv = std::pow(g.xke / r.no_unkozai, X2O3);
+    r.sinio = in.sinio;
+    r.cosio = in.cosio;
     r.omgcof = r.bstar * cc3 * std::cos(r.argpo);
     r.xmcof = 0.0;
     if (r.ecco > 1.0e-4) r.xmcof = -X2O3 * coef * r.bstar / eeta;
@@ -313,7 +316,7 @@ Propagation Sgp4::propagate_minutes(double t) const {
         out.error = Sgp4Error::mean_motion;
         return out;
     }
-    const double am = std::pow(g.xke / nm, X2O3) * tempa * tempa;
+    const double am = (r.deep_space ? std::pow(g.xke / nm, X2O3) : r.aonv) * tempa * tempa;
     nm = g.xke / std::pow(am, 1.5);
     em = em - tempe;
 
@@ -333,7 +336,7 @@ Propagation Sgp4::propagate_minutes(double t) const {
 
     // Lunar-solar periodics.
     double ep = em, xincp = inclm, argpp = argpm, nodep = nodem, mp = mm;
-    double sinip = std::sin(inclm), cosip = std::cos(inclm);
+    double sinip = r.sinio, cosip = r.cosio;
     double aycof = r.aycof, xlcof = r.xlcof, con41 = r.con41, x1mth2 = r.x1mth2, x7thm1 = r.x7thm1;
     if (r.deep_space) {
         dpper(r.ds, t, false, r.afspc, ep, xincp, nodep, argpp, mp);

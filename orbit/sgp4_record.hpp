@@ -37,6 +37,8 @@ struct Record {
            eta = 0, argpdot = 0, omgcof = 0, sinmao = 0, t2cof = 0, t3cof = 0, t4cof = 0, t5cof = 0,
            x1mth2 = 0, x7thm1 = 0, mdot = 0, nodedot = 0, xlcof = 0, xmcof = 0, nodecf = 0;
     double gsto = 0;  // Greenwich sidereal angle at epoch, rad
+    // Near earth the mean motion and inclination stay as at epoch, and with them these terms.
+    double aonv = 0, sinio = 0, cosio = 0;
     DeepSpace ds;
 };
 
