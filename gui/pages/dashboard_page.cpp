@@ -8,6 +8,7 @@
 
 #include "dashboard_texts.hpp"
 #include "padded.hpp"
+#include "palette.hpp"
 #include "scroll_page.hpp"
 #include "style.hpp"
 #include "telemetry_plot_view.hpp"
@@ -17,11 +18,12 @@
 namespace talvori {
 namespace {
 
-constexpr const char* EMPTY_COLOUR = "#94A3B8";
-constexpr const char* FILLED_COLOUR = "#38BDF8";
+constexpr const char* EMPTY_COLOUR = colour::SLATE_400;
+constexpr const char* FILLED_COLOUR = colour::SKY_400;
 constexpr int PLOT_HEIGHT = 230;
 
-const CardLook DASHBOARD_CARD{"#1E293B", QMargins(4, 3, 4, 3), QMargins(10, 6, 10, 6), 17, 1, 1};
+const CardLook DASHBOARD_CARD{
+    colour::SLATE_800, QMargins(4, 3, 4, 3), QMargins(10, 6, 10, 6), 17, 1, 1};
 
 }  // namespace
 
@@ -64,7 +66,8 @@ QWidget* DashboardPage::build_cards() {
     const auto [row, grid] = make_card_row("dash_card_row", this);
     make_card(grid, 0, "card_bat", t("card_bat_title"), "-- V", t("card_bat_sub"))
         .assign_to(lbl_card_bat_title, card_bat_val, card_bat_sub);
-    make_card(grid, 1, "card_mode", t("card_mode_title"), "--", t("card_mode_sub"), "#FBBF24")
+    make_card(grid, 1, "card_mode", t("card_mode_title"), "--", t("card_mode_sub"),
+              colour::AMBER_400)
         .assign_to(lbl_card_mode_title, card_mode_val, card_mode_sub);
     make_card(grid, 2, "card_uptime", t("card_uptime_title"), "-- h", t("card_uptime_sub"))
         .assign_to(lbl_card_uptime_title, card_uptime_val, card_uptime_sub);
@@ -76,12 +79,12 @@ QWidget* DashboardPage::build_cards() {
 QWidget* DashboardPage::build_framing_box() {
     auto* box = new QFrame(this);
     box->setObjectName("framing_box");
-    set_style(box, "background: #1E293B; border: 1px solid #334155; border-radius: 8px;");
+    set_style(box, "background: @SLATE_800; border: 1px solid @SLATE_700; border-radius: 8px;");
     lbl_framing_status = new QLabel(t("framing_status_default"), box);
     lbl_framing_status->setObjectName("lbl_framing_status");
     lbl_framing_status->setFont(ui_font(11));
     lbl_framing_status->setWordWrap(true);
-    set_style(lbl_framing_status, "color: #94A3B8; background: transparent; border: none;");
+    set_style(lbl_framing_status, "color: @SLATE_400; background: transparent; border: none;");
     auto* inside = padded(lbl_framing_status, 12, 6, 12, 6);
     box->setLayout(inside);
     return box;

@@ -3,6 +3,7 @@
 // framing line.
 #include "frame_decoder.hpp"
 #include "page.hpp"
+#include "palette.hpp"
 
 class QGridLayout;
 class QLabel;
@@ -34,7 +35,7 @@ class DashboardPage final : public Page {
     // One card in grid row 0 at column; returns its title, value and sub-line labels.
     CardLabels make_card(QGridLayout* grid, int column, const char* name, const QString& title,
                          const QString& value, const QString& sub = {},
-                         const char* value_colour = "#38BDF8");
+                         const char* value_colour = colour::SKY_400);
 
     QScrollArea* dash_scroll;
     QLabel* reception_bar;

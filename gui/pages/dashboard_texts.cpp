@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "pick.hpp"
+#include "catalogue.hpp"
 
 namespace talvori {
 namespace {
@@ -23,15 +23,15 @@ CardTexts uptime_card(const BeaconTelemetry& t, std::string_view lang) {
     const double hours = t.uptime_hrs;
     std::string value = hours >= HOURS_PER_DAY
                             ? fmt::format("{:.1f} h ({:.1f} {})", hours, hours / HOURS_PER_DAY,
-                                          pick(lang, "days", "dias"))
+                                          talvori::t(lang, "dash_days"))
                             : fmt::format("{:.2f} h", hours);
     return {std::move(value),
-            fmt::format("{} {}", group_thousands(t.uptime_sec), pick(lang, "seconds", "segundos"))};
+            fmt::format("{} {}", group_thousands(t.uptime_sec), talvori::t(lang, "dash_seconds"))};
 }
 
 CardTexts status_card(const BeaconTelemetry& t, std::string_view lang) {
     return {t.rssi_str, fmt::format("Reboots: {} | {}: {}", t.bootcount,
-                                    pick(lang, "Cmds", "Comandos"), t.cmd_heard)};
+                                    talvori::t(lang, "dash_cmds"), t.cmd_heard)};
 }
 
 std::string group_thousands(std::uint64_t value) {

@@ -28,7 +28,7 @@ SwitchButton* make_switch(const char* name, bool on, QWidget* parent) {
 
 QLabel* make_status(const char* name, QWidget* parent) {
     QLabel* label = make_settings_label(name, 11, parent);
-    set_style(label, "color: #94A3B8; background: transparent;");
+    set_style(label, "color: @SLATE_400; background: transparent;");
     label->setWordWrap(true);
     return label;
 }

@@ -21,6 +21,7 @@
 #include "flow_layout.hpp"
 #include "history_plot.hpp"
 #include "option_menu.hpp"
+#include "palette.hpp"
 #include "style.hpp"
 #include "user_file.hpp"
 
@@ -87,10 +88,10 @@ HistoryPage::HistoryPage(const Language& language, Dialogs& dialogs, const Setti
 
     auto* toolbar = new QFrame(this);
     toolbar->setObjectName("history_toolbar");
-    set_style(toolbar, "background: #1E293B; border: none; border-radius: 8px;");
+    set_style(toolbar, "background: @SLATE_800; border: none; border-radius: 8px;");
     auto* tools = new FlowLayout(toolbar, 5);
     tools->setContentsMargins(8, 5, 8, 5);
-    cmb_source = new OptionMenu("#0284C7", "#0369A1", toolbar);
+    cmb_source = new OptionMenu(colour::SKY_600, colour::SKY_700, toolbar);
     cmb_source->setObjectName("cmb_history_source");
     cmb_source->setMinimumWidth(150);
     cmb_range = new QComboBox(toolbar);
@@ -98,10 +99,13 @@ HistoryPage::HistoryPage(const Language& language, Dialogs& dialogs, const Setti
     cmb_range->setMinimumWidth(150);
     from_edit = make_time_edit("history_from", toolbar);
     to_edit = make_time_edit("history_to", toolbar);
-    btn_show = make_button("btn_history_show", "#1F6AA5", "#144870", toolbar);
-    btn_export_csv = make_button("btn_history_csv", "#059669", "#047857", toolbar);
-    btn_export_jsonl = make_button("btn_history_jsonl", "#059669", "#047857", toolbar);
-    btn_forward = make_button("btn_history_forward", "#7C3AED", "#6D28D9", toolbar);
+    btn_show = make_button("btn_history_show", colour::BLUE, colour::BLUE_HOVER, toolbar);
+    btn_export_csv =
+        make_button("btn_history_csv", colour::EMERALD_600, colour::EMERALD_700, toolbar);
+    btn_export_jsonl =
+        make_button("btn_history_jsonl", colour::EMERALD_600, colour::EMERALD_700, toolbar);
+    btn_forward =
+        make_button("btn_history_forward", colour::VIOLET_600, colour::VIOLET_700, toolbar);
     for (QWidget* w :
          std::initializer_list<QWidget*>{cmb_source, cmb_range, from_edit, to_edit, btn_show,
                                          btn_export_csv, btn_export_jsonl, btn_forward})
@@ -114,7 +118,7 @@ HistoryPage::HistoryPage(const Language& language, Dialogs& dialogs, const Setti
     // A long archive path wraps or is cut; it never widens the page.
     lbl_summary->setWordWrap(true);
     lbl_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    set_style(lbl_summary, "color: #94A3B8; background: transparent;");
+    set_style(lbl_summary, "color: @SLATE_400; background: transparent;");
     page->addWidget(lbl_summary);
 
     plot = new HistoryPlot(this);
@@ -128,12 +132,12 @@ HistoryPage::HistoryPage(const Language& language, Dialogs& dialogs, const Setti
     pass_table->verticalHeader()->setVisible(false);
     pass_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     pass_table->setFont(mono_font(11));
-    pass_table->setStyleSheet(
-        QStringLiteral("#pass_table { background: #080C14; color: #E2E8F0; border: 1px solid"
-                       " #1E293B; gridline-color: #1E293B; }"
-                       " QHeaderView::section { background: #1E293B; color: #94A3B8;"
+    pass_table->setStyleSheet(themed(
+        QStringLiteral("#pass_table { background: @NIGHT; color: @SLATE_200; border: 1px solid"
+                       " @SLATE_800; gridline-color: @SLATE_800; }"
+                       " QHeaderView::section { background: @SLATE_800; color: @SLATE_400;"
                        " border: none; padding: 3px 6px; }") +
-        scrollbar_style());
+        scrollbar_style()));
     pass_table->setMinimumHeight(90);
     page->addWidget(pass_table, 1);
 

@@ -24,6 +24,7 @@
 #include "injector_input.hpp"
 #include "injector_texts.hpp"
 #include "labels.hpp"
+#include "palette.hpp"
 #include "qt_text.hpp"
 #include "recording_batch.hpp"
 #include "recording_load.hpp"
@@ -53,11 +54,12 @@ QPlainTextEdit* make_box(const char* name, const char* background, const char* t
     auto* box = new QPlainTextEdit(parent);
     box->setObjectName(name);
     box->setFont(mono_font(11));
-    box->setStyleSheet(QStringLiteral("#%1 { background: %2; color: %3; border: 1px solid %4;"
-                                      " border-radius: 6px; selection-background-color: #1F6AA5;"
-                                      " }")
-                           .arg(name, background, text, border) +
-                       scrollbar_style());
+    box->setStyleSheet(
+        themed(QStringLiteral("#%1 { background: %2; color: %3; border: 1px solid %4;"
+                              " border-radius: 6px; selection-background-color: @BLUE;"
+                              " }")
+                   .arg(name, background, text, border) +
+               scrollbar_style()));
     return box;
 }
 
@@ -76,16 +78,17 @@ InjectorPage::InjectorPage(const Language& language, Dialogs& dialogs, FrameInta
     : Page("tab_inject", language, parent), dialogs_(dialogs), intake_(std::move(intake)) {
     auto* column = tight_layout<QVBoxLayout>(this);
 
-    lbl_inject_desc = make_label("lbl_inject_desc", 12, false, "#94A3B8", this);
+    lbl_inject_desc = make_label("lbl_inject_desc", 12, false, colour::SLATE_400, this);
     lbl_inject_desc->setWordWrap(true);
     add_with_margins(column, lbl_inject_desc, 10, 6, 2);
 
-    chk_propagate = new CheckBox(QColor("#0284C7"), QColor("#38BDF8"), this);
+    chk_propagate = new CheckBox(QColor(colour::SKY_600), QColor(colour::SKY_400), this);
     chk_propagate->setObjectName("chk_propagate");
     chk_propagate->setFont(ui_font(11, true));
     add_with_margins(column, chk_propagate, 10, 0, 4);
 
-    inject_entry = make_box("inject_entry", "#1E293B", TEXT_COLOUR, "#334155", this);
+    inject_entry =
+        make_box("inject_entry", colour::SLATE_800, colour::TEXT, colour::SLATE_700, this);
     inject_entry->setFixedHeight(115);
     inject_entry->setPlainText(qs(REAL_LEOP_FRAME));
     add_with_margins(column, inject_entry, 10, 4, 4);
@@ -93,11 +96,15 @@ InjectorPage::InjectorPage(const Language& language, Dialogs& dialogs, FrameInta
     QWidget* bar = make_transparent("inject_button_bar", this);
     auto* buttons = new FlowLayout(bar, 6);
     buttons->setContentsMargins(3, 0, 3, 0);
-    btn_decode = make_page_button("btn_decode", "#0284C7", "#0369A1", 160, true, bar);
-    btn_load_kss = make_page_button("btn_load_kss", "#059669", "#047857", 160, true, bar);
-    btn_qn5rva = make_page_button("btn_qn5rva", "#1E293B", "#334155", 0, false, bar);
-    btn_load_test = make_page_button("btn_load_test", "#1E293B", "#334155", 0, false, bar);
-    btn_clear_inject = make_page_button("btn_clear_inject", "#475569", "#64748B", 65, false, bar);
+    btn_decode = make_page_button("btn_decode", colour::SKY_600, colour::SKY_700, 160, true, bar);
+    btn_load_kss =
+        make_page_button("btn_load_kss", colour::EMERALD_600, colour::EMERALD_700, 160, true, bar);
+    btn_qn5rva =
+        make_page_button("btn_qn5rva", colour::SLATE_800, colour::SLATE_700, 0, false, bar);
+    btn_load_test =
+        make_page_button("btn_load_test", colour::SLATE_800, colour::SLATE_700, 0, false, bar);
+    btn_clear_inject =
+        make_page_button("btn_clear_inject", colour::SLATE_600, colour::SLATE_500, 65, false, bar);
     for (QPushButton* b : {btn_decode, btn_load_kss, btn_qn5rva, btn_load_test, btn_clear_inject})
         buttons->addWidget(b, {});
     add_with_margins(column, bar, 7, 4, 4);
@@ -111,21 +118,23 @@ InjectorPage::InjectorPage(const Language& language, Dialogs& dialogs, FrameInta
     inject_progress->setFont(ui_font(11, false));
     inject_progress->setFixedHeight(BUTTON_HEIGHT);
     inject_progress->setAlignment(Qt::AlignCenter);
-    inject_progress->setStyleSheet(QStringLiteral(
-        "#inject_progress { background: #1E293B; color: #E2E8F0; border: 1px solid #334155;"
-        " border-radius: 6px; } #inject_progress::chunk { background: #0369A1;"
-        " border-radius: 5px; }"));
+    inject_progress->setStyleSheet(themed(
+        QStringLiteral("#inject_progress { background: @SLATE_800; color: @SLATE_200; border: 1px "
+                       "solid @SLATE_700;"
+                       " border-radius: 6px; } #inject_progress::chunk { background: @SKY_700;"
+                       " border-radius: 5px; }")));
     btn_cancel_load =
-        make_page_button("btn_cancel_load", "#B91C1C", "#991B1B", 110, true, load_row);
+        make_page_button("btn_cancel_load", colour::RED_700, colour::RED_800, 110, true, load_row);
     load_layout->addWidget(inject_progress, 1);
     load_layout->addWidget(btn_cancel_load);
     load_row->hide();
     add_with_margins(column, load_row, 10, 2, 2);
 
-    lbl_inject_res_header = make_label("lbl_inject_res_header", 11, true, "#38BDF8", this);
+    lbl_inject_res_header = make_label("lbl_inject_res_header", 11, true, colour::SKY_400, this);
     add_with_margins(column, lbl_inject_res_header, 10, 6, 2);
 
-    inject_result = make_box("inject_result", "#080C14", "#E2E8F0", "#1E293B", this);
+    inject_result =
+        make_box("inject_result", colour::NIGHT, colour::SLATE_200, colour::SLATE_800, this);
     inject_result->setLineWrapMode(QPlainTextEdit::NoWrap);
     result_emoji_ = new EmojiHighlighter(inject_result->document());
     add_with_margins(column, inject_result, 10, 4, 4, 1);
@@ -156,7 +165,7 @@ void InjectorPage::relabel() {
     set_caption(btn_load_test, t("inject_test_btn"));
     set_caption(btn_clear_inject, t("inject_clear_btn"));
     lbl_inject_res_header->setText(t("inject_result_header"));
-    set_caption(btn_cancel_load, qs(injector_texts(language_.current_lang).cancel));
+    set_caption(btn_cancel_load, t("inject_cancel"));
 }
 
 void InjectorPage::_set_inject_text(const QString& hex_str) {
@@ -165,19 +174,18 @@ void InjectorPage::_set_inject_text(const QString& hex_str) {
 
 void InjectorPage::_inject_custom_frame() {
     const std::string& lang = language_.current_lang;
-    const InjectorTexts texts = injector_texts(lang);
     // The raw text keeps every character as typed: line and paragraph separators stay line
     // ends, and a no-break space stays what it is.
     const QString text = inject_entry->document()->toRawText();
     if (trim_white_space(text).isEmpty()) {
-        dialogs_.show_message(this, MessageKind::warning, qs(texts.warning_title),
-                              qs(texts.paste_a_frame));
+        dialogs_.show_message(this, MessageKind::warning, t("inject_warning_title"),
+                              t("inject_please_paste_a_hexadecimal"));
         return;
     }
     const std::vector<FrameLine> lines = frame_lines(text);
     if (lines.empty()) {
-        dialogs_.show_message(this, MessageKind::warning, qs(texts.warning_title),
-                              qs(texts.no_hex_found));
+        dialogs_.show_message(this, MessageKind::warning, t("inject_warning_title"),
+                              t("inject_no_hexadecimal_data_found"));
         return;
     }
 
@@ -196,8 +204,8 @@ void InjectorPage::_inject_custom_frame() {
             continue;
         }
         const DecodedFrame record = parse_talvori_frame(
-            *hex.bytes, std::string(texts.frame_label_prefix) + std::to_string(i + 1), std::nullopt,
-            lang);
+            *hex.bytes, std::string(talvori::t(lang, "inject_frame_label")) + std::to_string(i + 1),
+            std::nullopt, lang);
         ++decoded;
         results.append(QString::fromStdString(record.formatted_log));
         if (propagate) intake_.take(record);
@@ -207,11 +215,10 @@ void InjectorPage::_inject_custom_frame() {
 }
 
 void InjectorPage::_load_kss_file() {
-    const InjectorTexts texts = injector_texts(language_.current_lang);
     const QString path = dialogs_.ask_open_path(
-        this, {qs(texts.open_title),
-               {qs(texts.recording_filter) + QStringLiteral(" (*.kss *.bin *.raw *.txt)"),
-                qs(texts.all_files_filter) + QStringLiteral(" (*)")},
+        this, {t("inject_select_kss_or_raw"),
+               {t("inject_kss_binary_files") + QStringLiteral(" (*.kss *.bin *.raw *.txt)"),
+                t("inject_all_files") + QStringLiteral(" (*)")},
                {},
                {}});
     if (path.isEmpty()) return;
@@ -223,7 +230,7 @@ void InjectorPage::_load_qn5rva_kss() {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
         const std::string& lang = language_.current_lang;
-        dialogs_.show_message(this, MessageKind::error, qs(injector_texts(lang).not_found_title),
+        dialogs_.show_message(this, MessageKind::error, t("inject_not_found_title"),
                               qs(file_not_found(lang, path.string())));
         return;
     }
@@ -256,11 +263,11 @@ void InjectorPage::_poll_load() {
     if (p.frame_count > 0) {
         inject_progress->setRange(0, static_cast<int>(p.frame_count));
         inject_progress->setValue(static_cast<int>(p.decoded));
-        inject_progress->setFormat(qs(injector_texts(language_.current_lang).decoding_progress));
+        inject_progress->setFormat(t("inject_decoding_frame_v_of"));
     } else if (p.size > 0) {
         inject_progress->setRange(0, 1000);
         inject_progress->setValue(static_cast<int>(p.bytes_read * 1000 / p.size));
-        inject_progress->setFormat(qs(injector_texts(language_.current_lang).reading_progress));
+        inject_progress->setFormat(t("inject_reading_the_file_p"));
     }
     if (ended) {
         _finish_load();
@@ -286,14 +293,13 @@ void InjectorPage::_finish_load() {
     const RecordingOutcome& outcome = load->outcome();
     const std::string& name = load->request().base_name;
     const std::string& lang = language_.current_lang;
-    const InjectorTexts texts = injector_texts(lang);
     switch (outcome.end) {
         case RecordingOutcome::End::read_error:
-            dialogs_.show_message(this, MessageKind::error, qs(texts.read_error_title),
+            dialogs_.show_message(this, MessageKind::error, t("inject_read_error_title"),
                                   QString::fromStdString(outcome.error));
             return;
         case RecordingOutcome::End::no_frame:
-            dialogs_.show_message(this, MessageKind::warning, qs(texts.no_frame_title),
+            dialogs_.show_message(this, MessageKind::warning, t("inject_no_frame_title"),
                                   qs(no_frame_in(lang, name)));
             return;
         case RecordingOutcome::End::cancelled: {
@@ -358,7 +364,7 @@ void InjectorPage::_report_recording(const std::string& name, bool propagate,
     _show_batch({}, batch);
     _set_inject_text(qs(loaded_file_input(lang, name, batch.frame_count, batch.first_frame_hex)));
     dialogs_.show_message(
-        this, MessageKind::info, qs(injector_texts(lang).batch_title),
+        this, MessageKind::info, t("inject_batch_title"),
         qs(loaded_batch_message(lang, {batch.frame_count, batch.has_timestamps, batch.first_ts,
                                        batch.last_ts, propagate})));
 }

@@ -1,6 +1,6 @@
 #pragma once
-// What the injector page writes and asks, built without the toolkit: captions, dialog titles and
-// texts, the batch summaries. Texts come in English for "en" and Portuguese for every other code.
+// What the injector page writes that is more than one catalogue text, built without the toolkit:
+// the lines and batch summaries that hold numbers, names and times.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -9,25 +9,6 @@
 #include "bytes.hpp"
 
 namespace talvori {
-
-// The texts that stand alone.
-struct InjectorTexts {
-    std::string_view cancel;
-    std::string_view warning_title;
-    std::string_view paste_a_frame;
-    std::string_view no_hex_found;
-    std::string_view frame_label_prefix;  // before the line number: "Injector:#12"
-    std::string_view open_title;
-    std::string_view recording_filter;  // the file types follow
-    std::string_view all_files_filter;
-    std::string_view not_found_title;
-    std::string_view decoding_progress;  // %v and %m: the progress bar's value and maximum
-    std::string_view reading_progress;   // %p: the progress bar's percentage
-    std::string_view read_error_title;
-    std::string_view no_frame_title;
-    std::string_view batch_title;
-};
-InjectorTexts injector_texts(std::string_view lang);
 
 // "[-] Line #3: Invalid hex (...)".
 std::string invalid_hex_line(std::string_view lang, std::size_t line, std::string_view error);

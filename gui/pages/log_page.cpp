@@ -13,6 +13,7 @@
 
 #include "flow_layout.hpp"
 #include "log_box.hpp"
+#include "palette.hpp"
 #include "style.hpp"
 #include "switch_button.hpp"
 #include "user_file.hpp"
@@ -47,13 +48,16 @@ LogPage::LogPage(const Language& language, bool auto_save, Dialogs& dialogs,
 
     auto* toolbar = new QFrame(this);
     toolbar->setObjectName("log_toolbar");
-    set_style(toolbar, "background: #1E293B; border: none; border-radius: 8px;");
+    set_style(toolbar, "background: @SLATE_800; border: none; border-radius: 8px;");
     auto* tools = new FlowLayout(toolbar, 5);
     tools->setContentsMargins(5, 5, 12, 5);
-    btn_save_log = make_tool_button("btn_save_log", 180, "#059669", "#047857", toolbar);
+    btn_save_log =
+        make_tool_button("btn_save_log", 180, colour::EMERALD_600, colour::EMERALD_700, toolbar);
     btn_save_log->setFont(ui_font(DEFAULT_FONT_PX, true));
-    btn_copy_log = make_tool_button("btn_copy_log", 120, "#475569", "#334155", toolbar);
-    btn_clear_log = make_tool_button("btn_clear_log", 120, "#DC2626", "#B91C1C", toolbar);
+    btn_copy_log =
+        make_tool_button("btn_copy_log", 120, colour::SLATE_600, colour::SLATE_700, toolbar);
+    btn_clear_log =
+        make_tool_button("btn_clear_log", 120, colour::RED_600, colour::RED_700, toolbar);
     auto_save_switch = new SwitchButton(toolbar);
     auto_save_switch->setObjectName("auto_save_switch");
     auto_save_switch->setFont(ui_font(12));
@@ -77,9 +81,10 @@ LogPage::LogPage(const Language& language, bool auto_save, Dialogs& dialogs,
     log_text->setFont(mono_font(12));
     log_text->document()->setDocumentMargin(6);
     log_text->setStyleSheet(
-        QStringLiteral("#log_text { background: #080C14; color: #38BDF8; border: 1px solid #1E293B;"
-                       " border-radius: 6px; selection-background-color: #1F6AA5; }") +
-        scrollbar_style());
+        themed(QStringLiteral(
+                   "#log_text { background: @NIGHT; color: @SKY_400; border: 1px solid @SLATE_800;"
+                   " border-radius: 6px; selection-background-color: @BLUE; }") +
+               scrollbar_style()));
     auto* box_margin = new QVBoxLayout;
     box_margin->setContentsMargins(5, 5, 5, 5);
     box_margin->addWidget(log_text);
@@ -166,22 +171,19 @@ std::string LogPage::box_text() const {
 void LogPage::_copy_log_clipboard() {
     dialogs_.set_clipboard_text(QString::fromStdString(box_text()));
     dialogs_.show_message(this, MessageKind::info, QStringLiteral("Talvori-1"),
-                          language_.pick("All log content copied to Clipboard!",
-                                         "Todo o conteúdo do log foi copiado para a Área de "
-                                         "Transferência!"));
+                          language_.t("log_all_log_content_copied"));
 }
 
 void LogPage::_save_log_file() {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
     save_through_dialog(
         dialogs_, this,
-        {language_.pick("Save Telemetry History", "Salvar Histórico de Telemetria"),
+        {language_.t("log_save_telemetry_history"),
          {QStringLiteral("Text Files (*.txt)"), QStringLiteral("Log Files (*.log)"),
           QStringLiteral("All Files (*.*)")},
          QStringLiteral("txt"),
          QStringLiteral("talvori1_log_%1.txt").arg(stamp)},
-        [this] { return box_text(); },
-        language_.pick("Log saved successfully to:\n", "Log salvo com sucesso em:\n"));
+        [this] { return box_text(); }, language_.t("log_log_saved_successfully_to"));
 }
 
 bool LogPage::auto_save_on() const {

@@ -12,6 +12,7 @@
 #include "buttons.hpp"
 #include "labels.hpp"
 #include "padded.hpp"
+#include "palette.hpp"
 #include "scroll_page.hpp"
 #include "style.hpp"
 #include "tight_layout.hpp"
@@ -30,7 +31,8 @@ constexpr const char* FIXED_TITLES[]{"Sun GSS-A", "Sun GSS-B", "Sun GSS-C",
                                      "Sun GSS-D", "Earth X",   "Earth Y"};
 constexpr int TABLE_TEXT_PX = 11;
 
-const CardLook SENSOR_CARD{"#162032", QMargins(4, 2, 4, 2), QMargins(10, 6, 10, 6), 16, 1, 1};
+const CardLook SENSOR_CARD{
+    colour::SLATE_850, QMargins(4, 2, 4, 2), QMargins(10, 6, 10, 6), 16, 1, 1};
 
 QFrame* make_frame(const QString& name, const char* rules, QWidget* parent) {
     auto* frame = new QFrame(parent);
@@ -71,7 +73,8 @@ SensorsPage::SensorsPage(const Language& language, Dialogs& dialogs, QWidget* pa
     auto* column = tight_layout<QVBoxLayout>(inner);
     column->addLayout(padded(build_header_strip(), 4, 2, 4, 6));
     column->addLayout(padded(build_cards(), 2, 2, 2, 2));
-    lbl_sensors_table_header = make_label("lbl_sensors_table_header", 12, true, "#94A3B8", inner);
+    lbl_sensors_table_header =
+        make_label("lbl_sensors_table_header", 12, true, colour::SLATE_400, inner);
     lbl_sensors_table_header->setWordWrap(true);
     column->addLayout(padded(lbl_sensors_table_header, 6, 8, 6, 3));
     column->addLayout(padded(sideways_scroller(build_table(), inner), 4, 2, 4, 2));
@@ -82,13 +85,13 @@ SensorsPage::SensorsPage(const Language& language, Dialogs& dialogs, QWidget* pa
 
 QWidget* SensorsPage::build_header_strip() {
     auto* strip =
-        make_frame("sensors_header_strip", "background: #1E293B; border-radius: 8px;", this);
+        make_frame("sensors_header_strip", "background: @SLATE_800; border-radius: 8px;", this);
     auto* row = tight_layout<QHBoxLayout>(strip);
-    lbl_sensors_header = make_label("lbl_sensors_header", 13, true, "#38BDF8", strip);
+    lbl_sensors_header = make_label("lbl_sensors_header", 13, true, colour::SKY_400, strip);
     lbl_sensors_header->setWordWrap(true);
     btn_export_sens = make_button("btn_export_sens",
-                                  {.colour = "#059669",
-                                   .hover = "#047857",
+                                  {.colour = colour::EMERALD_600,
+                                   .hover = colour::EMERALD_700,
                                    .min_width = 170,
                                    .height = 26,
                                    .font_px = 11,
@@ -108,50 +111,50 @@ CardLabels SensorsPage::make_scard(QGridLayout* grid, int col, const char* name,
 QWidget* SensorsPage::build_cards() {
     const auto [row, grid] = make_card_row("sensors_card_row", this);
     make_scard(grid, 0, "scard_sun", t("scard_sun_title"), EMPTY_CELL, t("scard_sun_sub"),
-               "#FBBF24")
+               colour::AMBER_400)
         .assign_to(lbl_scard_sun_title, scard_sun_val, scard_sun_sub);
     make_scard(grid, 1, "scard_earth", t("scard_earth_title"), EMPTY_CELL, t("scard_earth_sub"),
-               "#38BDF8")
+               colour::SKY_400)
         .assign_to(lbl_scard_earth_title, scard_earth_val, scard_earth_sub);
     make_scard(grid, 2, "scard_illum", t("scard_illum_title"), EMPTY_CELL, t("scard_illum_sub"),
-               "#10B981")
+               colour::EMERALD_500)
         .assign_to(lbl_scard_illum_title, scard_illum_val, scard_illum_sub);
     return row;
 }
 
 QWidget* SensorsPage::build_table() {
-    auto* box = make_frame("sensors_table", "background: #1E293B; border-radius: 8px;", this);
+    auto* box = make_frame("sensors_table", "background: @SLATE_800; border-radius: 8px;", this);
     auto* rows = tight_layout<QVBoxLayout>(box);
 
     auto* header =
-        make_frame("sensors_table_head", "background: #0F172A; border-radius: 4px;", box);
+        make_frame("sensors_table_head", "background: @SLATE_900; border-radius: 4px;", box);
     QHBoxLayout* titles = tight_layout<QHBoxLayout>(header);
     lbl_col_num = add_table_label(titles, "lbl_col_num", QStringLiteral("#"), COLUMN_NUM_WIDTH,
-                                  true, "#94A3B8");
-    lbl_col_time =
-        add_table_label(titles, "lbl_col_time", {}, CELL_WIDTHS[SensorCell::time], true, "#94A3B8");
+                                  true, colour::SLATE_400);
+    lbl_col_time = add_table_label(titles, "lbl_col_time", {}, CELL_WIDTHS[SensorCell::time], true,
+                                   colour::SLATE_400);
     for (std::size_t c = SensorCell::g_a; c <= SensorCell::e_y; ++c)
         add_table_label(titles, QStringLiteral("lbl_col_%1").arg(CELL_NAMES[c]),
                         QString::fromLatin1(FIXED_TITLES[c - SensorCell::g_a]), CELL_WIDTHS[c],
-                        true, "#94A3B8");
+                        true, colour::SLATE_400);
     lbl_col_illum = add_table_label(titles, "lbl_col_illum", {}, CELL_WIDTHS[SensorCell::illum],
-                                    true, "#94A3B8");
+                                    true, colour::SLATE_400);
     titles->addStretch(1);
     rows->addLayout(padded(header, 4, 3, 4, 3));
 
     for (std::size_t r = 0; r < SENSOR_ROW_COUNT; ++r) {
         auto* frame = make_frame(QStringLiteral("sensor_row_%1").arg(r + 1),
-                                 r % 2 == 0 ? "background: #162032; border-radius: 4px;"
-                                            : "background: #1E293B; border-radius: 4px;",
+                                 r % 2 == 0 ? "background: @SLATE_850; border-radius: 4px;"
+                                            : "background: @SLATE_800; border-radius: 4px;",
                                  box);
         QHBoxLayout* row = tight_layout<QHBoxLayout>(frame);
         add_table_label(row, QStringLiteral("sensor_row_%1_num").arg(r + 1),
-                        QStringLiteral("#%1").arg(r + 1), COLUMN_NUM_WIDTH, true, "#38BDF8");
+                        QStringLiteral("#%1").arg(r + 1), COLUMN_NUM_WIDTH, true, colour::SKY_400);
         std::array<QLabel*, SensorCell::count> cells{};
         for (std::size_t c = 0; c < SensorCell::count; ++c)
             cells[c] = add_table_label(
                 row, QStringLiteral("sensor_row_%1_%2").arg(r + 1).arg(CELL_NAMES[c]), EMPTY_CELL,
-                CELL_WIDTHS[c], false, TEXT_COLOUR);
+                CELL_WIDTHS[c], false, colour::TEXT);
         row->addStretch(1);
         sensor_rows.push_back(cells);
         rows->addLayout(padded(frame, 4, 1, 4, 1));
@@ -176,10 +179,9 @@ void SensorsPage::_update_sensor_view(const std::vector<SensorSample>& samples) 
         scard_sun_val->setText(QString::fromStdString(cards.sun_val));
         scard_sun_sub->setText(QString::fromStdString(cards.sun_sub));
         scard_earth_val->setText(QString::fromStdString(cards.earth_val));
-        scard_earth_sub->setText(language_.pick("Earth Vector Center", "Centro Vetor Terra"));
+        scard_earth_sub->setText(language_.t("sensors_earth_vector_center"));
         scard_illum_val->setText(QString::fromStdString(cards.illum_val));
-        scard_illum_sub->setText(
-            language_.pick("ESS Illumination Channels", "Canais Iluminação ESS"));
+        scard_illum_sub->setText(language_.t("sensors_ess_illumination_channels"));
     }
     for (std::size_t r = 0; r < sensor_rows.size(); ++r) {
         if (r < samples.size()) {
@@ -216,13 +218,12 @@ void SensorsPage::_export_sensors_csv() {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
     save_through_dialog(
         dialogs_, this,
-        {language_.pick("Export Attitude Sensors", "Exportar Sensores de Atitude"),
+        {language_.t("sensors_export_attitude_sensors"),
          {QStringLiteral("CSV File (*.csv)"), QStringLiteral("Text File (*.txt)")},
          QStringLiteral("csv"),
          QStringLiteral("talvori1_sensores_%1.csv").arg(stamp)},
         [this] { return sensors_csv(shown_rows()); },
-        language_.pick("Sensor data exported successfully to:\n",
-                       "Dados dos sensores exportados com sucesso:\n"));
+        language_.t("sensors_sensor_data_exported_successfully"));
 }
 
 }  // namespace talvori

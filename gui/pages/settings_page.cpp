@@ -12,7 +12,7 @@
 #include "labels.hpp"
 #include "log_page.hpp"
 #include "option_menu.hpp"
-#include "pick.hpp"
+#include "palette.hpp"
 #include "scroll_page.hpp"
 #include "settings_parts.hpp"
 #include "style.hpp"
@@ -48,7 +48,7 @@ SettingsPage::SettingsPage(Language& language, Settings settings, std::filesyste
     lbl_set_lang_card->setObjectName("lbl_set_lang_card");
     QHBoxLayout* lang_row = make_settings_row(lang);
     lbl_set_lang_sub = make_settings_label("lbl_set_lang_sub", 12, inner);
-    opt_language = new OptionMenu("#0284C7", "#0369A1", inner);
+    opt_language = new OptionMenu(colour::SKY_600, colour::SKY_700, inner);
     opt_language->setObjectName("opt_language");
     opt_language->addItems({ENGLISH, PORTUGUESE});
     opt_language->setFixedSize(140, BUTTON_HEIGHT);
@@ -58,7 +58,7 @@ SettingsPage::SettingsPage(Language& language, Settings settings, std::filesyste
 
     QVBoxLayout* net = make_settings_card("card_network", lbl_set_net_card, cards, inner);
     lbl_set_net_card->setObjectName("lbl_set_net_card");
-    lbl_set_net_desc = make_label("lbl_set_net_desc", 11, false, "#94A3B8", inner);
+    lbl_set_net_desc = make_label("lbl_set_net_desc", 11, false, colour::SLATE_400, inner);
     lbl_set_net_desc->setWordWrap(true);
     net->addWidget(lbl_set_net_desc);
     QHBoxLayout* net_row = make_settings_row(net);
@@ -90,8 +90,9 @@ SettingsPage::SettingsPage(Language& language, Settings settings, std::filesyste
     QHBoxLayout* log_row = make_settings_row(log);
     log_row->setSpacing(10);
     entry_log_file = make_settings_entry("entry_log_file", log_file_path_, inner);
-    btn_browse_log = make_button("btn_browse_log",
-                                 {.colour = "#475569", .hover = "#334155", .min_width = 90}, inner);
+    btn_browse_log = make_button(
+        "btn_browse_log",
+        {.colour = colour::SLATE_600, .hover = colour::SLATE_700, .min_width = 90}, inner);
     log_row->addWidget(entry_log_file, 1);
     log_row->addWidget(btn_browse_log);
 
@@ -107,10 +108,11 @@ SettingsPage::SettingsPage(Language& language, Settings settings, std::filesyste
     entry_archive_path = make_settings_entry(
         "entry_archive_path", QString::fromStdString(config_text(settings_.archive_path)), inner);
     btn_browse_archive = make_button(
-        "btn_browse_archive", {.colour = "#475569", .hover = "#334155", .min_width = 90}, inner);
+        "btn_browse_archive",
+        {.colour = colour::SLATE_600, .hover = colour::SLATE_700, .min_width = 90}, inner);
     archive_row->addWidget(entry_archive_path, 1);
     archive_row->addWidget(btn_browse_archive);
-    lbl_set_archive_desc = make_label("lbl_set_archive_desc", 11, false, "#94A3B8", inner);
+    lbl_set_archive_desc = make_label("lbl_set_archive_desc", 11, false, colour::SLATE_400, inner);
     lbl_set_archive_desc->setWordWrap(true);
     archive->addWidget(lbl_set_archive_desc);
 
@@ -121,7 +123,7 @@ SettingsPage::SettingsPage(Language& language, Settings settings, std::filesyste
     btn_save_settings->setFixedHeight(36);
     btn_save_settings->setFont(ui_font(12, true));
     btn_save_settings->setCursor(Qt::PointingHandCursor);
-    btn_save_settings->setStyleSheet(button_style("#059669", "#047857"));
+    btn_save_settings->setStyleSheet(button_style(colour::EMERALD_600, colour::EMERALD_700));
     auto* save_row = new QHBoxLayout;
     save_row->setContentsMargins(5, 4, 5, 20);
     save_row->addWidget(btn_save_settings);
@@ -152,7 +154,7 @@ void SettingsPage::relabel() {
     set_caption(btn_save_settings, t("settings_save_btn"));
     forward->relabel();
     // Only a person's choice fires textActivated, so this does not come back as a change.
-    opt_language->setCurrentText(pick(language_.current_lang, ENGLISH, PORTUGUESE));
+    opt_language->setCurrentText(language_.current_lang == "en" ? ENGLISH : PORTUGUESE);
 }
 
 void SettingsPage::_on_language_change(const QString& choice) {
@@ -189,8 +191,7 @@ void SettingsPage::_on_manual_save_config() {
 
 void SettingsPage::_browse_log_file() {
     const QString path = dialogs_.ask_save_path(
-        this, {language_.pick("Choose where to save automatic log",
-                              "Escolha onde salvar o log automático"),
+        this, {language_.t("settings_log_choose"),
                {QStringLiteral("Log Files (*.log)"), QStringLiteral("Text Files (*.txt)")},
                QStringLiteral("log"),
                QStringLiteral("talvori1_telemetry.log")});

@@ -7,12 +7,13 @@
 #include <QVBoxLayout>
 
 #include "labels.hpp"
+#include "palette.hpp"
 #include "style.hpp"
 
 namespace talvori {
 
 QLabel* make_settings_label(const char* name, int px, QWidget* parent) {
-    return make_label(name, px, false, TEXT_COLOUR, parent);
+    return make_label(name, px, false, colour::TEXT, parent);
 }
 
 QLineEdit* make_settings_entry(const char* name, const QString& text, QWidget* parent) {
@@ -27,13 +28,13 @@ QVBoxLayout* make_settings_card(const char* name, QLabel*& title, QVBoxLayout* p
                                 QWidget* parent) {
     auto* card = new QFrame(parent);
     card->setObjectName(name);
-    set_style(card, "background: #1E293B; border: 1px solid #334155; border-radius: 10px;");
+    set_style(card, "background: @SLATE_800; border: 1px solid @SLATE_700; border-radius: 10px;");
     auto* body = new QVBoxLayout(card);
     body->setContentsMargins(15, 10, 15, 14);
     body->setSpacing(8);
     title = new QLabel(card);
     title->setFont(ui_font(14, true));
-    set_style(title, "color: #38BDF8; background: transparent; border: none;");
+    set_style(title, "color: @SKY_400; background: transparent; border: none;");
     body->addWidget(title);
     page->addWidget(card);
     return body;

@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "palette.hpp"
 #include "plot_painter.hpp"
 #include "style.hpp"
 
@@ -16,7 +17,7 @@ namespace {
 constexpr double ZOOM_PER_NOTCH = 0.8;  // a wheel notch forward shows this much of the span
 constexpr std::int64_t MIN_VIEW_MS = 60 * 1000;
 
-QColor colour(std::uint32_t rgb) {
+QColor rgb_colour(std::uint32_t rgb) {
     return QColor::fromRgb(static_cast<QRgb>(rgb));
 }
 
@@ -26,7 +27,7 @@ void draw_text(QPainter& painter, const PlotText& text) {
     const double x = text.align == TextAlign::left    ? text.x
                      : text.align == TextAlign::right ? text.x - w
                                                       : text.x - w / 2.0;
-    painter.setPen(colour(text.colour));
+    painter.setPen(rgb_colour(text.colour));
     painter.drawText(QPointF(x, text.y + painter.fontMetrics().ascent() / 2.0 - 1.0), s);
 }
 
@@ -97,27 +98,27 @@ QString HistoryPlot::hover_text(double x) const {
 void HistoryPlot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), QColor(0x08, 0x0C, 0x14));
+    painter.fillRect(rect(), QColor(colour::NIGHT));
     const HistoryLayout l = layout();
     if (l.content == PlotContent::message) {
-        painter.setPen(QColor(0x1E, 0x29, 0x3B));
+        painter.setPen(QColor(colour::SLATE_800));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
         draw_text(painter, *l.message);
         return;
     }
     if (l.content != PlotContent::plot) return;
     for (const HistoryPanel& panel : l.panels) {
-        painter.setPen(QPen(QColor(0x1E, 0x29, 0x3B), 1));
+        painter.setPen(QPen(QColor(colour::SLATE_800), 1));
         for (const PlotText& label : panel.axis_labels)
             painter.drawLine(QPointF(l.left, label.y), QPointF(l.left + l.pw, label.y));
         for (const double x : l.time_ticks)
             painter.drawLine(QPointF(x, panel.top), QPointF(x, panel.top + panel.height));
         for (const PlotText& label : panel.axis_labels) draw_text(painter, label);
-        painter.setPen(colour(panel.metric->colour));
+        painter.setPen(rgb_colour(panel.metric->colour));
         // The metric's title sits above its panel.
         painter.drawText(QPointF(l.left + 4, panel.top - 5),
                          titles_[static_cast<std::size_t>(panel.metric - PLOT_METRICS.data())]);
-        painter.setPen(QPen(colour(panel.metric->colour), 1.4));
+        painter.setPen(QPen(rgb_colour(panel.metric->colour), 1.4));
         for (const auto& run : panel.runs) {
             // Each column a stroke from its minimum to its maximum, joined to the next.
             QPainterPath path;

@@ -19,7 +19,7 @@ constexpr QRgb WHITE = 0xFFFFFF;
 constexpr int LABEL_POINTS = 8;
 constexpr int MESSAGE_POINTS = 10;
 
-QColor colour(std::uint32_t rgb) {
+QColor rgb_colour(std::uint32_t rgb) {
     return QColor(QRgb(rgb));
 }
 
@@ -41,7 +41,7 @@ void draw_text(QPainter& painter, const PlotText& text) {
             flags |= Qt::AlignRight;
             break;
     }
-    painter.setPen(colour(text.colour));
+    painter.setPen(rgb_colour(text.colour));
     painter.drawText(box, flags, QString::fromStdString(text.text));
 }
 
@@ -54,7 +54,7 @@ double axis_label_width(std::string_view text) {
 QPixmap paint_plot_picture(const PlotLayout& layout, qreal dpr) {
     QPixmap picture(qRound(layout.width * dpr), qRound(layout.height * dpr));
     picture.setDevicePixelRatio(dpr);
-    picture.fill(colour(CANVAS_BACKGROUND));
+    picture.fill(rgb_colour(CANVAS_BACKGROUND));
     if (layout.content == PlotContent::empty) return picture;
 
     QPainter painter(&picture);
@@ -62,13 +62,13 @@ QPixmap paint_plot_picture(const PlotLayout& layout, qreal dpr) {
     if (layout.message) {
         painter.setFont(segoe_font_pt(MESSAGE_POINTS, true));
         draw_text(painter, *layout.message);
-        painter.setPen(colour(BORDER_COLOUR));
+        painter.setPen(rgb_colour(BORDER_COLOUR));
         painter.drawRect(QRectF(1, 1, layout.width - 2, layout.height - 2));
         return picture;
     }
 
     painter.drawImage(QPointF(layout.left, PLOT_TOP), render_plot_area(layout, dpr));
-    painter.setPen(colour(BORDER_COLOUR));
+    painter.setPen(rgb_colour(BORDER_COLOUR));
     painter.drawRect(QRectF(layout.left, PLOT_TOP, layout.pw, layout.ph));
     painter.setFont(mono_font_pt(LABEL_POINTS));
     for (const PlotText& label : layout.axis_labels) draw_text(painter, label);
@@ -79,17 +79,17 @@ QPixmap paint_plot_picture(const PlotLayout& layout, qreal dpr) {
 void paint_tooltip(QPainter& painter, const TooltipLayout& tooltip) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colour(WHITE), 2.0));
+    painter.setPen(QPen(rgb_colour(WHITE), 2.0));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(QPointF(tooltip.x, tooltip.y), HALO_RADIUS, HALO_RADIUS);
 
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(colour(TOOLTIP_OUTLINE), 1.0));
-    painter.setBrush(colour(TOOLTIP_FILL));
+    painter.setPen(QPen(rgb_colour(TOOLTIP_OUTLINE), 1.0));
+    painter.setBrush(rgb_colour(TOOLTIP_FILL));
     painter.drawRect(QRectF(tooltip.box_x, tooltip.box_y, TOOLTIP_W, TOOLTIP_H));
 
     painter.setFont(mono_font_pt(LABEL_POINTS));
-    painter.setPen(colour(TOOLTIP_TEXT));
+    painter.setPen(rgb_colour(TOOLTIP_TEXT));
     painter.drawText(QRectF(tooltip.box_x + 8, tooltip.box_y + 6, TOOLTIP_W, TOOLTIP_H),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
                      QString::fromStdString(tooltip.text));

@@ -23,7 +23,7 @@ std::string stats_line(std::span<const PlotPoint> points, const PlotSelection& s
     if (points.empty()) return "Min: --    Mean: --    Max: --    Last: --";
     const auto chosen = std::find(selection.begin(), selection.end(), true);
     if (chosen == selection.end()) {
-        return std::string(pick(lang, "No metric selected", "Nenhuma métrica selecionada"));
+        return std::string(plot_text(lang, "plot_no_metric_selected"));
     }
     const PlotMetric& metric = PLOT_METRICS[chosen - selection.begin()];
     std::vector<double> values(points.size());
@@ -39,8 +39,8 @@ std::string stats_line(std::span<const PlotPoint> points, const PlotSelection& s
 std::string tooltip_text(const PlotPoint& p, std::string_view lang) {
     const std::string rssi = p.rssi == 0 ? std::string("N/A") : fmt::format("-{} dBm", p.rssi);
     return fmt::format("{} {}\nBeacon:  #{}\n{} {:.3f} V\nRSSI:    {}\nUptime:  {:.2f} h ({}s)",
-                       pick(lang, "Time:   ", "Hora:   "), p.time, p.beacon_id,
-                       pick(lang, "Battery:", "Bateria:"), p.battery_v, rssi, p.uptime_hrs,
+                       plot_text(lang, "plot_tooltip_time"), p.time, p.beacon_id,
+                       plot_text(lang, "plot_tooltip_battery"), p.battery_v, rssi, p.uptime_hrs,
                        p.uptime_sec);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "flow_layout.hpp"
+#include "palette.hpp"
 #include "plot_canvas.hpp"
 #include "plot_painter.hpp"
 #include "plot_texts.hpp"
@@ -77,8 +78,8 @@ QWidget* TelemetryMultiPlotView::build_top_bar() {
 
     auto* heading = new QWidget(bar);
     auto* heading_row = tight_layout<QHBoxLayout>(heading);
-    t_lbl = make_label(ui_font(12, true), "#F8FAFC", "t_lbl", heading);
-    pts_lbl = make_label(ui_font(11), "#64748B", "pts_lbl", heading);
+    t_lbl = make_label(ui_font(12, true), colour::SLATE_50, "t_lbl", heading);
+    pts_lbl = make_label(ui_font(11), colour::SLATE_500, "pts_lbl", heading);
     pts_lbl->setContentsMargins(8, 0, 8, 0);
     heading_row->addWidget(t_lbl);
     heading_row->addWidget(pts_lbl);
@@ -100,9 +101,10 @@ QWidget* TelemetryMultiPlotView::build_top_bar() {
     btn_clear_plot->setFixedSize(55, 20);
     btn_clear_plot->setFont(ui_font(10));
     btn_clear_plot->setCursor(Qt::PointingHandCursor);
-    btn_clear_plot->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #1E293B; color: #E2E8F0; border: none; border-radius: 6px; }"
-        "QPushButton:hover { background: #334155; }"));
+    btn_clear_plot->setStyleSheet(
+        themed(QStringLiteral("QPushButton { background: @SLATE_800; color: @SLATE_200; border: "
+                              "none; border-radius: 6px; }"
+                              "QPushButton:hover { background: @SLATE_700; }")));
     connect(btn_clear_plot, &QPushButton::clicked, this, &TelemetryMultiPlotView::clear_data);
     selection_row->addSpacing(8);
     selection_row->addWidget(btn_clear_plot);
@@ -137,12 +139,12 @@ QWidget* TelemetryMultiPlotView::build_legend_bar() {
     legend_bar = new QFrame(this);
     legend_bar->setObjectName(QStringLiteral("legend_bar"));
     legend_bar->setStyleSheet(
-        QStringLiteral("QFrame#legend_bar { background: #111827; border-radius: 6px; }"));
+        themed(QStringLiteral("QFrame#legend_bar { background: @GRAY_900; border-radius: 6px; }")));
     // The statistics go under the tag where the two do not fit side by side.
     auto* row = new FlowLayout(legend_bar, 2);
     row->setContentsMargins(10, 3, 12, 3);
-    lbl_legend_tag = make_label(ui_font(11, true), "#94A3B8", "lbl_legend_tag", legend_bar);
-    lbl_stats = make_label(mono_font(11, true), "#E2E8F0", "lbl_stats", legend_bar);
+    lbl_legend_tag = make_label(ui_font(11, true), colour::SLATE_400, "lbl_legend_tag", legend_bar);
+    lbl_stats = make_label(mono_font(11, true), colour::SLATE_200, "lbl_stats", legend_bar);
     row->addWidget(lbl_legend_tag, {});
     row->addWidget(lbl_stats, Qt::AlignRight);
     return legend_bar;

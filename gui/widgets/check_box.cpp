@@ -5,6 +5,8 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "palette.hpp"
+
 namespace talvori {
 namespace {
 
@@ -41,11 +43,11 @@ void CheckBox::paintEvent(QPaintEvent*) {
         tick.moveTo(box.left() + 0.24 * box.width(), box.top() + 0.52 * box.height());
         tick.lineTo(box.left() + 0.42 * box.width(), box.top() + 0.70 * box.height());
         tick.lineTo(box.left() + 0.76 * box.width(), box.top() + 0.30 * box.height());
-        p.setPen(QPen(QColor("#FFFFFF"), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(QPen(QColor(colour::WHITE), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         p.drawPath(tick);
     } else {
-        p.setPen(QPen(QColor(underMouse() ? "#B0B5BA" : "#949A9F"), 2));
+        p.setPen(QPen(QColor(underMouse() ? colour::GREY_300 : colour::GREY_400), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box, 4, 4);
     }

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "catalogue.hpp"
-#include "pick.hpp"
 #include "qt_text.hpp"
 
 namespace talvori {
@@ -16,11 +15,6 @@ struct Language {
 
     // The catalogue text of key in the current language.
     QString t(std::string_view key) const { return qs(talvori::t(current_lang, key)); }
-    // Texts that the window builds itself come in two versions: English for "en", Portuguese
-    // for every other language code.
-    QString pick(std::string_view en, std::string_view pt) const {
-        return qs(talvori::pick(current_lang, en, pt));
-    }
 };
 
 }  // namespace talvori

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "palette.hpp"
 #include "style.hpp"
 
 namespace talvori {
@@ -16,15 +17,16 @@ OptionMenu::OptionMenu(const char* colour, const char* button_colour, QWidget* p
     : QComboBox(parent) {
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(
-        QStringLiteral("QComboBox { background: %1; color: %3; border: none; border-radius: 6px;"
-                       " padding-left: 10px; }"
-                       "QComboBox::drop-down { background: %2; width: %4px; border: none;"
-                       " border-top-right-radius: 6px; border-bottom-right-radius: 6px; }"
-                       "QComboBox::down-arrow { image: none; }"
-                       "QComboBox QAbstractItemView { background: #2B2B2B; color: %3;"
-                       " selection-background-color: %2; border: 1px solid #334155; outline: 0; }")
-            .arg(colour, button_colour, TEXT_COLOUR)
-            .arg(ARROW_SEGMENT));
+        themed(QStringLiteral(
+                   "QComboBox { background: %1; color: %3; border: none; border-radius: 6px;"
+                   " padding-left: 10px; }"
+                   "QComboBox::drop-down { background: %2; width: %4px; border: none;"
+                   " border-top-right-radius: 6px; border-bottom-right-radius: 6px; }"
+                   "QComboBox::down-arrow { image: none; }"
+                   "QComboBox QAbstractItemView { background: @MENU; color: %3;"
+                   " selection-background-color: %2; border: 1px solid @SLATE_700; outline: 0; }")
+                   .arg(colour, button_colour, colour::TEXT)
+                   .arg(ARROW_SEGMENT)));
 }
 
 void OptionMenu::paintEvent(QPaintEvent* event) {
@@ -32,7 +34,7 @@ void OptionMenu::paintEvent(QPaintEvent* event) {
     // The style sheet leaves the arrow segment empty; a chevron goes in its middle.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(TEXT_COLOUR), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(QColor(colour::TEXT), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const QPointF centre(width() - ARROW_SEGMENT / 2.0, height() / 2.0 + 1);
     QPainterPath chevron;
     chevron.moveTo(centre + QPointF(-4, -2));

@@ -8,28 +8,29 @@
 #include <QWidget>
 
 #include "emoji_style.hpp"
+#include "palette.hpp"
 
 namespace talvori {
 
 void apply_dark_theme() {
     QApplication::setStyle(new EmojiStyle(QStyleFactory::create("Fusion")));
     QPalette p;
-    const QColor window("#242424"), base("#1D1E1E"), text(TEXT_COLOUR), blue("#1F6AA5");
+    const QColor window(colour::WINDOW), base(colour::BASE), text(colour::TEXT), blue(colour::BLUE);
     p.setColor(QPalette::Window, window);
     p.setColor(QPalette::WindowText, text);
     p.setColor(QPalette::Base, base);
     p.setColor(QPalette::AlternateBase, window);
     p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, QColor("#2B2B2B"));
+    p.setColor(QPalette::Button, QColor(colour::MENU));
     p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::ToolTipBase, QColor("#1E293B"));
+    p.setColor(QPalette::ToolTipBase, QColor(colour::SLATE_800));
     p.setColor(QPalette::ToolTipText, text);
     p.setColor(QPalette::Highlight, blue);
     p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Link, QColor("#38BDF8"));
-    p.setColor(QPalette::PlaceholderText, QColor("#64748B"));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor("#64748B"));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor("#64748B"));
+    p.setColor(QPalette::Link, QColor(colour::SKY_400));
+    p.setColor(QPalette::PlaceholderText, QColor(colour::SLATE_500));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(colour::SLATE_500));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(colour::SLATE_500));
     QApplication::setPalette(p);
     QApplication::setFont(ui_font(DEFAULT_FONT_PX));
 }
@@ -66,7 +67,7 @@ QFont segoe_font_pt(int points, bool italic) {
 }
 
 void set_style(QWidget* w, const QString& rules) {
-    w->setStyleSheet(QStringLiteral("#%1 { %2 }").arg(w->objectName(), rules));
+    w->setStyleSheet(QStringLiteral("#%1 { %2 }").arg(w->objectName(), themed(rules)));
 }
 
 QString button_style(const char* colour, const char* hover, const char* text) {
@@ -78,22 +79,22 @@ QString button_style(const char* colour, const char* hover, const char* text) {
 }
 
 QString entry_style() {
-    return QStringLiteral(
-               "QLineEdit { background: #343638; color: %1; border: 2px solid #565B5E;"
-               " border-radius: 6px; padding: 0 6px; selection-background-color: #1F6AA5; }")
-        .arg(TEXT_COLOUR);
+    return themed(
+        QStringLiteral("QLineEdit { background: @ENTRY; color: %1; border: 2px solid @ENTRY_BORDER;"
+                       " border-radius: 6px; padding: 0 6px; selection-background-color: @BLUE; }")
+            .arg(colour::TEXT));
 }
 
 QString scrollbar_style() {
-    return QStringLiteral(
+    return themed(QStringLiteral(
         "QScrollBar:vertical { background: transparent; width: 12px; margin: 0; }"
         "QScrollBar:horizontal { background: transparent; height: 12px; margin: 0; }"
-        "QScrollBar::handle { background: #4A4D50; border-radius: 4px; margin: 2px; }"
-        "QScrollBar::handle:hover { background: #696969; }"
+        "QScrollBar::handle { background: @GREY_700; border-radius: 4px; margin: 2px; }"
+        "QScrollBar::handle:hover { background: @GREY_500; }"
         "QScrollBar::handle:vertical { min-height: 24px; }"
         "QScrollBar::handle:horizontal { min-width: 24px; }"
         "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
-        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }");
+        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
 }
 
 void set_caption(QAbstractButton* button, const QString& text) {

@@ -3,13 +3,14 @@
 #include <QFont>
 #include <QString>
 
+#include "palette.hpp"
+
 class QAbstractButton;
 class QPushButton;
 class QWidget;
 
 namespace talvori {
 
-inline constexpr const char* TEXT_COLOUR = "#DCE4EE";
 inline constexpr int DEFAULT_FONT_PX = 13;
 inline constexpr int BUTTON_HEIGHT = 28;
 inline constexpr int ENTRY_HEIGHT = 28;
@@ -30,7 +31,7 @@ QFont segoe_font_pt(int points, bool italic = false);
 void set_style(QWidget* w, const QString& rules);
 
 // A flat rounded push button with a hover colour.
-QString button_style(const char* colour, const char* hover, const char* text = TEXT_COLOUR);
+QString button_style(const char* colour, const char* hover, const char* text = colour::TEXT);
 // A single-line entry.
 QString entry_style();
 // Slim dark scroll bars for a scrolling widget's style sheet.

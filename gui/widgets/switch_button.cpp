@@ -4,6 +4,8 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "palette.hpp"
+
 namespace talvori {
 namespace {
 
@@ -57,13 +59,13 @@ void SwitchButton::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF track(0.5, (height() - TRACK_H) / 2.0, TRACK_W, TRACK_H);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(isChecked() ? "#1F6AA5" : "#4A4D50"));
+    p.setBrush(QColor(isChecked() ? colour::BLUE : colour::GREY_700));
     p.drawRoundedRect(track, TRACK_H / 2.0, TRACK_H / 2.0);
 
     const qreal knob = TRACK_H - 2 * KNOB_INSET;
     const qreal knob_x =
         isChecked() ? track.right() - KNOB_INSET - knob : track.left() + KNOB_INSET;
-    p.setBrush(QColor(underMouse() ? "#FFFFFF" : "#D5D9DE"));
+    p.setBrush(QColor(underMouse() ? colour::WHITE : colour::GREY_200));
     p.drawEllipse(QRectF(knob_x, track.top() + KNOB_INSET, knob, knob));
 
     p.setFont(font());

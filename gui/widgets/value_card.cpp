@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "palette.hpp"
 #include "scroll_page.hpp"
 #include "style.hpp"
 #include "tight_layout.hpp"
@@ -38,17 +39,19 @@ CardLabels make_value_card(QGridLayout* grid, int column, const CardLook& look, 
                            const char* value_colour) {
     auto* card = new QFrame(grid->parentWidget());
     card->setObjectName(QString::fromLatin1(name));
-    set_style(card, QStringLiteral("background: %1; border: 1px solid #334155; border-radius: 8px;")
-                        .arg(look.background));
+    set_style(card,
+              QStringLiteral("background: %1; border: 1px solid @SLATE_700; border-radius: 8px;")
+                  .arg(look.background));
     auto* stack = new QVBoxLayout(card);
     stack->setContentsMargins(look.text_margins);
     stack->setSpacing(0);
 
     const QString base = QString::fromLatin1(name);
     const CardLabels labels{
-        make_card_label("lbl_" + base + "_title", title, CARD_TEXT_PX, true, "#94A3B8", card),
+        make_card_label("lbl_" + base + "_title", title, CARD_TEXT_PX, true, colour::SLATE_400,
+                        card),
         make_card_label(base + "_val", value, look.value_px, true, value_colour, card),
-        make_card_label(base + "_sub", sub, CARD_TEXT_PX, false, "#CBD5E1", card)};
+        make_card_label(base + "_sub", sub, CARD_TEXT_PX, false, colour::SLATE_300, card)};
     stack->addWidget(labels.title);
     stack->addSpacing(look.title_gap);
     stack->addWidget(labels.value);

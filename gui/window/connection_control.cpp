@@ -4,6 +4,7 @@
 
 #include "header_bar.hpp"
 #include "log_page.hpp"
+#include "palette.hpp"
 #include "settings_page.hpp"
 
 namespace talvori {
@@ -54,22 +55,16 @@ void ConnectionControl::_disconnect() {
     is_connected_ = false;
     show_badge(Badge::disconnected);
     show_button(false);
-    log_._append_log(log_clock_prefix() +
-                     language_.pick("[*] Disconnected by user.", "[*] Desconectado pelo usuário.") +
-                     '\n');
+    log_._append_log(log_clock_prefix() + language_.t("conn_disconnected_line") + '\n');
 }
 
 void ConnectionControl::on_connected(const ConnectedEvent& connected) {
     is_connected_ = true;
     const QString address = QStringLiteral("%1:%2").arg(QString::fromStdString(connected.host),
                                                         QString::number(connected.port));
-    show_badge(Badge::connected,
-               language_.pick("● CONNECTED", "● CONECTADO") + " [AGWPE " + address + ']');
+    show_badge(Badge::connected, language_.t("conn_badge_connected") + " [AGWPE " + address + ']');
     show_button(true);
-    log_._append_log(log_clock_prefix() +
-                     language_.pick("[+] Connected successfully to AGWPE (",
-                                    "[+] Conectado com sucesso ao AGWPE (") +
-                     address + ")!\n");
+    log_._append_log(log_clock_prefix() + language_.t("conn_connected_line") + address + ")!\n");
 }
 
 void ConnectionControl::on_disconnected() {
@@ -79,25 +74,28 @@ void ConnectionControl::on_disconnected() {
 void ConnectionControl::show_badge(Badge look, const QString& connected_text) {
     switch (look) {
         case Badge::disconnected:
-            header_.show_badge(language_.t("status_disconnected"), "#F87171", "#331010");
+            header_.show_badge(language_.t("status_disconnected"), colour::RED_400,
+                               colour::RED_950);
             break;
         case Badge::connecting:
-            header_.show_badge(language_.t("status_connecting"), "#FBBF24", "#3B2506");
+            header_.show_badge(language_.t("status_connecting"), colour::AMBER_400,
+                               colour::AMBER_950);
             break;
         case Badge::reconnecting:
-            header_.show_badge(language_.t("status_reconnecting"), "#FBBF24", "#3B2506");
+            header_.show_badge(language_.t("status_reconnecting"), colour::AMBER_400,
+                               colour::AMBER_950);
             break;
         case Badge::connected:
-            header_.show_badge(connected_text, "#34D399", "#064E3B");
+            header_.show_badge(connected_text, colour::EMERALD_400, colour::EMERALD_900);
             break;
     }
 }
 
 void ConnectionControl::show_button(bool offers_disconnect) {
     if (offers_disconnect) {
-        header_.show_connect_button(language_.t("disconnect"), "#DC2626", "#B91C1C");
+        header_.show_connect_button(language_.t("disconnect"), colour::RED_600, colour::RED_700);
     } else {
-        header_.show_connect_button(language_.t("connect"), "#0284C7", "#0369A1");
+        header_.show_connect_button(language_.t("connect"), colour::SKY_600, colour::SKY_700);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include "palette.hpp"
 #include "style.hpp"
 #include "tight_layout.hpp"
 
@@ -49,33 +50,35 @@ QPushButton* make_button(const char* name, int width, const char* colour, const 
 HeaderBar::HeaderBar(const Language& language, QWidget* parent)
     : QFrame(parent), language_(language) {
     setObjectName("header_bar");
-    set_style(this, "background: #0B0F1A; border: none; border-radius: 0;");
+    set_style(this, "background: @HEADER; border: none; border-radius: 0;");
 
     auto* row = tight_layout<QHBoxLayout>(this);
 
     auto* left = new QVBoxLayout;
     left->setContentsMargins(12, 7, 12, 7);
     left->setSpacing(1);
-    left->addWidget(make_label(QStringLiteral("🛰️ Talvori-1"), 17, true, "#38BDF8", this));
+    left->addWidget(
+        make_label(QStringLiteral("🛰️ Talvori-1"), 17, true, colour::SKY_400, this));
     const QString subtitle = QStringLiteral("QT7KNX  •  %1 MHz  •  9600 bps FSK")
                                  .arg(QString::number(DOWNLINK_MHZ, 'f', 3));
-    left->addWidget(make_label(subtitle, 10, false, "#64748B", this));
+    left->addWidget(make_label(subtitle, 10, false, colour::SLATE_500, this));
     row->addLayout(left);
     row->addStretch(1);
 
     auto* right = new QHBoxLayout;
     right->setContentsMargins(10, 7, 10, 7);
     right->setSpacing(8);
-    pkt_counter_lbl = make_label({}, 11, true, "#E2E8F0", this);
+    pkt_counter_lbl = make_label({}, 11, true, colour::SLATE_200, this);
     pkt_counter_lbl->setObjectName("pkt_counter_lbl");
     status_badge = new QLabel(this);
     status_badge->setObjectName("status_badge");
     status_badge->setFont(ui_font(10, true));
-    show_badge({}, "#F87171", "#331010");
-    archive_badge = make_indicator("archive_badge", "#FBBF24", "#3A2A0A", this);
-    forward_badge = make_indicator("forward_badge", "#FBBF24", "#3A2A0A", this);
-    btn_quick_connect = make_button("btn_quick_connect", 120, "#0284C7", "#0369A1", this);
-    btn_reset_all = make_button("btn_reset_all", 80, "#DC2626", "#B91C1C", this);
+    show_badge({}, colour::RED_400, colour::RED_950);
+    archive_badge = make_indicator("archive_badge", colour::AMBER_400, colour::AMBER_900, this);
+    forward_badge = make_indicator("forward_badge", colour::AMBER_400, colour::AMBER_900, this);
+    btn_quick_connect =
+        make_button("btn_quick_connect", 120, colour::SKY_600, colour::SKY_700, this);
+    btn_reset_all = make_button("btn_reset_all", 80, colour::RED_600, colour::RED_700, this);
     for (QWidget* w :
          {static_cast<QWidget*>(archive_badge), static_cast<QWidget*>(forward_badge),
           static_cast<QWidget*>(pkt_counter_lbl), static_cast<QWidget*>(status_badge),

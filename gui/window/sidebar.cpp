@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "palette.hpp"
 #include "style.hpp"
 
 namespace talvori {
@@ -18,7 +19,7 @@ QFrame* make_separator(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setObjectName("sidebar_separator");
     line->setFixedHeight(1);
-    set_style(line, "background: #1E293B; border: none;");
+    set_style(line, "background: @SLATE_800; border: none;");
     return line;
 }
 
@@ -26,7 +27,7 @@ QFrame* make_separator(QWidget* parent) {
 
 Sidebar::Sidebar(const Language& language, QWidget* parent) : QFrame(parent), language_(language) {
     setObjectName("sidebar");
-    set_style(this, "background: #0F172A; border: none; border-radius: 0;");
+    set_style(this, "background: @SLATE_900; border: none; border-radius: 0;");
     setFixedWidth(_sidebar_width_exp);
 
     auto* column = new QVBoxLayout(this);
@@ -39,9 +40,10 @@ Sidebar::Sidebar(const Language& language, QWidget* parent) : QFrame(parent), la
     btn_collapse->setFont(ui_font(11, true));
     btn_collapse->setCursor(Qt::PointingHandCursor);
     btn_collapse->setStyleSheet(
-        "#btn_collapse { background: #1E293B; color: #94A3B8; border: none; border-radius: 6px;"
-        " text-align: left; padding-left: 8px; }"
-        "#btn_collapse:hover { background: #334155; }");
+        themed("#btn_collapse { background: @SLATE_800; color: @SLATE_400; border: none; "
+               "border-radius: 6px;"
+               " text-align: left; padding-left: 8px; }"
+               "#btn_collapse:hover { background: @SLATE_700; }"));
     column->addWidget(btn_collapse);
     column->addSpacing(6);
     column->addWidget(make_separator(this));
@@ -65,7 +67,7 @@ Sidebar::Sidebar(const Language& language, QWidget* parent) : QFrame(parent), la
     lbl_sidebar_ver->setObjectName("lbl_sidebar_ver");
     lbl_sidebar_ver->setFont(ui_font(9));
     lbl_sidebar_ver->setAlignment(Qt::AlignCenter);
-    set_style(lbl_sidebar_ver, "color: #334155; background: transparent;");
+    set_style(lbl_sidebar_ver, "color: @SLATE_700; background: transparent;");
     column->addWidget(lbl_sidebar_ver);
     column->addSpacing(4);
     column->addWidget(make_separator(this));
@@ -83,8 +85,9 @@ void Sidebar::style_nav_button(QPushButton* button, bool active) const {
         QStringLiteral(
             "QPushButton { background: %1; color: %2; border: none;"
             " border-radius: 6px; text-align: %3; padding: 0 %4px; }"
-            "QPushButton:hover { background: #1E3A5F; }")
-            .arg(active ? "#0F3460" : "transparent", active ? "#38BDF8" : "#CBD5E1",
+            "QPushButton:hover { background: @NAVY_HOVER; }")
+            .arg(active ? colour::NAVY : "transparent",
+                 active ? colour::SKY_400 : colour::SLATE_300,
                  _sidebar_collapsed ? "center" : "left", _sidebar_collapsed ? "0" : "4");
     button->setStyleSheet(rules);
 }

@@ -88,7 +88,7 @@ void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_pat
 
     auto* main_area = new QFrame(root);
     main_area->setObjectName("main_area");
-    set_style(main_area, "background: #080C14; border: none; border-radius: 0;");
+    set_style(main_area, "background: @NIGHT; border: none; border-radius: 0;");
     auto* row = tight_layout<QHBoxLayout>(main_area);
     column->addWidget(main_area, 1);
 
@@ -99,7 +99,7 @@ void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_pat
 
     content_area = new QStackedWidget(main_area);
     content_area->setObjectName("content_area");
-    set_style(content_area, "background: #0F172A; border: none; border-radius: 0;");
+    set_style(content_area, "background: @SLATE_900; border: none; border-radius: 0;");
     row->addWidget(content_area, 1);
 
     const NoFrameYet no_frame_yet = [this] { return received_frames_count == 0; };
@@ -239,11 +239,7 @@ void TalvoriApp::_reset_all_session_data() {
     sensors_->_reset_sensor_view();
     // Emptied, then the header message in the current language.
     log_->_set_initial_log_message();
-    log_->_append_log(
-        log_clock_prefix() +
-        language_.pick("[*] All session data was reset by user.",
-                       "[*] Todos os dados da sessão foram reiniciados pelo usuário.") +
-        "\n\n");
+    log_->_append_log(log_clock_prefix() + language_.t("log_session_reset") + "\n\n");
 }
 
 TalvoriApp::FrameBurst::FrameBurst(TalvoriApp& app)
