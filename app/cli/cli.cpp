@@ -23,6 +23,7 @@
 #include "pg_commands.hpp"
 #include "recording_batch.hpp"
 #include "settings.hpp"
+#include "sky_cli.hpp"
 #include "station.hpp"
 
 namespace talvori {
@@ -46,6 +47,7 @@ struct Options {
     std::string archive_init;     // a network archive URL
     std::string network_archive;  // synced with --archive; read by --export and --passes
     ForwardOptions forward;
+    SkyOptions sky;
 
     int port() const {
         return port_text.empty() ? 0 : saturated_port(*parse_decimal_integer(port_text));
@@ -54,7 +56,7 @@ struct Options {
     bool terminal_action() const {
         return !hexframe.empty() || listen_agwpe || listen_kiss || cli_test || !kss.empty() ||
                !export_file.empty() || passes || !archive_init.empty() || forward.forwarding() ||
-               forward.outbox;
+               forward.outbox || sky.asked();
     }
 };
 
@@ -237,6 +239,7 @@ void add_options(CLI::App& app, Options& o) {
            "no lugar de --archive")
         ->type_name("URL");
     add_forward_options(app, o.forward);
+    add_sky_options(app, o.sky);
 }
 
 // Options that cannot work together: the message, or none.
@@ -278,6 +281,18 @@ int run_cli(int argc, char** argv, const WindowRunner& open_window) {
         return 0;
     }
     if (!o.archive_init.empty()) return run_archive_init(o.archive_init);
+    if (o.sky.predict && o.sky.track) {
+        std::cerr << "error: --predict and --track cannot be used together\n";
+        return 2;
+    }
+    if (o.sky.asked()) {
+        return run_sky(o.sky, {.from = o.from,
+                               .to = o.to,
+                               .json = o.json,
+                               .lat = o.forward.lat,
+                               .lon = o.forward.lon,
+                               .norad_id = o.forward.norad_id});
+    }
     const BeaconSource source{.archive_path = o.archive, .network_url = o.network_archive};
     if ((!o.export_file.empty() || o.passes) && o.archive.empty() && o.network_archive.empty()) {
         std::cerr << "error: --export and --passes need --archive PATH or --network-archive URL\n";

@@ -47,6 +47,10 @@ void for_each_known(S& settings, F&& f) {
     f("sids_all_frames", settings.sids_all_frames);
     f("network_archive_url", settings.network_archive_url);
     f("network_sync_enabled", settings.network_sync_enabled);
+    f("station_altitude_m", settings.station_altitude_m);
+    f("downlink_hz", settings.downlink_hz);
+    f("tle_path", settings.tle_path);
+    f("min_elevation_deg", settings.min_elevation_deg);
 }
 
 // The network archive's password never sits in the settings file in the clear; libpq reads it

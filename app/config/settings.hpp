@@ -64,6 +64,12 @@ struct Settings {
     // The network archive (a libpq URL, never with its password) and whether the station syncs.
     Setting<std::string> network_archive_url = std::string();
     Setting<bool> network_sync_enabled = false;
+    // The sky: the station's height (beside station_lat and station_lon), the downlink's
+    // frequency, the elements file and the lowest elevation that counts as a pass.
+    Setting<double> station_altitude_m = 0.0;
+    Setting<long long> downlink_hz = 436'825'000LL;
+    Setting<std::string> tle_path = std::string();
+    Setting<double> min_elevation_deg = 0.0;
     std::vector<std::pair<std::string, JsonText>> other_keys{};
 
     bool operator==(const Settings&) const = default;

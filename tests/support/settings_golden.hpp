@@ -1,5 +1,5 @@
 #pragma once
-// The settings file's lines for the archive and forwarding keys at their defaults, as every
+// The settings file's lines for the archive, forwarding and sky keys at their defaults, as every
 // golden settings text holds them after "agwpe_password" (no comma after the last).
 #include <string>
 
@@ -16,6 +16,10 @@ inline const std::string DEFAULT_ARCHIVE_AND_FORWARD_LINES = R"(  "archive_enabl
   "station_lon": 0.0,
   "sids_all_frames": false,
   "network_archive_url": "",
-  "network_sync_enabled": false)";
+  "network_sync_enabled": false,
+  "station_altitude_m": 0.0,
+  "downlink_hz": 436825000,
+  "tle_path": "",
+  "min_elevation_deg": 0.0)";
 
 }  // namespace talvori::test

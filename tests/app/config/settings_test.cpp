@@ -188,6 +188,10 @@ TEST_F(SettingsFile, OddValuesOfKnownKeysAreWrittenBackUntilSet) {
   "sids_all_frames": false,
   "network_archive_url": false,
   "network_sync_enabled": "yes",
+  "station_altitude_m": 0.0,
+  "downlink_hz": 436825000,
+  "tle_path": "",
+  "min_elevation_deg": 0.0,
   "theme": "dark"
 })";
     write(odd);
