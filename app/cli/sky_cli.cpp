@@ -30,11 +30,12 @@ std::string duration_text(milliseconds d) {
 void print_passes(const Sky& sky, const SkyPasses& found, bool json) {
     if (!json) {
         const orbit::Geodetic& w = sky.station().where;
+        const std::string& name = sky.elements().name;
         print(fmt::format(
-            "[*] Passes of {} ({}) over {:.5f}, {:.5f}, {:.0f} m, above {:.1f}°; "
+            "[*] Passes of {}{} over {:.5f}, {:.5f}, {:.0f} m, above {:.1f}°; "
             "elements of {}",
-            sky.elements().catalog_number, sky.elements().name, w.latitude_deg, w.longitude_deg,
-            w.height_m, sky.station().min_elevation_deg,
+            sky.elements().catalog_number, name.empty() ? "" : " (" + name + ")", w.latitude_deg,
+            w.longitude_deg, w.height_m, sky.station().min_elevation_deg,
             format_time_iso_utc(std::chrono::floor<milliseconds>(sky.elements().epoch))));
         print(
             "AOS (UTC)            TCA (UTC)            LOS (UTC)            Max el.  AOS az.  "
