@@ -8,6 +8,7 @@
 
 #include "builtin_frames.hpp"
 #include "child_process.hpp"
+#include "temp_dir.hpp"
 
 namespace talvori {
 namespace {
@@ -69,11 +70,13 @@ TEST(Cli, TwoModesAtOnceAreRefused) {
 
 // Standard output on a full disk: one line on standard error and status 1.
 TEST(Cli, AWriteErrorOnStandardOutputFailsTheRun) {
+    const test::TempDir dir;
+    const std::string archive = (dir.path() / "a.sqlite").string();
+    ASSERT_EQ(cli({"--kss", TALVORI_REFERENCE_KSS, "--archive", archive, "--json"}).status, 0);
     const std::vector<std::vector<std::string>> cases = {
-        {"--kss", TALVORI_REFERENCE_KSS},
-        {"--kss", TALVORI_REFERENCE_KSS, "--json"},
-        {std::string(FULL_TEST_FRAME)},
-        {"--cli-test"},
+        {"--kss", TALVORI_REFERENCE_KSS},   {"--kss", TALVORI_REFERENCE_KSS, "--json"},
+        {std::string(FULL_TEST_FRAME)},     {"--cli-test"},
+        {"--passes", "--archive", archive}, {"--outbox", "--archive", archive},
     };
     for (const auto& args : cases) {
         std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" >/dev/full", TALVORI_EXE};
