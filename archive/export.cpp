@@ -23,18 +23,23 @@ void write_out(std::string& buf, std::FILE* out) {
     buf.clear();
 }
 
-// A CSV field: quoted when it holds a separator, a quote or a line break, quotes doubled.
-void append_csv_field(std::string& buf, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        buf += text;
-        return;
-    }
+// Text in quotes, the quotes it holds doubled (CSV).
+void append_quoted(std::string& buf, std::string_view text) {
     buf.push_back('"');
     for (const char c : text) {
         if (c == '"') buf.push_back('"');
         buf.push_back(c);
     }
     buf.push_back('"');
+}
+
+// A CSV field: quoted when it holds a separator, a quote or a line break, quotes doubled.
+void append_csv_field(std::string& buf, std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        buf += text;
+        return;
+    }
+    append_quoted(buf, text);
 }
 
 void append_json_string(std::string& buf, std::string_view text) {
@@ -87,8 +92,15 @@ void BeaconExport::add(const BeaconRow& b, std::span<const std::string> stations
                        b.beacon_id, b.beacon_type, mode_of(b), b.bootcount, b.uptime_sec,
                        b.battery_mv, b.rssi, b.cmd_heard, b.eps_mask, b.receptions);
         if (with_stations_) {
+            // The names joined by ";", each quoted the CSV way when it holds a ";" itself.
             std::string names;
-            for (const std::string& s : stations) names += (names.empty() ? "" : ";") + s;
+            for (const std::string& s : stations) {
+                if (!names.empty()) names += ';';
+                if (s.find_first_of(";\"\r\n") == std::string::npos)
+                    names += s;
+                else
+                    append_quoted(names, s);
+            }
             buf_.push_back(',');
             append_csv_field(buf_, names);
         }

@@ -107,11 +107,28 @@ std::int64_t Outbox::enqueue_range(std::int64_t from_ms, std::int64_t to_ms,
                     "SELECT id, time_origin, raw FROM reception "
                     "WHERE received_ms BETWEEN ?1 AND ?2 ORDER BY received_ms, id");
     range.bind(1, from_ms).bind(2, to_ms);
+    return enqueue_admitted(range, admits, now_ms);
+}
+
+std::int64_t Outbox::enqueue_backlog(const std::function<bool(const RangeReception&)>& admits,
+                                     std::int64_t now_ms) {
+    Statement backlog(*db_,
+                      "SELECT r.id, r.time_origin, r.raw FROM reception r WHERE NOT EXISTS "
+                      "(SELECT 1 FROM outbox o WHERE o.destination = ?1 AND o.reception = r.id) "
+                      "ORDER BY r.received_ms, r.id");
+    backlog.bind(1, destination_);
+    return enqueue_admitted(backlog, admits, now_ms);
+}
+
+std::int64_t Outbox::enqueue_admitted(Statement& receptions,
+                                      const std::function<bool(const RangeReception&)>& admits,
+                                      std::int64_t now_ms) {
     std::vector<std::int64_t> admitted;
-    while (range.step()) {
-        const Bytes raw = range.column_blob(2);
-        if (admits({range.column_int(0), static_cast<TimeOrigin>(range.column_int(1)), raw}))
-            admitted.push_back(range.column_int(0));
+    while (receptions.step()) {
+        const Bytes raw = receptions.column_blob(2);
+        if (admits(
+                {receptions.column_int(0), static_cast<TimeOrigin>(receptions.column_int(1)), raw}))
+            admitted.push_back(receptions.column_int(0));
     }
     return enqueue(admitted, now_ms);
 }
@@ -158,6 +175,13 @@ void Outbox::mark_failed(std::int64_t reception_id, std::string_view reason) {
 std::int64_t Outbox::retry_failed(std::int64_t now_ms) {
     q_->retry_failed.bind(2, now_ms).run();
     return db_->changes();
+}
+
+void Outbox::clamp_next_attempts(std::int64_t latest_ms) {
+    Statement clamp(*db_,
+                    "UPDATE outbox SET next_attempt_ms = ?2 "
+                    "WHERE destination = ?1 AND state = 0 AND next_attempt_ms > ?2");
+    clamp.bind(1, destination_).bind(2, latest_ms).run();
 }
 
 OutboxCounts Outbox::counts() {

@@ -59,6 +59,10 @@ class Outbox {
     std::int64_t enqueue_range(std::int64_t from_ms, std::int64_t to_ms,
                                const std::function<bool(const RangeReception&)>& admits,
                                std::int64_t now_ms);
+    // Queues once each stored reception that this destination's outbox does not hold yet (stored
+    // by this run or before it) and that admits accepts; returns how many were newly queued.
+    std::int64_t enqueue_backlog(const std::function<bool(const RangeReception&)>& admits,
+                                 std::int64_t now_ms);
     // Pending entries whose next attempt is due (next_attempt_ms <= now_ms), oldest reception
     // first (received_ms, then reception_id), at most limit.
     std::vector<OutboxEntry> due(std::int64_t now_ms, std::size_t limit);
@@ -68,13 +72,21 @@ class Outbox {
     void mark_retry(std::span<const std::int64_t> reception_ids, std::int64_t next_attempt_ms,
                     std::string_view error);                               // attempts += 1
     void mark_failed(std::int64_t reception_id, std::string_view reason);  // attempts += 1
-    std::int64_t retry_failed(std::int64_t now_ms);  // failed -> pending, due now; returns how many
+    std::int64_t retry_failed(std::int64_t now_ms);
+    // Pending entries due after latest_ms become due at latest_ms.
+    void clamp_next_attempts(
+        std::int64_t latest_ms);  // failed -> pending, due now; returns how many
     OutboxCounts counts();
     // The pending count alone: reads only the pending entries, however many were sent.
     std::int64_t pending();
     std::vector<OutboxEntry> failed_entries();  // with last_error as the reason
 
   private:
+    // Queues the rows (id, time_origin, raw) of receptions that admits accepts.
+    std::int64_t enqueue_admitted(Statement& receptions,
+                                  const std::function<bool(const RangeReception&)>& admits,
+                                  std::int64_t now_ms);
+
     struct Queries;
     std::string destination_;
     std::unique_ptr<Database> db_;

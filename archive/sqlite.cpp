@@ -3,11 +3,17 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <system_error>
 
 namespace talvori {
 
 Database::Database(const std::filesystem::path& path, Mode mode, int busy_timeout_ms)
     : path_(path) {
+    // A FIFO or a device would block the open or be read as a database: refused unopened.
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw ArchiveError("cannot open " + path.string() + ": not a regular file");
     const int flags =
         mode == Mode::read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     if (sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {

@@ -27,7 +27,7 @@ class Database {
 
     // Opens (or creates) the file; a busy database is waited on for up to busy_timeout_ms.
     explicit Database(const std::filesystem::path& path, Mode mode = Mode::read_write_create,
-                      int busy_timeout_ms = 2000);
+                      int busy_timeout_ms = 30000);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

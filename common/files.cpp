@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -142,27 +143,80 @@ void FileContent::pass_at(std::size_t offset) const {
         ::madvise(base + done, std::min(AHEAD, view_.size() - done), MADV_POPULATE_READ);
 }
 
+namespace {
+
+// Maps the first size bytes of the open file fd; nothing when it cannot.
+std::optional<FileContent> map_open_file(int fd, std::size_t size) {
+    void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p == MAP_FAILED) return std::nullopt;
+    return FileContent(static_cast<const std::uint8_t*>(p), size);
+}
+
+// Copies the stream in to an unnamed temporary file and maps it; in is closed.
+FileMap spool_stream(int in, const ReadOptions& options) {
+    FileMap m;
+    const int spool = ::open(std::filesystem::temp_directory_path().c_str(),
+                             O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (spool < 0) {
+        m.error = std::strerror(errno);
+        ::close(in);
+        return m;
+    }
+    std::uint64_t done = 0;
+    std::uint8_t buf[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            m.error = std::strerror(errno);
+        } else if (done + static_cast<std::uint64_t>(n) > options.spool_limit) {
+            m.error = "longer than " + std::to_string(options.spool_limit) +
+                      " bytes: save it to a file first";
+        } else if (const int err = write_text(
+                       spool, {reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n)});
+                   err != 0) {
+            m.error = std::strerror(err);
+        } else if (done += static_cast<std::uint64_t>(n);
+                   options.keep_going && !options.keep_going(done, 0)) {
+            m.error = std::strerror(ECANCELED);
+        }
+        if (!m.error.empty()) break;
+    }
+    ::close(in);
+    if (m.error.empty()) {
+        m.ok = true;
+        if (done > 0) {
+            if (auto content = map_open_file(spool, static_cast<std::size_t>(done))) {
+                m.content = std::move(*content);
+            } else {
+                m.ok = false;
+                m.error = std::strerror(errno);
+            }
+        }
+    }
+    ::close(spool);
+    return m;
+}
+
+}  // namespace
+
 FileMap map_file(const std::string& path, const ReadOptions& options) {
     struct stat st {};
     FileMap m;
     const int fd = open_for_reading(path, options, st, m.error);
     if (fd < 0) return m;
     const auto size = static_cast<std::size_t>(st.st_size);
-    // A regular file that reports no size (in /proc, say) may still have content: it is read.
+    // A regular file that reports no size (in /proc, say) may still have content: it is spooled.
     if (S_ISREG(st.st_mode) && size > 0) {
-        void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (p != MAP_FAILED) {
+        if (auto content = map_open_file(fd, size)) {
             ::close(fd);
             m.ok = true;
-            m.content = FileContent(static_cast<const std::uint8_t*>(p), size);
+            m.content = std::move(*content);
             return m;
         }
     }
-    FileRead r = read_open_file(fd, st, options);
-    m.ok = r.ok;
-    m.error = std::move(r.error);
-    m.content = FileContent(std::move(r.bytes));
-    return m;
+    return spool_stream(fd, options);
 }
 
 std::string append_file_text(const std::string& path, std::string_view text) {
@@ -175,24 +229,36 @@ std::string append_file_text(const std::string& path, std::string_view text) {
 }
 
 void write_file_atomically(const std::filesystem::path& path, std::string_view text, mode_t mode) {
-    const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
-    std::string tmp = (dir / (path.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0) throw last_error("mkstemp");
-    try {
-        if (::fchmod(fd, mode) != 0) throw last_error("fchmod");
-        if (const int err = write_text(fd, text); err != 0) {
-            throw std::system_error(err, std::generic_category(), "write");
-        }
-        if (::fsync(fd) != 0) throw last_error("fsync");
-        const int closing = std::exchange(fd, -1);
-        if (::close(closing) != 0) throw last_error("close");
-        if (::rename(tmp.c_str(), path.c_str()) != 0) throw last_error("rename");
-    } catch (...) {
-        if (fd >= 0) ::close(fd);
-        ::unlink(tmp.c_str());
-        throw;
+    FileReplacement file(path, mode);
+    if (const int err = write_text(file.fd(), text); err != 0) {
+        throw std::system_error(err, std::generic_category(), "write");
     }
+    file.commit();
+}
+
+FileReplacement::FileReplacement(const std::filesystem::path& path, mode_t mode) : path_(path) {
+    const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
+    tmp_ = (dir / (path.filename().string() + ".XXXXXX")).string();
+    fd_ = ::mkstemp(tmp_.data());
+    if (fd_ < 0) throw last_error("mkstemp");
+    if (::fchmod(fd_, mode) != 0) {
+        const std::system_error error = last_error("fchmod");
+        ::close(fd_);
+        ::unlink(tmp_.c_str());
+        throw error;
+    }
+}
+
+FileReplacement::~FileReplacement() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_) ::unlink(tmp_.c_str());
+}
+
+void FileReplacement::commit() {
+    if (::fsync(fd_) != 0) throw last_error("fsync");
+    if (::close(std::exchange(fd_, -1)) != 0) throw last_error("close");
+    if (::rename(tmp_.c_str(), path_.c_str()) != 0) throw last_error("rename");
+    committed_ = true;
 }
 
 std::string base_name(const std::string& path) {

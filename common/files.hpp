@@ -27,13 +27,17 @@ struct ReadOptions {
     // Called after every chunk with the bytes read so far and the file's size (0 for a file
     // that is not regular); returning false ends the read, which then fails.
     std::function<bool(std::uint64_t done, std::uint64_t size)> keep_going;
+    // map_file: the most of a stream (a pipe, a device) that is spooled to a temporary file.
+    std::uint64_t spool_limit = SPOOL_LIMIT;
+    static constexpr std::uint64_t SPOOL_LIMIT = std::uint64_t{4} << 30;
 };
 
 FileRead read_file_bytes(const std::string& path, const ReadOptions& options = {});
 
 // A file's content for reading passes that walk it from start to end: a regular file is mapped,
 // never copied, and the pages a pass has left behind can leave memory; anything else (a pipe, a
-// device) is read whole. A recording of any size thus takes no more memory than its open pages.
+// device) is spooled to an unnamed temporary file, which is mapped the same way. A recording of
+// any size thus takes no more memory than its open pages.
 class FileContent {
   public:
     FileContent() = default;
@@ -63,8 +67,9 @@ struct FileMap {
     std::string error;  // the platform's description when !ok, as read_file_bytes gives it
 };
 
-// The content of the file at path, mapped when it is a regular file. keep_going is called only
-// while a file that is not regular is read.
+// The content of the file at path, mapped; a file that is not regular is spooled first, up to
+// options.spool_limit bytes (past it the read fails, "longer than <n> bytes: save it to a file
+// first"). keep_going is called only while a file that is not regular is spooled.
 FileMap map_file(const std::string& path, const ReadOptions& options = {});
 
 // Appends text to the file at path, creating it when missing; opened and closed in this call.
@@ -75,6 +80,26 @@ std::string append_file_text(const std::string& path, std::string_view text);
 // path, so that a reader never sees a partial file and a failed save (full disk, read-only
 // directory) leaves the old file untouched. Throws std::system_error naming the failing call.
 void write_file_atomically(const std::filesystem::path& path, std::string_view text, mode_t mode);
+
+// A file written in the place of path whole or not at all: a temporary file beside path, with
+// the given mode, that commit() syncs and renames over path. Not committed, it is removed and
+// path stays as it was. Throws std::system_error naming the failing call.
+class FileReplacement {
+  public:
+    FileReplacement(const std::filesystem::path& path, mode_t mode);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    int fd() const { return fd_; }
+    void commit();
+
+  private:
+    std::filesystem::path path_;
+    std::string tmp_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
 
 // The last component of a path, without its directories.
 std::string base_name(const std::string& path);

@@ -1,20 +1,26 @@
 #include "archive_commands.hpp"
 
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
+#include <system_error>
 
 #include "beacon_history.hpp"
 #include "console.hpp"
 #include "export.hpp"
+#include "files.hpp"
 #include "time_text.hpp"
 
 namespace talvori {
 namespace {
+
+constexpr std::string_view BARE_DATE = "YYYY-MM-DD";
 
 std::optional<TimeRange> range_of(const std::string& from, const std::string& to) {
     TimeRange range;
@@ -28,6 +34,10 @@ std::optional<TimeRange> range_of(const std::string& from, const std::string& to
         }
         *bound = t->time_since_epoch().count();
     }
+    // A bare date as the end of the range means the whole of that day.
+    if (const std::string_view day = to;
+        day.size() == BARE_DATE.size() || (day.size() == BARE_DATE.size() + 1 && day.back() == 'Z'))
+        range.to_ms += std::chrono::milliseconds(std::chrono::days(1)).count() - 1;
     return range;
 }
 
@@ -46,22 +56,30 @@ int run_export(const BeaconSource& source, const std::string& export_file, const
     if (!range) return 2;
     const bool to_stdout = export_file == "-";
     try {
-        std::FILE* out = to_stdout ? stdout : std::fopen(export_file.c_str(), "wb");
-        if (!out) {
-            print("[-] Cannot write " + export_file + ": " + std::strerror(errno));
+        if (to_stdout) {
+            export_from(source, *range, *format, stdout);
+            return 0;
+        }
+        // Written beside the file it replaces, then renamed: a failed export leaves it as it was.
+        std::optional<FileReplacement> file;
+        try {
+            file.emplace(export_file, 0644);
+        } catch (const std::system_error& e) {
+            print("[-] Cannot write " + export_file + ": " + e.code().message());
             return 1;
         }
+        std::FILE* out = ::fdopen(::dup(file->fd()), "wb");
+        if (!out) throw std::runtime_error(std::strerror(errno));
         std::int64_t rows = 0;
         try {
             rows = export_from(source, *range, *format, out);
         } catch (...) {
-            if (!to_stdout) std::fclose(out);
+            std::fclose(out);
             throw;
         }
-        if (!to_stdout) {
-            if (std::fclose(out) != 0) throw std::runtime_error(std::strerror(errno));
-            print(fmt::format("[+] {} beacons exported to {}", rows, export_file));
-        }
+        if (std::fclose(out) != 0) throw std::runtime_error(std::strerror(errno));
+        file->commit();
+        print(fmt::format("[+] {} beacons exported to {}", rows, export_file));
     } catch (const std::exception& e) {
         print(std::string("[-] Export failed: ") + e.what());
         return 1;

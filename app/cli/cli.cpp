@@ -1,9 +1,13 @@
 #include "cli.hpp"
 
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -96,8 +100,9 @@ std::unique_ptr<Station> open_station(const Options& o, bool recording, FrameOut
     plan.pg_live = !recording;
     return std::make_unique<Station>(
         std::move(plan),
-        StationHooks{.status = [](const std::string& line) { print(line); },
-                     .status_lang = [lang = config_text(settings.language)] { return lang; }});
+        StationHooks{
+            .status = [json = o.json](const std::string& line) { print_status(json, line); },
+            .status_lang = [lang = config_text(settings.language)] { return lang; }});
 }
 
 // Whether the forwarding that the options ask for runs (else its status line told why).
@@ -110,7 +115,7 @@ int run_kss(const Options& o) {
     const std::string& path = o.kss;
     const FileMap file = map_file(path);
     if (!file.ok) {
-        print("[-] Read error: " + file.error);
+        print_status(o.json, "[-] Read error: " + file.error);
         return 1;
     }
     const std::unique_ptr<Station> station =
@@ -139,22 +144,24 @@ int run_kss(const Options& o) {
         });
     out.flush();
     station->end_batch();
+    const bool all_stored = station->tell_unstored();
     if (!batch) {
-        print("[-] No frame with Talvori-1 signature (TL1.0) was detected in file: " +
-              base_name(path));
+        print_status(o.json,
+                     "[-] No frame with Talvori-1 signature (TL1.0) was detected in file: " +
+                         base_name(path));
         return 1;
     }
     if (!o.json) print("");
     const int forwarded = o.forward.forwarding() ? station->finish_sids(o.forward.timeout()) : 0;
-    if (o.network_archive.empty()) return forwarded;
-    const int synced = station->drain_pg();
-    return forwarded != 0 ? forwarded : synced;
+    const int synced = o.network_archive.empty() ? 0 : station->drain_pg();
+    return !all_stored ? 1 : forwarded != 0 ? forwarded : synced;
 }
 
 // Listens until interrupted: the feed reconnects for ever. Its events are taken here, on the
-// main thread: status lines are printed, frames go through the station to the terminal.
+// main thread: status lines are printed, frames go through the station to the terminal. An
+// interrupt ends it as a normal end would: what was printed is stored, with status 128 + signal.
 int run_listening(const Options& o) {
-    end_quietly_on_interrupt();
+    note_interrupts();
     const std::unique_ptr<Station> station =
         open_station(o, false, o.json ? FrameOutput::json_lines : FrameOutput::report);
     if (!forwarding_ready(o, *station)) return 1;
@@ -169,15 +176,18 @@ int run_listening(const Options& o) {
                           .port = o.port() != 0 ? o.port() : DEFAULT_KISS_PORT});
     }
     const auto show = Overloaded{
-        [](const StatusEvent& status) { print(status.line); },
+        [json = o.json](const StatusEvent& status) { print_status(json, status.line); },
         [](const FrameEvent&) {},
         [](const ConnectedEvent&) {},
         [](const DisconnectedEvent&) {},
     };
     // A quiet moment ends the archive's batch; a long burst is cut every 250 ms by the sink.
-    for (;;)
+    while (interrupt_signal() == 0)
         station->pump_within(ARCHIVE_BATCH_AGE,
                              [&](const ReceiverEvent& e) { std::visit(show, e); });
+    station->stop();
+    station->tell_unstored();
+    return 128 + interrupt_signal();
 }
 
 // The port is read as plain decimal ("017" is 17, "0x1F41" is refused). Its range is the
@@ -242,6 +252,30 @@ void add_options(CLI::App& app, Options& o) {
     add_sky_options(app, o.sky);
 }
 
+// A run does one thing: two of its modes given together are named, or none. The self-test
+// and a hex frame keep their places in the order of the modes (the self-test first, a hex frame
+// last).
+std::optional<std::string> two_modes(const Options& o) {
+    const std::pair<bool, const char*> modes[] = {
+        {o.listen_agwpe, "--listen-agwpe"},
+        {o.listen_kiss, "--listen-kiss"},
+        {!o.kss.empty(), "--kss"},
+        {!o.export_file.empty(), "--export"},
+        {o.passes, "--passes"},
+        {!o.archive_init.empty(), "--archive-init"},
+        {o.forward.outbox, "--outbox"},
+        {o.sky.predict, "--predict"},
+        {o.sky.track, "--track"},
+    };
+    const char* first = nullptr;
+    for (const auto& [given, name] : modes) {
+        if (!given) continue;
+        if (first) return fmt::format("{} and {} cannot be used together", first, name);
+        first = name;
+    }
+    return std::nullopt;
+}
+
 // Options that cannot work together: the message, or none.
 std::optional<std::string> forward_misuse(const Options& o) {
     const bool source = !o.kss.empty() || o.listen_agwpe || o.listen_kiss;
@@ -253,9 +287,20 @@ std::optional<std::string> forward_misuse(const Options& o) {
     return std::nullopt;
 }
 
-}  // namespace
+// Ends the run's standard output: a write that failed (a full disk) is one line on standard
+// error and status 1; a reader that went away (| head) ends it quietly.
+int finish_stdout(int status) {
+    std::cout.flush();
+    int error = stdout_write_error();
+    if (error == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)) error = errno;
+    if (error == 0 && ::close(STDOUT_FILENO) != 0 && errno != EBADF) error = errno;
+    if (error == 0 || error == EPIPE) return status;
+    std::cerr << "[-] Write error on standard output: " << std::strerror(error) << '\n';
+    return 1;
+}
 
-int run_cli(int argc, char** argv, const WindowRunner& open_window) {
+int run_modes(int argc, char** argv, const WindowRunner& open_window) {
+    fail_writes_past_the_file_size_limit();
     CLI::App app("Talvori-1 Telemetry Decoder & Ground Station Monitor", "talvori1_decoder");
     Options o;
     add_options(app, o);
@@ -267,6 +312,10 @@ int run_cli(int argc, char** argv, const WindowRunner& open_window) {
     } catch (const CLI::ParseError& e) {
         std::cerr << CLI::Formatter().make_usage(&app, app.get_name()) << "error: " << e.what()
                   << '\n';
+        return 2;
+    }
+    if (const auto modes = two_modes(o)) {
+        std::cerr << "error: " << *modes << '\n';
         return 2;
     }
 
@@ -281,10 +330,6 @@ int run_cli(int argc, char** argv, const WindowRunner& open_window) {
         return 0;
     }
     if (!o.archive_init.empty()) return run_archive_init(o.archive_init);
-    if (o.sky.predict && o.sky.track) {
-        std::cerr << "error: --predict and --track cannot be used together\n";
-        return 2;
-    }
     if (o.sky.asked()) {
         return run_sky(o.sky, {.from = o.from,
                                .to = o.to,
@@ -313,6 +358,13 @@ int run_cli(int argc, char** argv, const WindowRunner& open_window) {
     if (!o.kss.empty()) return run_kss(o);
     if (!o.hexframe.empty()) return run_hex(o.hexframe);
     return 0;
+}
+
+}  // namespace
+
+int run_cli(int argc, char** argv, const WindowRunner& open_window) {
+    write_cout_to_the_descriptor();
+    return finish_stdout(run_modes(argc, argv, open_window));
 }
 
 }  // namespace talvori

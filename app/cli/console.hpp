@@ -10,4 +10,12 @@ inline void print(std::string_view text) {
     std::cout << text << '\n' << std::flush;
 }
 
+// A status line beside JSON lines goes to standard error: standard output holds JSON alone.
+inline void print_status(bool json, std::string_view text) {
+    if (json)
+        std::cerr << text << '\n' << std::flush;
+    else
+        print(text);
+}
+
 }  // namespace talvori

@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <iostream>
 
 #include "catalogue.hpp"
@@ -14,7 +17,19 @@
 #include "sids_sender.hpp"
 
 namespace talvori {
-namespace {}  // namespace
+namespace {
+
+// A number that is a number: "nan" and "inf" are refused, as a range alone lets them through.
+const CLI::Validator FINITE(
+    [](const std::string& text) {
+        double value = 0;
+        return CLI::detail::lexical_cast(text, value) && std::isfinite(value)
+                   ? std::string()
+                   : "not a finite number: " + text;
+    },
+    "FINITE");
+
+}  // namespace
 
 void add_forward_options(CLI::App& app, ForwardOptions& o) {
     app.add_flag("--forward", o.forward, "Encaminha os frames ao SatNOGS DB (requer --archive)")
@@ -25,17 +40,24 @@ void add_forward_options(CLI::App& app, ForwardOptions& o) {
     app.add_option("--forward-timeout", o.timeout_s,
                    "Com --kss: espera máxima até a fila de saída esvaziar (padrão 60)")
         ->type_name("SECONDS")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::NonNegativeNumber & FINITE);
     app.add_option("--sids-url", o.sids_url, "Endpoint de telemetria do SatNOGS DB")
         ->type_name("URL");
-    app.add_option("--norad-id", o.norad_id, "NORAD ID do satélite")->type_name("N");
+    app.add_option("--sids-timeout", o.sids_timeout,
+                   "Tempo máximo de uma requisição ao SatNOGS DB, em segundos (padrão: a "
+                   "configuração sids_timeout, 60)")
+        ->type_name("SECONDS")
+        ->check(CLI::PositiveNumber & FINITE);
+    app.add_option("--norad-id", o.norad_id, "NORAD ID do satélite")
+        ->type_name("N")
+        ->check(CLI::Range(0LL, MAX_NORAD_ID));
     app.add_option("--callsign", o.callsign, "Indicativo da estação")->type_name("CALL");
     app.add_option("--lat", o.lat, "Latitude da estação, graus decimais (sul negativo)")
         ->type_name("DEG")
-        ->check(CLI::Range(-90.0, 90.0));
+        ->check(CLI::Range(-90.0, 90.0) & FINITE);
     app.add_option("--lon", o.lon, "Longitude da estação, graus decimais (oeste negativo)")
         ->type_name("DEG")
-        ->check(CLI::Range(-180.0, 180.0));
+        ->check(CLI::Range(-180.0, 180.0) & FINITE);
     app.add_flag("--outbox", o.outbox, "Imprime a fila de saída do SatNOGS DB de --archive")
         ->disable_flag_override();
 }
@@ -43,6 +65,9 @@ void add_forward_options(CLI::App& app, ForwardOptions& o) {
 int run_outbox(const std::filesystem::path& archive) {
     const std::string lang = config_text(load_app_config().language);
     try {
+        // A reading command never creates an archive.
+        if (!std::filesystem::exists(archive))
+            throw ArchiveError("cannot open " + archive.string() + ": " + std::strerror(ENOENT));
         Outbox outbox(archive, std::string(SIDS_DESTINATION));
         print(sids_counts_line(lang, outbox.counts()));
         for (const OutboxEntry& e : outbox.failed_entries()) {
@@ -66,6 +91,7 @@ SidsPlan sids_plan_of(const ForwardOptions& o, const Settings& settings, bool re
     if (o.callsign) plan.config.station.callsign = *o.callsign;
     if (o.lat) plan.config.station.latitude = *o.lat;
     if (o.lon) plan.config.station.longitude = *o.lon;
+    if (o.sids_timeout) plan.config.timeouts.total = sids_request_timeout(*o.sids_timeout);
     return plan;
 }
 

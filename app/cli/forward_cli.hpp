@@ -1,6 +1,7 @@
 #pragma once
 // The terminal's forwarding to the SatNOGS DB: its options, the outbox report, and the plan it
 // gives the station.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -15,6 +16,11 @@ class App;
 
 namespace talvori {
 
+// NORAD catalogue numbers are positive, nine digits at most (0: none, refused by the forwarding).
+inline constexpr long long MAX_NORAD_ID = 999999999;
+// The longest wait for the outbox that --forward-timeout asks, a year: any longer is the same.
+inline constexpr double MAX_FORWARD_TIMEOUT_S = 365.0 * 24 * 3600;
+
 struct ForwardOptions {
     bool forward = false;
     bool dry_run = false;
@@ -25,11 +31,12 @@ struct ForwardOptions {
     std::optional<long long> norad_id;
     std::optional<std::string> callsign;
     std::optional<double> lat, lon;
+    std::optional<double> sids_timeout;  // seconds one request may last
 
     bool forwarding() const { return forward || dry_run; }
     std::chrono::milliseconds timeout() const {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::duration<double>(timeout_s));
+            std::chrono::duration<double>(std::min(timeout_s, MAX_FORWARD_TIMEOUT_S)));
     }
 };
 

@@ -141,7 +141,7 @@ int run_sky(const SkyOptions& o, const SkyRequest& r) {
         path, {.regular_only = false,
                .keep_going = [](std::uint64_t done, std::uint64_t) { return done <= MOST; }});
     if (!file.ok) {
-        print("[-] Read error: " + path + ": " + file.error);
+        print_status(r.json, "[-] Read error: " + path + ": " + file.error);
         return 1;
     }
     try {
@@ -154,7 +154,7 @@ int run_sky(const SkyOptions& o, const SkyRequest& r) {
             const SkyPasses found = sky.passes(*from, *from + span);
             print_passes(sky, found, r.json);
             if (!found.error.empty()) {
-                print("[-] The orbit ends: " + found.error);
+                print_status(r.json, "[-] The orbit ends: " + found.error);
                 return 1;
             }
             return 0;
@@ -166,9 +166,9 @@ int run_sky(const SkyOptions& o, const SkyRequest& r) {
         for (RxTime t = *from; t <= *to; t += step) print_point(sky.at(t), r.json);
         return 0;
     } catch (const orbit::ElementsError& e) {
-        print(fmt::format("[-] Elements of {}: {}: {}", path, e.field(), e.what()));
+        print_status(r.json, fmt::format("[-] Elements of {}: {}: {}", path, e.field(), e.what()));
     } catch (const std::exception& e) {
-        print(fmt::format("[-] Elements of {}: {}", path, e.what()));
+        print_status(r.json, fmt::format("[-] Elements of {}: {}", path, e.what()));
     }
     return 1;
 }

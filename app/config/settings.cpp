@@ -45,6 +45,7 @@ void for_each_known(S& settings, F&& f) {
     f("station_lat", settings.station_lat);
     f("station_lon", settings.station_lon);
     f("sids_all_frames", settings.sids_all_frames);
+    f("sids_timeout", settings.sids_timeout);
     f("network_archive_url", settings.network_archive_url);
     f("network_sync_enabled", settings.network_sync_enabled);
     f("station_altitude_m", settings.station_altitude_m);

@@ -61,6 +61,7 @@ struct Settings {
     Setting<double> station_lat = 0.0;  // decimal degrees, north positive
     Setting<double> station_lon = 0.0;  // decimal degrees, east positive
     Setting<bool> sids_all_frames = false;
+    Setting<double> sids_timeout = 60.0;  // seconds one request to the SatNOGS DB may last
     // The network archive (a libpq URL, never with its password) and whether the station syncs.
     Setting<std::string> network_archive_url = std::string();
     Setting<bool> network_sync_enabled = false;

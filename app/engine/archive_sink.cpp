@@ -18,15 +18,31 @@ ArchiveSink::~ArchiveSink() {
     }
 }
 
+namespace {
+
+// What the writer stores of a frame: its texts are left out of a kept copy.
+DecodedFrame storable(const DecodedFrame& frame) {
+    DecodedFrame copy;
+    copy.source_label = frame.source_label;
+    copy.raw_input_bytes = frame.raw_input_bytes;
+    copy.is_telemetry = frame.is_telemetry;
+    copy.telemetry = frame.telemetry;
+    copy.rx_time = frame.rx_time;
+    copy.time_origin = frame.time_origin;
+    return copy;
+}
+
+}  // namespace
+
 void ArchiveSink::take(const DecodedFrame& frame) {
+    ++taken_;
     try {
         if (!writer_.in_batch()) batch_began_ = clock_();
-        if (const auto id = writer_.add(frame)) {
-            new_receptions_.push_back({*id, frame.time_origin, frame.is_telemetry});
-        }
+        batch_.push_back(storable(frame));
+        store(frame);
         if (clock_() - batch_began_ >= ARCHIVE_BATCH_AGE) commit();
     } catch (const ArchiveError& e) {
-        new_receptions_.clear();
+        keep_batch();
         throw std::runtime_error(std::string(t(lang_(), "archive_failed")) + e.what());
     }
 }
@@ -35,6 +51,7 @@ void ArchiveSink::flush() {
     try {
         commit();
     } catch (const ArchiveError& e) {
+        keep_batch();
         throw std::runtime_error(std::string(t(lang_(), "archive_failed")) + e.what());
     }
 }
@@ -43,13 +60,34 @@ void ArchiveSink::add_committed_handler(CommittedHandler handler) {
     committed_handlers_.push_back(std::move(handler));
 }
 
+void ArchiveSink::store(const DecodedFrame& frame) {
+    if (const auto id = writer_.add(frame))
+        new_receptions_.push_back({*id, frame.time_origin, frame.is_telemetry});
+}
+
 void ArchiveSink::commit() {
-    if (!writer_.in_batch()) return;
+    if (!writer_.in_batch() && kept_.empty()) return;
+    // The kept frames go first, into the same transaction: stored with it or kept again.
+    for (const DecodedFrame& frame : kept_) store(frame);
     std::vector<StoredReception> stored;
     stored.swap(new_receptions_);
     writer_.commit();
+    kept_.clear();
+    batch_.clear();
     if (stored.empty()) return;
     for (const CommittedHandler& handler : committed_handlers_) handler(stored);
+}
+
+void ArchiveSink::keep_batch() {
+    // The writer dropped the transaction: none of its receptions were stored.
+    new_receptions_.clear();
+    for (DecodedFrame& frame : batch_) {
+        if (kept_.size() < ARCHIVE_KEPT_FRAMES)
+            kept_.push_back(std::move(frame));
+        else
+            ++lost_;
+    }
+    batch_.clear();
 }
 
 std::string archive_status_line(const std::exception& why, std::string_view lang) {

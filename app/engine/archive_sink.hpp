@@ -1,7 +1,9 @@
 #pragma once
 // The telemetry archive as a destination of frames. Frames are stored in batches: a batch is
 // committed by flush() (the window calls it at the end of each pump run) or when 250 ms have
-// passed since it began, whichever comes first, so a crash loses at most one batch.
+// passed since it began, whichever comes first, so a crash loses at most one batch. A batch that
+// fails (a full disk, a file size limit, a lock held too long) is kept in memory, up to
+// ARCHIVE_KEPT_FRAMES frames, and stored again with the next commit.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +19,8 @@
 namespace talvori {
 
 inline constexpr std::chrono::milliseconds ARCHIVE_BATCH_AGE{250};
+// Frames of failed batches kept for the next commit; later ones are lost until it works again.
+inline constexpr std::size_t ARCHIVE_KEPT_FRAMES = 20000;
 
 // A reception a batch newly stored, with what a queueing rule asks of it.
 struct StoredReception {
@@ -39,22 +43,35 @@ class ArchiveSink final : public FrameSink {
     ~ArchiveSink() override;
 
     // Adds the frame to the batch. Throws "<archive_failed><reason>" when the archive fails;
-    // the batch is then lost and the next frame begins a new one.
+    // the batch is then kept (see kept()) and stored again with the next commit.
     void take(const DecodedFrame& frame) override;
-    // Commits the batch, if any; throws like take.
+    // Commits the batch, if any, with the kept frames first; throws like take.
     void flush();
+
+    // Frames taken, frames of failed batches waiting for the next commit, and frames lost
+    // because ARCHIVE_KEPT_FRAMES were waiting already.
+    std::size_t taken() const { return taken_; }
+    std::size_t kept() const { return kept_.size(); }
+    std::size_t lost() const { return lost_; }
 
     // Every handler is told each committed batch, in the order they were added.
     void add_committed_handler(CommittedHandler handler);
 
   private:
     void commit();
+    void store(const DecodedFrame& frame);
+    // The open batch failed: its frames join the kept ones, as many as the bound allows.
+    void keep_batch();
 
     ArchiveWriter writer_;
     std::function<std::string()> lang_;
     Clock clock_;
     std::chrono::steady_clock::time_point batch_began_{};
     std::vector<StoredReception> new_receptions_;
+    std::vector<DecodedFrame> batch_;  // the open batch's frames, their texts left out
+    std::vector<DecodedFrame> kept_;   // of failed batches, oldest first
+    std::size_t taken_ = 0;
+    std::size_t lost_ = 0;
     std::vector<CommittedHandler> committed_handlers_;
 };
 

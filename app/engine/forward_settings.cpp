@@ -11,6 +11,8 @@ SidsConfig sids_config_of(const Settings& settings) {
         .latitude = config_number(settings.station_lat).value_or(0.0),
         .longitude = config_number(settings.station_lon).value_or(0.0),
     };
+    config.timeouts.total =
+        sids_request_timeout(config_number(settings.sids_timeout).value_or(DEFAULT_SIDS_TIMEOUT_S));
     return config;
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "catalogue.hpp"
@@ -28,6 +29,12 @@ std::unique_ptr<FrameSink> output_sink(FrameOutput output) {
             break;
     }
     return nullptr;
+}
+
+// What a destination's outbox held as sent when the run began, and what the run newly queued.
+std::string backlog_line(std::string_view lang, std::string_view key, const OutboxFeed& feed) {
+    return fmt::format(fmt::runtime(t(lang, key)), fmt::arg("already", feed.sent_before()),
+                       fmt::arg("queued", feed.queued()));
 }
 
 }  // namespace
@@ -126,24 +133,26 @@ void Station::start_forwarding() {
     try {
         if (plan_.sids && !dry_run && !sids_refusal_) {
             sids_ = std::make_unique<SidsForwarder>(*plan_.archive);
-            sids_->start(plan_.sids->config);
             sids_feed_ = std::make_unique<OutboxFeed>(
                 *plan_.archive, std::string(SIDS_DESTINATION),
                 [policy = plan_.sids->policy](const StoredReception& r) {
                     return sids_admits(r, policy);
                 },
                 [sids = sids_.get()] { sids->wake(); });
+            // The archive's receptions that the outbox does not hold yet, stored by this run or
+            // an earlier one, are queued before the first pass.
+            sids_feed_->queue_backlog();
+            sids_->start(plan_.sids->config);
         }
         if (plan_.pg_url) {
-            if (plan_.pg_live) {
-                pg_ = std::make_unique<PgForwarder>(pg_config());
-                pg_->start();
-            }
+            if (plan_.pg_live) pg_ = std::make_unique<PgForwarder>(pg_config());
             pg_feed_ = std::make_unique<OutboxFeed>(
                 *plan_.archive, PG_DESTINATION, [](const StoredReception&) { return true; },
                 [pg = pg_.get()] {
                     if (pg) pg->wake();
                 });
+            pg_feed_->queue_backlog();
+            if (pg_) pg_->start();
         }
     } catch (const std::exception& e) {
         report(archive_status_line(e, status_lang()));
@@ -152,6 +161,7 @@ void Station::start_forwarding() {
 
 void Station::stop_forwarding() {
     range_queue_ = {};
+    pg_failing_ = false;
     // What the last batch stored is queued before the destinations go.
     archive_->flush();
     sids_feed_.reset();
@@ -182,7 +192,23 @@ void Station::disconnect() {
     feed_.stop();
 }
 
+void Station::watch_pg() {
+    if (!pg_) return;
+    const PgStatus state = pg_->state();
+    const bool failing = !state.last_error.empty();
+    if (failing == pg_failing_) return;
+    pg_failing_ = failing;
+    std::string error = state.last_error;  // on one line
+    std::replace_if(
+        error.begin(), error.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; },
+        ' ');
+    report(fmt::format(
+        fmt::runtime(t(status_lang(), failing ? "network_sync_failing" : "network_sync_recovered")),
+        fmt::arg("error", error), fmt::arg("pending", state.pending)));
+}
+
 void Station::pump(const std::function<void(const ReceiverEvent&)>& handle) {
+    watch_pg();
     // Only what is queued now: a peer faster than the front-end must not keep it in one run.
     for (std::size_t queued = feed_.pending(); queued > 0; --queued) {
         const std::optional<ReceiverEvent> event = feed_.try_take();
@@ -194,6 +220,7 @@ void Station::pump(const std::function<void(const ReceiverEvent&)>& handle) {
 
 void Station::pump_within(std::chrono::milliseconds timeout,
                           const std::function<void(const ReceiverEvent&)>& handle) {
+    watch_pg();
     const std::optional<ReceiverEvent> event = feed_.take_within(timeout);
     if (!event) return end_batch();
     if (const auto* frame = std::get_if<FrameEvent>(&*event)) push(frame->frame);
@@ -210,6 +237,18 @@ void Station::end_batch() {
 
 bool Station::archive_open() const {
     return archive_->sink() != nullptr;
+}
+
+ArchiveTally Station::archive_tally() const {
+    return archive_->tally();
+}
+
+bool Station::tell_unstored() const {
+    const ArchiveTally tally = archive_tally();
+    if (tally.stored == tally.taken) return true;
+    report(fmt::format(fmt::runtime(t(hooks_.lang(), "archive_stored_of")),
+                       fmt::arg("stored", tally.stored), fmt::arg("taken", tally.taken)));
+    return false;
 }
 
 StationStatus Station::status() const {
@@ -248,13 +287,20 @@ int Station::finish_sids(std::chrono::milliseconds timeout) {
     archive_->flush();
     sids_->wake();
     const bool settled = sids_->wait_settled(timeout);
-    const SidsStatus status = sids_->status();
+    SidsStatus status = sids_->status();
     sids_->stop();
+    // Counted again once stopped: a request that was dropped left its frames pending.
+    try {
+        status.counts = Outbox(*plan_.archive, std::string(SIDS_DESTINATION)).counts();
+    } catch (const ArchiveError&) {
+        // The counts of the last pass then.
+    }
     const std::string lang = status_lang();
     if (!settled) {
         report(fmt::format(fmt::runtime(t(lang, "sids_timed_out")),
                            fmt::arg("seconds", std::chrono::duration<double>(timeout).count())));
     }
+    if (sids_feed_) report(backlog_line(lang, "sids_backlog", *sids_feed_));
     report(sids_counts_line(lang, status.counts));
     if (!status.last_error.empty()) {
         report(fmt::format(fmt::runtime(t(lang, "sids_last_error")),
@@ -268,6 +314,7 @@ int Station::drain_pg() {
     archive_->flush();
     const std::string lang = status_lang();
     try {
+        report(backlog_line(lang, "network_backlog", *pg_feed_));
         const std::int64_t sent = drain_pg_outbox(pg_config());
         report(fmt::format(fmt::runtime(t(lang, "network_synced")), fmt::arg("sent", sent)));
         return 0;

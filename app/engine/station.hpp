@@ -24,10 +24,10 @@
 #include "settings.hpp"
 #include "sids_forwarder.hpp"
 #include "sids_policy.hpp"
+#include "station_archive.hpp"
 
 namespace talvori {
 
-class StationArchive;
 class OutboxFeed;
 class SidsDryRun;
 
@@ -98,6 +98,7 @@ class Station {
     bool feed_started() const { return feed_.started(); }
     // Takes the live feed's events queued now, in order: frames go through the pipeline (one
     // batch of the archive, committed at the end), and every event is then handed to handle.
+    // The live sync's failing and working again are told through the status hook.
     void pump(const std::function<void(const ReceiverEvent&)>& handle);
     // Waits at most timeout for the feed's next event and handles it as pump does; a quiet
     // moment commits the archive's batch.
@@ -115,6 +116,12 @@ class Station {
     bool sids_refused() const { return sids_refusal_.has_value(); }
     // Whether the plan's archive is open.
     bool archive_open() const;
+    // Frames the open archive was given and how many it stored; the stored count misses the
+    // frames of failed batches that wait for the next commit, or were lost.
+    ArchiveTally archive_tally() const;
+    // At the end of a run: when frames could not be stored, says how many were of how many
+    // through the status hook and returns false.
+    bool tell_unstored() const;
     StationStatus status() const;
 
     // Queues the receptions received from from_ms to to_ms (a pass the operator chose) for the
@@ -141,6 +148,8 @@ class Station {
     std::string refusal_line() const;
     std::string status_lang() const;
     void report(const std::string& line) const;
+    // A status line when the live sync begins to fail, and when it works again.
+    void watch_pg();
 
     StationPlan plan_;
     StationHooks hooks_;
@@ -154,6 +163,7 @@ class Station {
     std::unique_ptr<OutboxFeed> sids_feed_;
     std::unique_ptr<PgForwarder> pg_;
     std::unique_ptr<OutboxFeed> pg_feed_;
+    bool pg_failing_ = false;
     LiveFeed feed_;
     std::jthread range_queue_;  // last: a range being queued ends before the members above go
 };

@@ -1,6 +1,10 @@
 #include "station_archive.hpp"
 
+#include <fmt/format.h>
+
 #include <utility>
+
+#include "catalogue.hpp"
 
 namespace talvori {
 
@@ -37,9 +41,20 @@ void StationArchive::attempt(const std::function<void()>& work) {
         work();
     } catch (const std::exception& e) {
         fail(e.what());
+        if (sink_->lost() != 0 && !std::exchange(told_lost_, true))
+            report_(fmt::format(fmt::runtime(t(lang_(), "archive_kept_full")),
+                                fmt::arg("kept", ARCHIVE_KEPT_FRAMES)));
         return;
     }
+    // Working again once the kept frames are stored too.
+    if (sink_->kept() != 0) return;
+    told_lost_ = false;
     if (std::exchange(failing_, false) && show_trouble_) show_trouble_(false);
+}
+
+ArchiveTally StationArchive::tally() const {
+    if (!sink_) return {};
+    return {.taken = sink_->taken(), .stored = sink_->taken() - sink_->kept() - sink_->lost()};
 }
 
 void StationArchive::fail(const std::string& line) {

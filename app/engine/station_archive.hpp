@@ -13,6 +13,11 @@
 
 namespace talvori {
 
+// Frames the open archive was given, and how many of them it stored (or held already).
+struct ArchiveTally {
+    std::size_t taken = 0, stored = 0;
+};
+
 class StationArchive final : public FrameSink {
   public:
     using Report = std::function<void(const std::string& line)>;
@@ -32,6 +37,7 @@ class StationArchive final : public FrameSink {
     void take(const DecodedFrame& frame) override;
     // Commits the batch; fails like take.
     void flush();
+    ArchiveTally tally() const;
 
   private:
     void attempt(const std::function<void()>& work);
@@ -42,6 +48,7 @@ class StationArchive final : public FrameSink {
     ShowTrouble show_trouble_;
     std::unique_ptr<ArchiveSink> sink_;
     bool failing_ = false;
+    bool told_lost_ = false;  // that frames are lost while ARCHIVE_KEPT_FRAMES wait
 };
 
 }  // namespace talvori

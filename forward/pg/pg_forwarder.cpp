@@ -38,11 +38,21 @@ std::size_t PgSender::send_batch() {
         for (const OutboxEntry& e : batch) ids.push_back(e.reception_id);
         outbox_.mark_sent(ids);
         return batch.size();
-    } catch (const PgError&) {
+    } catch (const PgError& e) {
         uploader_.reset();
         db_.reset();
+        if (dynamic_cast<const PgStopped*>(&e) == nullptr) note_failure(e.what());
         throw;
     }
+}
+
+void PgSender::note_failure(std::string_view reason) {
+    // The reason stays with the entries that could not go, which stay due.
+    const std::int64_t now = options_.now_ms();
+    std::vector<std::int64_t> ids;
+    for (const OutboxEntry& e : outbox_.due(now, options_.batch_size))
+        ids.push_back(e.reception_id);
+    outbox_.mark_retry(ids, now, reason);
 }
 
 std::int64_t drain_pg_outbox(const PgConfig& options, const StopSignal* stop) {

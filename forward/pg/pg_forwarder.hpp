@@ -48,12 +48,14 @@ class PgSender {
     ~PgSender();
 
     // Sends the oldest due batch and marks it sent after the commit; returns how many entries it
-    // sent (0: none due). Throws PgError (the connection is then made again next time) or
-    // ArchiveError.
+    // sent (0: none due). Throws PgError (the connection is then made again next time; the
+    // reason is kept in the outbox with the batch, which stays due) or ArchiveError.
     std::size_t send_batch();
     std::int64_t pending() { return outbox_.pending(); }
 
   private:
+    void note_failure(std::string_view reason);
+
     const PgConfig& options_;
     const StopSignal* stop_;
     Outbox outbox_;

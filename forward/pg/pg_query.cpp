@@ -7,7 +7,7 @@
 namespace talvori {
 namespace {
 
-// Station names are joined by a line break, which no name read from a setting or an option holds.
+// Station names may hold anything: each is sent as the hex of its UTF-8 bytes, joined by ",".
 // A beacon's receptions are heard within seconds of its first_at (stations' clocks apart), so the
 // receptions are read by their time too, a day either side of the range ($3, $4): only the months
 // that hold them are read (the receptions are partitioned by month) instead of every month's
@@ -16,7 +16,7 @@ namespace {
 constexpr const char* BEACONS_IN_RANGE = R"sql(
 SELECT (extract(epoch FROM b.first_at) * 1000)::bigint, b.bootcount, b.uptime_sec, b.beacon_id,
        b.beacon_type, b.battery_mv, b.rssi, b.cmd_heard, b.eps_mask, count(*),
-       string_agg(DISTINCT st.name, E'\n')
+       string_agg(DISTINCT encode(convert_to(st.name, 'UTF8'), 'hex'), ',')
 FROM beacons b
 JOIN receptions r ON r.beacon_ref = b.id
 JOIN stations st ON st.id = r.station_ref
@@ -34,13 +34,22 @@ SELECT (extract(epoch FROM min(first_at)) * 1000)::bigint,
 FROM beacons
 )sql";
 
-std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
-        lines.push_back(text.substr(from, at - from));
-    lines.push_back(text.substr(from));
-    return lines;
+// The names of "hex,hex,...".
+std::vector<std::string> station_names(std::string_view hex_list) {
+    std::vector<std::string> names(1);
+    const auto nibble = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+    for (std::size_t i = 0; i < hex_list.size();) {
+        if (hex_list[i] == ',') {
+            names.emplace_back();
+            ++i;
+            continue;
+        }
+        if (i + 1 >= hex_list.size()) break;
+        names.back().push_back(
+            static_cast<char>(nibble(hex_list[i]) * 16 + nibble(hex_list[i + 1])));
+        i += 2;
+    }
+    return names;
 }
 
 }  // namespace
@@ -78,7 +87,7 @@ std::vector<PgBeacon> pg_beacons(PgConnection& db, std::int64_t from_ms, std::in
                            .cmd_heard = n(7),
                            .eps_mask = n(8),
                            .receptions = r.integer(i, 9),
-                           .stations = split_lines(r.text(i, 10))});
+                           .stations = station_names(r.text(i, 10))});
     }
     return beacons;
 }

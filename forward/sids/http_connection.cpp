@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <mutex>
 #include <stdexcept>
 
@@ -16,8 +17,10 @@ CURLM* multi(void* handle) {
 }
 
 std::size_t append_body(char* data, std::size_t size, std::size_t count, void* into) {
-    static_cast<std::string*>(into)->append(data, size * count);
-    return size * count;
+    auto& body = *static_cast<std::string*>(into);
+    const std::size_t n = size * count;
+    body.append(data, std::min(n, HTTP_BODY_LIMIT - body.size()));
+    return n;
 }
 
 void init_curl_once() {

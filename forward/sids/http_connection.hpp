@@ -10,14 +10,17 @@
 
 namespace talvori {
 
+// The most of a response body that is kept: an answer's reason, never a payload.
+inline constexpr std::size_t HTTP_BODY_LIMIT = 64 * 1024;
+
 struct HttpTimeouts {
     std::chrono::milliseconds connect{10000};
     std::chrono::milliseconds total{30000};
 };
 
 struct HttpResponse {
-    long status = 0;  // the HTTP status; 0 when no answer came
-    std::string body;
+    long status = 0;    // the HTTP status; 0 when no answer came
+    std::string body;   // its first HTTP_BODY_LIMIT bytes; the rest is read and dropped
     std::string error;  // why no answer came (refused, timed out, ...), when status is 0
     std::optional<std::chrono::seconds> retry_after;  // "Retry-After", in seconds or a date
     bool stopped = false;                             // the request was ended by stop()

@@ -13,12 +13,16 @@ bool temporary_status(long status) {
     return status == HTTP_REQUEST_TIMEOUT || status == HTTP_TOO_MANY_REQUESTS || status >= 500;
 }
 
-// "HTTP 400: <body>", the body on one line.
+// The most of a body that a reason repeats: one line of a terminal.
+constexpr std::size_t REASON_BODY_LIMIT = 200;
+
+// "HTTP 400: <body>", the body's start on one line.
 std::string status_reason(const HttpResponse& response) {
-    std::string body = response.body;
+    std::string body = response.body.substr(0, REASON_BODY_LIMIT);
     for (char& c : body) {
         if (c == '\n' || c == '\r') c = ' ';
     }
+    if (response.body.size() > REASON_BODY_LIMIT) body += "...";
     return body.empty() ? fmt::format("HTTP {}", response.status)
                         : fmt::format("HTTP {}: {}", response.status, body);
 }

@@ -1,6 +1,7 @@
 #include "sids_forwarder.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "sids_client.hpp"
 #include "sids_sender.hpp"
@@ -13,6 +14,12 @@ namespace {
 constexpr std::chrono::milliseconds LONGEST_NAP{1000};
 
 }  // namespace
+
+std::chrono::milliseconds sids_request_timeout(double seconds) {
+    if (!std::isfinite(seconds) || seconds <= 0) seconds = DEFAULT_SIDS_TIMEOUT_S;
+    return std::chrono::milliseconds(
+        std::clamp<std::int64_t>(std::llround(seconds * 1000), 1, 3600 * 1000));
+}
 
 std::optional<SidsRefusal> sids_refusal(const SidsConfig& config) {
     if (config.station.norad_id == 0) return SidsRefusal::no_norad_id;

@@ -19,10 +19,15 @@
 
 namespace talvori {
 
+// One request's time-out: a finite number of seconds from one millisecond to an hour, or the
+// default of 60 s.
+inline constexpr double DEFAULT_SIDS_TIMEOUT_S = 60.0;
+std::chrono::milliseconds sids_request_timeout(double seconds);
+
 struct SidsConfig {
     std::string url = std::string(DEFAULT_SIDS_URL);
     SidsStation station{};
-    HttpTimeouts timeouts{};
+    HttpTimeouts timeouts{.total = sids_request_timeout(DEFAULT_SIDS_TIMEOUT_S)};
 };
 
 // Why forwarding cannot start with these settings.

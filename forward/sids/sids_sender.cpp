@@ -15,7 +15,11 @@ SidsSender::SidsSender(const std::filesystem::path& archive, SidsClient& client,
     : outbox_(archive, std::string(SIDS_DESTINATION)),
       client_(client),
       clock_(std::move(clock)),
-      backoff_(seed) {}
+      backoff_(seed) {
+    // A wait stored by an earlier run (an older version honoured any Retry-After) ends within the
+    // back-off's longest wait from now.
+    outbox_.clamp_next_attempts(clock_() + Backoff::LONGEST.count());
+}
 
 std::optional<std::int64_t> SidsSender::run_due() {
     using Kind = SidsOutcome::Kind;
@@ -37,8 +41,10 @@ std::optional<std::int64_t> SidsSender::run_due() {
                     last_error_ = outcome.reason;
                     break;
                 case Kind::temporary: {
+                    // The server's Retry-After is honoured up to the back-off's longest wait.
                     const std::chrono::milliseconds wait =
-                        outcome.retry_after ? std::chrono::milliseconds(*outcome.retry_after)
+                        outcome.retry_after ? std::min<std::chrono::milliseconds>(
+                                                  *outcome.retry_after, Backoff::LONGEST)
                                             : backoff_.next();
                     hold_until_ms_ = clock_() + wait.count();
                     outbox_.mark_retry(id, hold_until_ms_, outcome.reason);

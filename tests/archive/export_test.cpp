@@ -86,6 +86,31 @@ TEST(Export, CsvAndJsonLinesReadBackToTheStoredValues) {
     }
 }
 
+// Station names hold anything: a ";" of a name is told from the separator, a line break never
+// splits a row.
+TEST(Export, StationNamesReadBackWhateverTheyHold) {
+    test::TempDir dir;
+    const std::vector<std::string> names = {"PY2XYZ", "a;b", "say \"hi\"", "two\nlines"};
+    const BeaconRow row{.time_ms = 1000, .receptions = 4};
+    const std::pair<ExportFormat, std::string> expected[] = {
+        {ExportFormat::csv, R"(,"PY2XYZ;""a;b"";""say """"hi"""""";""two)"
+                            "\n"
+                            R"(lines""")"},
+        {ExportFormat::json_lines, R"("stations":["PY2XYZ","a;b","say \"hi\"","two\u000alines"]})"},
+    };
+    for (const auto& [format, tail] : expected) {
+        const auto file = dir.path() / "out";
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        BeaconExport e(format, out, true);
+        e.add(row, names);
+        EXPECT_EQ(e.finish(), 1);
+        std::fclose(out);
+        std::stringstream text;
+        text << std::ifstream(file).rdbuf();
+        EXPECT_TRUE(text.str().ends_with(tail + "\n")) << text.str();
+    }
+}
+
 TEST(Export, TheFormatFollowsTheFileName) {
     EXPECT_EQ(export_format_for("a.CSV"), ExportFormat::csv);
     EXPECT_EQ(export_format_for("a.jsonl"), ExportFormat::json_lines);

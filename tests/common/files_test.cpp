@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace talvori {
 namespace {
@@ -65,6 +67,32 @@ TEST_F(FileContentTest, WhatIsNotARegularFileIsReadWholeOrRefused) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(map_file(fifo.string(), {.regular_only = true, .keep_going = {}}).error,
               "not a regular file");
+}
+
+// A stream is spooled, in constant memory, up to the limit; past it the read fails and says so.
+TEST_F(FileContentTest, AStreamIsSpooledUpToTheLimit) {
+    const fs::path fifo = dir_ / "stream";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::signal(SIGPIPE, SIG_IGN);  // the writer past the limit finds the reader gone
+    for (const std::size_t size : {std::size_t{100000}, std::size_t{300000}}) {
+        SCOPED_TRACE(size);
+        std::thread writer([&] {
+            std::ofstream out(fifo, std::ios::binary);
+            for (std::size_t i = 0; i < size && out; ++i) out.put(static_cast<char>(i * 7));
+        });
+        const FileMap map = map_file(fifo.string(), {.keep_going = {}, .spool_limit = 200000});
+        writer.join();
+        if (size == 300000) {
+            EXPECT_FALSE(map.ok);
+            EXPECT_EQ(map.error, "longer than 200000 bytes: save it to a file first");
+            continue;
+        }
+        ASSERT_TRUE(map.ok) << map.error;
+        const ByteView content = map.content.bytes();
+        ASSERT_EQ(content.size(), size);
+        for (std::size_t i = 0; i < size; i += 997)
+            ASSERT_EQ(content[i], static_cast<std::uint8_t>(i * 7)) << i;
+    }
 }
 
 }  // namespace

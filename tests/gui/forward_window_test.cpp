@@ -48,6 +48,26 @@ TEST_F(ForwardWindowTest, CommittedReceptionsAreQueuedAndTheHeaderShowsThem) {
     EXPECT_TRUE(badge->text().endsWith(QStringLiteral(" to send"))) << badge->text().toStdString();
 }
 
+// Receptions stored while forwarding was off are queued when it is on at the next start, and the
+// settings card counts them as pending.
+TEST_F(ForwardWindowTest, TheArchivesBacklogIsQueuedWhenForwardingStarts) {
+    open_forwarding(false);
+    window.reset();
+    open_forwarding(true);  // the same two receptions again: already stored, only the backlog
+    EXPECT_EQ(pending("sids"), 1);
+    EXPECT_EQ(pending("network"), 2);
+    const auto* sids = find<QLabel>("lbl_sids_status");
+    const auto* network = find<QLabel>("lbl_netsync_status");
+    EXPECT_TRUE(test::poll_until(
+        [&] {
+            QCoreApplication::processEvents();
+            return sids->text().contains(QStringLiteral("Pending: 1")) &&
+                   network->text().contains(QStringLiteral("Pending: 2"));
+        },
+        std::chrono::seconds(10)))
+        << sids->text().toStdString() << " / " << network->text().toStdString();
+}
+
 TEST_F(ForwardWindowTest, NothingIsQueuedWhileSwitchedOff) {
     open_forwarding(false);
     EXPECT_EQ(pending("sids"), 0);

@@ -15,6 +15,7 @@ inline const std::string DEFAULT_ARCHIVE_AND_FORWARD_LINES = R"(  "archive_enabl
   "station_lat": 0.0,
   "station_lon": 0.0,
   "sids_all_frames": false,
+  "sids_timeout": 60.0,
   "network_archive_url": "",
   "network_sync_enabled": false,
   "station_altitude_m": 0.0,

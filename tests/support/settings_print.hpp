@@ -23,8 +23,8 @@ inline void PrintTo(const Settings& s, std::ostream* os) {
         << PrintToString(s.sids_url) << ", norad_id " << PrintToString(s.norad_id)
         << ", station_callsign " << PrintToString(s.station_callsign) << ", station_lat "
         << PrintToString(s.station_lat) << ", station_lon " << PrintToString(s.station_lon)
-        << ", sids_all_frames " << PrintToString(s.sids_all_frames) << ", other keys "
-        << PrintToString(s.other_keys) << '}';
+        << ", sids_all_frames " << PrintToString(s.sids_all_frames) << ", sids_timeout "
+        << PrintToString(s.sids_timeout) << ", other keys " << PrintToString(s.other_keys) << '}';
 }
 
 }  // namespace talvori

@@ -8,6 +8,7 @@
 
 #include "builtin_frames.hpp"
 #include "child_process.hpp"
+#include "temp_dir.hpp"
 
 namespace talvori {
 namespace {
@@ -46,6 +47,45 @@ TEST(Cli, SelfTestWinsOverOtherActions) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(count(r.out, "[*] Executando"), 2u);
     EXPECT_EQ(r.out.find("Connecting"), std::string::npos);
+}
+
+// A run does one thing: two modes given together are a usage error that names them.
+TEST(Cli, TwoModesAtOnceAreRefused) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--kss", "k.kss", "--archive", "a.sqlite", "--export", "f.csv"}, "--kss and --export"},
+        {{"--export", "f.csv", "--listen-kiss"}, "--listen-kiss and --export"},
+        {{"--listen-kiss", "--listen-agwpe"}, "--listen-agwpe and --listen-kiss"},
+        {{"--passes", "--export", "f.csv"}, "--export and --passes"},
+        {{"--outbox", "--kss", "k.kss"}, "--kss and --outbox"},
+        {{"--archive-init", "postgresql://127.0.0.1:1/x", "--kss", "k.kss"},
+         "--kss and --archive-init"},
+    };
+    for (const auto& [args, named] : cases) {
+        const auto r = cli(args);
+        EXPECT_EQ(r.status, 2) << named;
+        EXPECT_EQ(r.err, "error: " + named + " cannot be used together\n");
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+// Standard output on a full disk: one line on standard error and status 1.
+TEST(Cli, AWriteErrorOnStandardOutputFailsTheRun) {
+    const test::TempDir dir;
+    const std::string archive = (dir.path() / "a.sqlite").string();
+    ASSERT_EQ(cli({"--kss", TALVORI_REFERENCE_KSS, "--archive", archive, "--json"}).status, 0);
+    const std::vector<std::vector<std::string>> cases = {
+        {"--kss", TALVORI_REFERENCE_KSS},   {"--kss", TALVORI_REFERENCE_KSS, "--json"},
+        {std::string(FULL_TEST_FRAME)},     {"--cli-test"},
+        {"--passes", "--archive", archive}, {"--outbox", "--archive", archive},
+    };
+    for (const auto& args : cases) {
+        std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" >/dev/full", TALVORI_EXE};
+        shell.insert(shell.end(), args.begin(), args.end());
+        const auto r = run_process("/bin/sh", shell);
+        EXPECT_EQ(r.status, 1) << args.front();
+        EXPECT_EQ(r.err, "[-] Write error on standard output: No space left on device\n")
+            << args.front();
+    }
 }
 
 TEST(Cli, DecodesOneHexFrame) {

@@ -77,6 +77,26 @@ TEST_F(ForwardCli, ARecordingImportedTwiceIsSentOnce) {
     EXPECT_EQ(counts.size(), REFERENCE_BEACONS);
 }
 
+// Stored by an earlier run without forwarding: forwarding later sends the archive's backlog.
+TEST_F(ForwardCli, ReceptionsStoredBeforeAreForwardedLater) {
+    ScriptedHttpServer server([](const auto&) { return created(); });
+    const test::ProcessResult stored = test::run_process(
+        TALVORI_EXE, {"--kss", TALVORI_REFERENCE_KSS, "--archive", archive, "--json"});
+    ASSERT_EQ(stored.status, 0) << stored.err;
+    const test::ProcessResult first = run(server);
+    EXPECT_EQ(first.status, 0) << first.out << first.err;
+    EXPECT_NE(first.out.find("[*] SatNOGS DB: 0 already sent, 42 newly queued\n"
+                             "[*] SatNOGS DB: 42 sent, 0 pending, 0 failed\n"),
+              std::string::npos)
+        << first.out;
+    EXPECT_EQ(server.request_count(), REFERENCE_BEACONS);
+    const test::ProcessResult again = run(server);
+    EXPECT_NE(again.out.find("[*] SatNOGS DB: 42 already sent, 0 newly queued\n"),
+              std::string::npos)
+        << again.out;
+    EXPECT_EQ(server.request_count(), REFERENCE_BEACONS);
+}
+
 TEST_F(ForwardCli, RefusedFramesFailTheRunAndTheOutboxTellsWhy) {
     ScriptedHttpServer server(
         [](const auto&) { return Reply{.status = 400, .body = "bad frame"}; });
@@ -105,6 +125,46 @@ TEST_F(ForwardCli, OptionsThatCannotWorkAreRefused) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("NORAD"), std::string::npos);
     EXPECT_EQ(server.request_count(), 0u);
+}
+
+// Numbers that are not numbers, NORAD ids out of range; a very long time-out is a long wait.
+TEST_F(ForwardCli, OptionValuesOutOfRangeAreRefused) {
+    ScriptedHttpServer server([](const auto&) { return created(); });
+    for (const auto& [option, value] :
+         std::vector<std::pair<std::string, std::string>>{{"--lat", "nan"},
+                                                          {"--lon", "inf"},
+                                                          {"--norad-id", "-5"},
+                                                          {"--norad-id", "1e20"},
+                                                          {"--forward-timeout", "nan"}}) {
+        std::vector<std::string> a = args(server);
+        a.erase(a.begin());
+        *(std::find(a.begin(), a.end(), option) + 1) = value;
+        const test::ProcessResult r = test::run_process(TALVORI_EXE, a);
+        EXPECT_EQ(r.status, 2) << option << ' ' << value << r.out;
+    }
+    EXPECT_EQ(server.request_count(), 0u);
+    std::vector<std::string> a = args(server);
+    a.erase(a.begin());
+    a.back() = "1e308";
+    const test::ProcessResult r = test::run_process(TALVORI_EXE, a);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(server.request_count(), REFERENCE_BEACONS);
+}
+
+// A server slower than --sids-timeout: each request ends at its time-out and its frame stays
+// pending, which the summary counts.
+TEST_F(ForwardCli, ARequestEndsAtTheSidsTimeoutAndItsFramesStayPending) {
+    ScriptedHttpServer server([](const auto&) { return Reply{.hang = true}; });
+    std::vector<std::string> a = args(server);
+    a.erase(a.begin());
+    a.back() = "3";  // --forward-timeout
+    a.insert(a.end(), {"--sids-timeout", "0.2"});
+    const test::ProcessResult r = test::run_process(TALVORI_EXE, a);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("[*] SatNOGS DB: 0 sent, 42 pending, 0 failed\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("imeout"), std::string::npos) << r.out;  // the last error
+    EXPECT_TRUE(server.wait_for_hang_closed());
 }
 
 // Killed while the server holds a request, then run again: every beacon arrives, and only the

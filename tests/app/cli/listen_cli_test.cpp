@@ -3,13 +3,20 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "agwpe_packet.hpp"
+#include "beacon_builder.hpp"
 #include "builtin_frames.hpp"
 #include "child_process.hpp"
 #include "fake_peer.hpp"
+#include "kiss.hpp"
 #include "link_test_helpers.hpp"
+#include "poll_until.hpp"
+#include "schema.hpp"
+#include "temp_dir.hpp"
+#include "test_support.hpp"
 
 namespace talvori::test {
 namespace {
@@ -35,7 +42,7 @@ TEST(ListenCommandLine, PrintsEachReportAtOnceAndEndsQuietlyOnInterrupt) {
          leop,
          "[*] Connecting to KISS TCP server at 127.0.0.1:{} ...",
          "   Origin: KISS-TCP  |  Raw Size: 216B  |  Unwrapped: 213B\n"},
-        {{"--listen-kiss", "--listen-agwpe"},
+        {{"--listen-agwpe"},
          agwpe_raw,
          "[*] Connecting to SoundModem AGWPE at 127.0.0.1:{} ...",
          "   Origin: AGWPE-RAW:P0  |  Raw Size: 216B  |  Unwrapped: 213B\n"},
@@ -90,13 +97,70 @@ TEST(ListenCommandLine, KeepsAnInheritedIgnoredInterrupt) {
         {"/bin/sh", "-c", "trap '' INT; exec \"$0\" --listen-kiss --port 9", TALVORI_EXE});
     ASSERT_TRUE(cli.wait_for_output("[*] Connecting to KISS TCP server")) << cli.err();
     // Pending standard signals are delivered lowest number first: were SIGINT handled, the
-    // program would end with 130 before SIGTERM could end it.
+    // program would end with 130 before SIGTERM could end it with 143.
     cli.send_signal(SIGINT);
     cli.send_signal(SIGTERM);
     const std::optional<int> status = cli.wait_exit();
     ASSERT_TRUE(status.has_value());
-    ASSERT_TRUE(WIFSIGNALED(*status)) << *status;
-    EXPECT_EQ(WTERMSIG(*status), SIGTERM);
+    ASSERT_TRUE(WIFEXITED(*status)) << *status;
+    EXPECT_EQ(WEXITSTATUS(*status), 128 + SIGTERM);
+}
+
+// With --json, standard output holds JSON lines alone, also when the peer goes away (and comes
+// back with the frame again): the status lines go to standard error.
+TEST(ListenCommandLine, JsonKeepsStatusLinesOffStandardOutput) {
+    FakePeer server([](TcpSocket& conn) { conn.send_all(hex(REAL_LEOP_FRAME)); });
+    ChildProcess cli(
+        {TALVORI_EXE, "--listen-kiss", "--json", "--port", std::to_string(server.port())});
+    ASSERT_TRUE(cli.wait_for_output("}\n")) << cli.err();
+    ASSERT_TRUE(poll_until([&] { return cli.err().find("[*] Connecting", 1) != std::string::npos; },
+                           std::chrono::seconds(10)))
+        << cli.err();  // connecting again after the peer went away
+    cli.send_signal(SIGINT);
+    ASSERT_TRUE(cli.wait_exit().has_value());
+    cli.finish_output();
+    std::vector<std::string> lines = split_lines(cli.out());
+    EXPECT_EQ(lines.back(), "");  // after the last line break
+    lines.pop_back();
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) EXPECT_TRUE(line.starts_with("{\"")) << line;
+    EXPECT_TRUE(cli.err().starts_with("[*] Connecting to KISS TCP server at 127.0.0.1:"))
+        << cli.err();
+}
+
+// Interrupted in the middle of a flood, the listener ends as a normal end does: every beacon
+// printed was stored, and the last line is whole.
+TEST(ListenCommandLine, AnInterruptStoresEveryBeaconItPrinted) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const TempDir dir;
+        const std::string archive = (dir.path() / "a.sqlite").string();
+        FakePeer server([](TcpSocket& conn) {
+            try {
+                for (std::uint32_t uptime = 1;; ++uptime) {
+                    const Bytes payload = tools::beacon_payload({.uptime_sec = uptime});
+                    conn.send_all(kiss_frame(0, tools::ax25_ui_frame("TLV1", "QN5RVA", payload)));
+                }
+            } catch (const std::exception&) {
+                // The listener went away.
+            }
+        });
+        ChildProcess cli({TALVORI_EXE, "--listen-kiss", "--port", std::to_string(server.port()),
+                          "--archive", archive, "--json"});
+        ASSERT_TRUE(cli.wait_for_output("{\"", 500)) << cli.err();
+        cli.send_signal(signal);
+        const std::optional<int> status = cli.wait_exit(std::chrono::seconds(30));
+        cli.finish_output();
+        ASSERT_TRUE(status.has_value());
+        ASSERT_TRUE(WIFEXITED(*status)) << *status;
+        EXPECT_EQ(WEXITSTATUS(*status), 128 + signal);
+        EXPECT_TRUE(cli.out().ends_with("}\n"));
+        std::int64_t printed = 0;
+        for (const std::string& line : split_lines(cli.out())) printed += line.starts_with('{');
+        Statement stored(*open_archive(archive), "SELECT count(*) FROM reception");
+        ASSERT_TRUE(stored.step());
+        EXPECT_EQ(stored.column_int(0), printed);
+    }
 }
 
 }  // namespace

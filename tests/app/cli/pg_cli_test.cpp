@@ -141,6 +141,30 @@ TEST(NetworkCli, ThreeStationsAtOnceStoreEveryBeaconAndReceptionOnce) {
     EXPECT_EQ(table[2], "1 passes");
 }
 
+// Stored by an earlier run without the sync: the sync later sends the archive's backlog.
+TEST(NetworkCli, ReceptionsStoredBeforeAreSyncedLater) {
+    const std::string url = test::pg_server().create_database("cli_earlier");
+    {
+        PgConnection db(url, nullptr);
+        migrate_pg_schema(db);
+    }
+    StationRecordings rec;
+    const std::string kss = rec.write("pass.kss", 0, 4);
+    const std::string archive = rec.archive("station.sqlite");
+    auto r = test::run_process(TALVORI_EXE, {"--kss", kss, "--archive", archive, "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* expected : {"[*] Network archive: 0 already synced, 4 newly queued\n"
+                                 "[+] Network archive: 4 receptions synced\n",
+                                 "[*] Network archive: 4 already synced, 0 newly queued\n"
+                                 "[+] Network archive: 0 receptions synced\n"}) {
+        r = test::run_process(TALVORI_EXE,
+                              {"--kss", kss, "--archive", archive, "--network-archive", url});
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(scalar(url, "SELECT count(*) FROM receptions"), "4");
+}
+
 // A station that cannot reach the server says why and keeps its receptions queued; the next
 // run syncs that backlog, though its recording adds nothing new.
 TEST(NetworkCli, AFailedSyncIsReportedAndItsBacklogSentNextTime) {

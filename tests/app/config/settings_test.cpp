@@ -186,6 +186,7 @@ TEST_F(SettingsFile, OddValuesOfKnownKeysAreWrittenBackUntilSet) {
   "station_lat": "49N",
   "station_lon": 0.0,
   "sids_all_frames": false,
+  "sids_timeout": 60.0,
   "network_archive_url": false,
   "network_sync_enabled": "yes",
   "station_altitude_m": 0.0,

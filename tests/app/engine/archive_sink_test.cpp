@@ -9,6 +9,7 @@
 #include "builtin_frames.hpp"
 #include "hex.hpp"
 #include "settings.hpp"
+#include "small_tmpfs.hpp"
 #include "temp_dir.hpp"
 
 namespace talvori {
@@ -50,6 +51,37 @@ TEST(ArchiveSink, ABatchIsCommittedByFlushOrAfter250Milliseconds) {
     EXPECT_EQ(stored(), 4);
     EXPECT_THAT(committed, ElementsAre(ElementsAre(1, 2, 3), ElementsAre(4)));
     EXPECT_EQ(second_handler_calls, 2);
+}
+
+// A full disk: the failed batches are kept in memory and stored once writing works again.
+TEST(ArchiveSink, AFailedBatchIsKeptAndStoredOnceWritingWorksAgain) {
+    test::SmallTmpfs fs("1m");
+    if (!fs.mount_error().empty()) GTEST_SKIP() << fs.mount_error();
+    const auto file = fs.dir() / "a.sqlite";
+    std::size_t told = 0;
+    ArchiveSink sink(file, "PY2XYZ", [] { return std::string("en"); });
+    sink.add_committed_handler([&](std::span<const StoredReception> s) { told += s.size(); });
+    sink.take(frame_at(1000));
+    sink.flush();
+    ASSERT_TRUE(fs.refuse(test::Refusal::full));
+    for (std::int64_t ms = 2000; ms < 2100; ++ms) {
+        try {
+            sink.take(frame_at(ms));
+        } catch (const std::runtime_error&) {
+            // Told once by the station; the frame is kept.
+        }
+    }
+    EXPECT_THROW(sink.flush(), std::runtime_error);
+    EXPECT_EQ(sink.kept() + sink.lost(), 100u);
+    EXPECT_EQ(sink.lost(), 0u);
+
+    std::filesystem::remove(fs.dir() / "filler");
+    sink.take(frame_at(3000));
+    sink.flush();
+    EXPECT_EQ(sink.kept(), 0u);
+    EXPECT_EQ(sink.taken(), 102u);
+    EXPECT_EQ(told, 102u);
+    EXPECT_EQ(ArchiveReader(file).reception_count(), 102);
 }
 
 TEST(ArchiveSettings, ARelativeArchivePathLiesInTheDataDirectory) {

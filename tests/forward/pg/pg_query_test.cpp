@@ -27,7 +27,7 @@ TEST(NetworkQuery, BeaconsOfARangeNameTheirStations) {
     PgClient uploader(db);
     uploader.upload(batch);
     for (OutboxEntry& e : batch) {
-        e.station = "PU5ABC";
+        e.station = "PU5\nABC";  // a name may hold anything
         e.received_ms += 40;
     }
     uploader.upload(std::span(batch).first(1));
@@ -38,7 +38,7 @@ TEST(NetworkQuery, BeaconsOfARangeNameTheirStations) {
     EXPECT_EQ(day[0].uptime_sec, 600);
     EXPECT_EQ(day[0].battery_mv, 7901);
     EXPECT_EQ(day[0].receptions, 2);
-    EXPECT_THAT(day[0].stations, ElementsAre("PU5ABC", "PY2XYZ"));
+    EXPECT_THAT(day[0].stations, ElementsAre("PU5\nABC", "PY2XYZ"));
     EXPECT_THAT(pg_beacons(db, T0, T0 + 2 * 86'400'000),
                 ElementsAre(Field(&PgBeacon::uptime_sec, 600), Field(&PgBeacon::uptime_sec, 700)));
     EXPECT_TRUE(pg_beacons(db, T0 + 1, T0 + 86'400'000).empty());

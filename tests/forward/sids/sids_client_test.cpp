@@ -63,6 +63,10 @@ TEST(SidsClient, AnswersAreAcceptedRefusedOrTemporary) {
          std::chrono::seconds(120)},
         {{.status = 500, .body = "oops"}, Kind::temporary, "HTTP 500: oops", {}},
         {{.status = 503}, Kind::temporary, "HTTP 503", {}},
+        {{.status = 400, .body = std::string(4 << 20, 'x')},
+         Kind::refused,
+         "HTTP 400: " + std::string(200, 'x') + "...",
+         {}},
     };
     for (const Case& c : cases) {
         ScriptedHttpServer server([&](const auto&) { return c.reply; });
@@ -71,6 +75,16 @@ TEST(SidsClient, AnswersAreAcceptedRefusedOrTemporary) {
         EXPECT_EQ(got.reason, c.reason) << c.reply.status;
         EXPECT_EQ(got.retry_after, c.retry_after) << c.reply.status;
     }
+}
+
+// A large body is read to its end, but only its first 64 KiB are kept.
+TEST(HttpConnection, KeepsAtMostTheBodyLimit) {
+    ScriptedHttpServer server(
+        [](const auto&) { return Reply{.status = 400, .body = std::string(4 << 20, 'x')}; });
+    HttpConnection http({}, "test");
+    const HttpResponse r = http.post_form(server.url(), "a=1");
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(r.body, std::string(HTTP_BODY_LIMIT, 'x'));
 }
 
 TEST(SidsClient, ARefusedConnectionIsTemporary) {

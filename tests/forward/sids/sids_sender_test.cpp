@@ -90,20 +90,41 @@ TEST_F(SidsSenderTest, TemporaryFailuresRetryAfterGrowingWaits) {
     }
 }
 
-TEST_F(SidsSenderTest, A429WaitsWhatRetryAfterSays) {
-    queue_beacons(1, T0);
-    bool limited = true;
-    ScriptedHttpServer server([&](const auto&) {
-        return std::exchange(limited, false)
-                   ? Reply{.status = 429, .headers = {{"Retry-After", "120"}}}
-                   : created();
-    });
+// Retry-After is honoured up to the back-off's longest wait, 10 minutes.
+TEST_F(SidsSenderTest, A429WaitsWhatRetryAfterSaysUpToTenMinutes) {
+    for (const auto& [retry_after, wait] :
+         {std::pair<const char*, std::int64_t>{"120", 120000}, {"100000000", 600000}}) {
+        SCOPED_TRACE(retry_after);
+        test::TempDir other;
+        file = other.path() / "archive.sqlite";
+        now = T0;
+        queue_beacons(1, T0);
+        bool limited = true;
+        ScriptedHttpServer server([&](const auto&) {
+            return std::exchange(limited, false)
+                       ? Reply{.status = 429, .headers = {{"Retry-After", retry_after}}}
+                       : created();
+        });
+        SidsClient client(server.url(), station);
+        SidsSender worker(file, client, clock);
+        EXPECT_EQ(worker.run_due(), T0 + wait);
+        now += wait;
+        EXPECT_EQ(worker.run_due(), std::nullopt);
+        EXPECT_EQ(worker.counts().sent, 1);
+    }
+}
+
+// A far wait stored by an earlier run ends within 10 minutes of the next start.
+TEST_F(SidsSenderTest, AStoredWaitBeyondTenMinutesIsCut) {
+    const std::vector<std::int64_t> ids = queue_beacons(1, T0);
+    Outbox(file, std::string(SIDS_DESTINATION)).mark_retry(ids, T0 + 100000000000, "HTTP 503");
+    ScriptedHttpServer server([](const auto&) { return created(); });
     SidsClient client(server.url(), station);
     SidsSender worker(file, client, clock);
-    EXPECT_EQ(worker.run_due(), T0 + 120000);
-    now += 120000;
+    EXPECT_EQ(worker.run_due(), T0 + 600000);
+    now += 600000;
     EXPECT_EQ(worker.run_due(), std::nullopt);
-    EXPECT_EQ(worker.counts().sent, 1);
+    EXPECT_EQ(server.request_count(), 1u);
 }
 
 TEST_F(SidsSenderTest, AServerThatNeverAnswersTimesOutAndIsTriedAgain) {
