@@ -1,0 +1,158 @@
+#include "g3ruh_demodulator.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "fir_filter.hpp"
+#include "hdlc_receiver.hpp"
+#include "symbol_clock.hpp"
+
+namespace talvori {
+namespace {
+
+// Time constant of the audio level and DC meters.
+constexpr double METER_SECONDS = 0.05;
+// Two finds of the same bytes this close (in bit periods) are one frame.
+constexpr double DUPLICATE_BITS = 64;
+constexpr std::size_t RECENT_FRAMES = 16;
+// The soft symbols' spread gives Es/N0 at the filter's output; this much more is the Eb/N0 of
+// the audio (the filter is not quite the matched filter), found with the noise sweep.
+constexpr double EBN0_CALIBRATION_DB = 0.0;
+constexpr double MAX_EBN0_DB = 60;
+
+double ebn0_estimate(std::span<const ChannelBit> body) {
+    double sum = 0;
+    for (const ChannelBit& b : body) sum += std::abs(b.soft);
+    const double mean = sum / static_cast<double>(body.size());
+    double spread = 0;
+    for (const ChannelBit& b : body) spread += (std::abs(b.soft) - mean) * (std::abs(b.soft) - mean);
+    spread /= static_cast<double>(body.size());
+    if (spread <= 0) return MAX_EBN0_DB;
+    return std::min(MAX_EBN0_DB, 10 * std::log10(mean * mean / (2 * spread)) + EBN0_CALIBRATION_DB);
+}
+
+}  // namespace
+
+DemodulatorOptions single_decoder_options() {
+    DemodulatorOptions options;
+    options.filters.resize(1);
+    options.slicer_levels = {0.0f};
+    return options;
+}
+
+struct G3ruhDemodulator::Chain {
+    Chain(double sample_rate, const FilterVariant& variant, const std::vector<float>& levels)
+        : filter(lowpass_taps(sample_rate, G3RUH_BAUD_RATE, variant.cutoff_baud,
+                              variant.span_bits)),
+          clock(sample_rate, G3RUH_BAUD_RATE) {
+        for (const float level : levels) {
+            slicers.emplace_back(level);
+            names.push_back(fmt::format("lp{:.2f}/{:+.2f}", variant.cutoff_baud, level));
+        }
+        closed.resize(levels.size());
+    }
+    FirFilter filter;
+    SymbolClock clock;
+    std::vector<HdlcReceiver> slicers;
+    std::vector<std::string> names;
+    std::vector<std::uint8_t> closed;  // which slicers closed a candidate at this symbol
+};
+
+G3ruhDemodulator::G3ruhDemodulator(double sample_rate, DemodulatorOptions options)
+    : sample_rate_(sample_rate),
+      options_(std::move(options)),
+      fixer_(options_.fix_limits),
+      meter_gain_(1 / (METER_SECONDS * sample_rate)) {
+    if (!(sample_rate >= MIN_MODEM_RATE && sample_rate <= MAX_MODEM_RATE)) {
+        throw std::invalid_argument(fmt::format("sample rate {} Hz outside {}..{} Hz", sample_rate,
+                                                MIN_MODEM_RATE, MAX_MODEM_RATE));
+    }
+    if (options_.slicer_levels.empty() || options_.slicer_levels.front() != 0.0f) {
+        options_.slicer_levels.insert(options_.slicer_levels.begin(), 0.0f);
+    }
+    for (const FilterVariant& variant : options_.filters) {
+        chains_.push_back(std::make_unique<Chain>(sample_rate, variant, options_.slicer_levels));
+    }
+    recent_.resize(RECENT_FRAMES, Recent{{}, -1e300});
+    scratch_.reserve(MAX_FRAME_BYTES);
+}
+
+G3ruhDemodulator::~G3ruhDemodulator() = default;
+
+void G3ruhDemodulator::process(std::span<const float> samples, std::vector<DemodulatedFrame>& out) {
+    for (const float x : samples) {
+        mean_ += meter_gain_ * (x - mean_);
+        mean_square_ += meter_gain_ * (double(x) * x - mean_square_);
+        const double position = static_cast<double>(position_++);
+        for (auto& chain : chains_) {
+            const float y = chain->filter.process(x);
+            const std::optional<ChannelBit> symbol = chain->clock.process(y, position);
+            if (!symbol) continue;
+            bool any = false;
+            for (std::size_t i = 0; i < chain->slicers.size(); ++i) {
+                chain->closed[i] = chain->slicers[i].push(*symbol);
+                any |= chain->closed[i] != 0;
+            }
+            if (any) on_candidate(*chain, out);
+        }
+    }
+}
+
+void G3ruhDemodulator::on_candidate(Chain& chain, std::vector<DemodulatedFrame>& out) {
+    const double delay = chain.filter.delay();
+    for (std::size_t i = 0; i < chain.slicers.size(); ++i) {
+        if (!chain.closed[i]) continue;
+        const std::span<const ChannelBit> candidate = chain.slicers[i].candidate();
+        if (fixer_.decode(candidate, chain.slicers[i].level(), scratch_)) {
+            deliver(scratch_, candidate, 0, chain.names[i], delay, out);
+            return;
+        }
+    }
+    if (!options_.fix || !chain.closed[0]) return;
+    const std::span<const ChannelBit> candidate = chain.slicers[0].candidate();
+    if (delivered_near(candidate.back().position - delay)) return;
+    if (const int fixed = fixer_.fix(candidate, scratch_)) {
+        deliver(scratch_, candidate, fixed, chain.names[0], delay, out);
+    }
+}
+
+bool G3ruhDemodulator::delivered_near(double position) const {
+    const double window = DUPLICATE_BITS * sample_rate_ / G3RUH_BAUD_RATE;
+    return std::any_of(recent_.begin(), recent_.end(),
+                       [&](const Recent& r) { return std::abs(r.position - position) < window; });
+}
+
+bool G3ruhDemodulator::deliver(const Bytes& frame_with_fcs, std::span<const ChannelBit> candidate,
+                               int fixed, const std::string& decoder, double delay,
+                               std::vector<DemodulatedFrame>& out) {
+    const ByteView frame = ByteView(frame_with_fcs).first(frame_with_fcs.size() - 2);
+    const double position = candidate.back().position - delay;
+    const double window = DUPLICATE_BITS * sample_rate_ / G3RUH_BAUD_RATE;
+    for (const Recent& r : recent_) {
+        if (std::abs(r.position - position) < window && std::equal(frame.begin(), frame.end(),
+                                                                   r.frame.begin(), r.frame.end())) {
+            return false;
+        }
+    }
+    Recent& slot = recent_[recent_next_];
+    recent_next_ = (recent_next_ + 1) % recent_.size();
+    slot.frame.assign(frame.begin(), frame.end());
+    slot.position = position;
+
+    DemodulatedFrame f;
+    f.frame.assign(frame.begin(), frame.end());
+    f.end_sample = std::max<std::int64_t>(0, std::llround(position));
+    f.quality.ebn0_db = ebn0_estimate(candidate.subspan(CHANNEL_HISTORY));
+    const double variance = std::max(1e-20, mean_square_ - mean_ * mean_);
+    f.quality.level_dbfs = 10 * std::log10(variance);
+    f.quality.dc_offset = mean_;
+    f.quality.fixed_bits = fixed;
+    f.quality.decoder = decoder;
+    out.push_back(std::move(f));
+    return true;
+}
+
+}  // namespace talvori
