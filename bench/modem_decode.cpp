@@ -1,9 +1,12 @@
 // Decodes 9600 bps G3RUH audio and prints one line per frame: the sample of its last bit, the
 // quality figures, the decoder and the frame in hex; then the count and the speed on stderr.
-//   modem_decode [--fast] [--no-fix] [--filters C:S,...] [--slicers L,...] [--tries N]
+//   modem_decode [--fast] [--no-fix] [--filters C:S[:D],...] [--slicers L,...] [--tries N] [--flips
+//   N]
+//                [--max-cost C]
 //                [--channel N] FILE
 //   modem_decode --rate 48000 -          (raw s16le mono on standard input)
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <chrono>
 #include <cstring>
@@ -12,7 +15,6 @@
 
 #include "audio_source.hpp"
 #include "g3ruh_demodulator.hpp"
-#include <fmt/ranges.h>
 
 namespace {
 
@@ -39,12 +41,14 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--fast") {
             options = single_decoder_options();
-        } else if (arg == "--filters" && i + 1 < argc) {  // CUTOFF:SPAN,CUTOFF:SPAN...
+        } else if (arg == "--filters" && i + 1 < argc) {  // CUTOFF:SPAN[:DEEMPHASIS],...
             options.filters.clear();
             for (const std::string& item : split(argv[++i])) {
                 const auto colon = item.find(':');
+                const auto second = item.find(':', colon + 1);
                 options.filters.push_back(
-                    {std::stod(item.substr(0, colon)), std::stod(item.substr(colon + 1))});
+                    {std::stod(item.substr(0, colon)), std::stod(item.substr(colon + 1)),
+                     second == std::string::npos ? 0.0 : std::stod(item.substr(second + 1))});
             }
         } else if (arg == "--slicers" && i + 1 < argc) {  // LEVEL,LEVEL...
             options.slicer_levels.clear();
@@ -53,6 +57,10 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--tries" && i + 1 < argc) {
             options.fix_limits.max_tries = std::stoi(argv[++i]);
+        } else if (arg == "--flips" && i + 1 < argc) {
+            options.fix_limits.max_flips = std::stoi(argv[++i]);
+        } else if (arg == "--max-cost" && i + 1 < argc) {
+            options.fix_limits.max_cost = std::stof(argv[++i]);
         } else if (arg == "--no-fix") {
             options.fix = false;
         } else if (arg == "--rate" && i + 1 < argc) {
@@ -88,7 +96,8 @@ int main(int argc, char** argv) {
                 ++count;
                 fmt::print("{} {:.1f}dB {:.1f}dBFS dc={:+.3f} fix={} {} {}\n", f.end_sample,
                            f.quality.ebn0_db, f.quality.level_dbfs, f.quality.dc_offset,
-                           f.quality.fixed_bits, f.quality.decoder, fmt::format("{:02X}", fmt::join(f.frame, "")));
+                           f.quality.fixed_bits, f.quality.decoder,
+                           fmt::format("{:02X}", fmt::join(f.frame, "")));
             }
             frames.clear();
         }

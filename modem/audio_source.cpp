@@ -15,7 +15,9 @@ namespace {
 
 constexpr std::size_t BLOCK_FRAMES = 4096;
 
-SNDFILE* handle(void* file) { return static_cast<SNDFILE*>(file); }
+SNDFILE* handle(void* file) {
+    return static_cast<SNDFILE*>(file);
+}
 
 }  // namespace
 
@@ -37,24 +39,31 @@ AudioFile::AudioFile(const std::filesystem::path& path, int channel)
         throw AudioError(fmt::format("{}: is a directory, not an audio file", name_));
     }
     if (!std::filesystem::is_regular_file(status)) {
-        throw AudioError(fmt::format("{}: not a regular file (for a pipe use --audio - --rate)",
-                                     name_));
+        throw AudioError(
+            fmt::format("{}: not a regular file (for a pipe use --audio - --rate)", name_));
     }
     SF_INFO info{};
     file_ = sf_open(name_.c_str(), SFM_READ, &info);
     if (file_ == nullptr) {
-        throw AudioError(fmt::format("{}: not a readable audio file ({})", name_,
-                                     sf_strerror(nullptr)));
+        throw AudioError(
+            fmt::format("{}: not a readable audio file ({})", name_, sf_strerror(nullptr)));
     }
     rate_ = info.samplerate;
-    expected_ = info.frames;
     channels_ = info.channels;
     try {
         if (info.frames <= 0) throw AudioError(fmt::format("{}: holds no audio samples", name_));
+        // libsndfile reads what a truncated file holds and notes the header's claim in its log
+        // ("data : 96000 (should be 1000)").
+        std::string log(4096, '\0');
+        sf_command(handle(file_), SFC_GET_LOG_INFO, log.data(), int(log.size()));
+        if (log.find("(should be") != std::string::npos) {
+            throw AudioError(fmt::format(
+                "{}: truncated (its header announces more audio than the file holds)", name_));
+        }
         check_sample_rate(rate_, name_);
         if (channel < 0 || channel >= channels_) {
-            throw AudioError(fmt::format("{}: has no channel {} (it has {})", name_, channel + 1,
-                                         channels_));
+            throw AudioError(
+                fmt::format("{}: has no channel {} (it has {})", name_, channel + 1, channels_));
         }
     } catch (...) {
         sf_close(handle(file_));
@@ -63,7 +72,9 @@ AudioFile::AudioFile(const std::filesystem::path& path, int channel)
     frames_.resize(BLOCK_FRAMES * static_cast<std::size_t>(channels_));
 }
 
-AudioFile::~AudioFile() { sf_close(handle(file_)); }
+AudioFile::~AudioFile() {
+    sf_close(handle(file_));
+}
 
 std::size_t AudioFile::read(std::span<float> out) {
     std::size_t done = 0;
@@ -74,13 +85,8 @@ std::size_t AudioFile::read(std::span<float> out) {
             if (sf_error(handle(file_)) != SF_ERR_NO_ERROR) {
                 throw AudioError(fmt::format("{}: {}", name_, sf_strerror(handle(file_))));
             }
-            if (done == 0 && read_ < expected_) {
-                throw AudioError(fmt::format("{}: truncated: {} of {} samples", name_, read_,
-                                             expected_));
-            }
             break;
         }
-        read_ += got;
         for (sf_count_t i = 0; i < got; ++i) {
             out[done++] = frames_[std::size_t(i) * std::size_t(channels_) + std::size_t(channel_)];
         }
@@ -130,7 +136,8 @@ std::size_t PcmStream::read(std::span<float> out) {
             continue;
         }
         const std::size_t n = std::min(out.size() - done, samples_.size() - taken_);
-        std::copy_n(samples_.begin() + std::ptrdiff_t(taken_), n, out.begin() + std::ptrdiff_t(done));
+        std::copy_n(samples_.begin() + std::ptrdiff_t(taken_), n,
+                    out.begin() + std::ptrdiff_t(done));
         taken_ += n;
         done += n;
     }

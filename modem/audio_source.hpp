@@ -23,13 +23,13 @@ class AudioSource {
     virtual ~AudioSource() = default;
     virtual double sample_rate() const = 0;
     // Fills out from the start with the next samples (full scale +-1); fewer only at the end,
-    // 0 once there are none. Throws AudioError on a read error, and at the end of a file
-    // shorter than its header says (truncated).
+    // 0 once there are none. Throws AudioError on a read error.
     virtual std::size_t read(std::span<float> out) = 0;
 };
 
 // An audio file, one channel of it (0 = the first). Throws AudioError when the path is not a
-// regular file, not audio, has no samples or no usable sample rate, or lacks the channel.
+// regular file, not audio, truncated, has no samples or no usable sample rate, or lacks the
+// channel.
 class AudioFile : public AudioSource {
   public:
     explicit AudioFile(const std::filesystem::path& path, int channel = 0);
@@ -47,8 +47,6 @@ class AudioFile : public AudioSource {
     double rate_ = 0;
     int channels_ = 0;
     int channel_ = 0;
-    std::int64_t expected_ = 0;  // frames the header announces
-    std::int64_t read_ = 0;
     std::vector<float> frames_;  // interleaved block read from the file
 };
 

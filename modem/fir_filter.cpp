@@ -13,8 +13,8 @@ std::vector<float> lowpass_taps(double sample_rate, double baud, double cutoff_b
     std::vector<double> h;
     double sum = 0;
     for (int n = -half; n <= half; ++n) {
-        const double sinc = n == 0 ? 2 * fc
-                                   : std::sin(2 * std::numbers::pi * fc * n) / (std::numbers::pi * n);
+        const double sinc =
+            n == 0 ? 2 * fc : std::sin(2 * std::numbers::pi * fc * n) / (std::numbers::pi * n);
         const double w = 0.42 + 0.5 * std::cos(std::numbers::pi * n / (half + 1)) +
                          0.08 * std::cos(2 * std::numbers::pi * n / (half + 1));
         h.push_back(sinc * w);
@@ -25,19 +25,34 @@ std::vector<float> lowpass_taps(double sample_rate, double baud, double cutoff_b
     return taps;
 }
 
-FirFilter::FirFilter(std::vector<float> taps)
-    : taps_(taps.rbegin(), taps.rend()), history_(2 * taps.size(), 0.0f) {}
-
-float FirFilter::dot(const float* x) const {
-    // Four running sums, so the compiler may keep them in one vector register.
-    float s[4] = {0, 0, 0, 0};
-    const std::size_t n = taps_.size();
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        for (int j = 0; j < 4; ++j) s[j] += taps_[i + j] * x[i + j];
+std::vector<float> undo_deemphasis(const std::vector<float>& taps, double sample_rate,
+                                   double tau_us) {
+    // The low-pass y[n] = y[n-1] + a (x[n] - y[n-1]) is undone by x[n] = (y[n] - (1-a) y[n-1]) / a.
+    const double a = 1 - std::exp(-1 / (tau_us * 1e-6 * sample_rate));
+    std::vector<float> out(taps.size() + 1, 0.0f);
+    for (std::size_t i = 0; i < taps.size(); ++i) {
+        out[i] += static_cast<float>(taps[i] / a);
+        out[i + 1] -= static_cast<float>(taps[i] * (1 - a) / a);
     }
-    for (; i < n; ++i) s[0] += taps_[i] * x[i];
-    return (s[0] + s[1]) + (s[2] + s[3]);
+    return out;
+}
+
+FirFilter::FirFilter(std::vector<float> taps)
+    : taps_(taps.rbegin(), taps.rend()), line_(taps_.size() - 1 + MAX_BLOCK, 0.0f) {}
+
+void FirFilter::process(std::span<const float> in, std::span<float> out) {
+    const std::size_t keep = taps_.size() - 1;
+    const std::size_t n = in.size();
+    std::copy(in.begin(), in.end(), line_.begin() + std::ptrdiff_t(keep));
+    std::fill(out.begin(), out.end(), 0.0f);
+    const float* line = line_.data();
+    float* y = out.data();
+    for (std::size_t k = 0; k < taps_.size(); ++k) {
+        const float t = taps_[k];
+        for (std::size_t i = 0; i < n; ++i) y[i] += t * line[i + k];
+    }
+    std::copy(line_.begin() + std::ptrdiff_t(n), line_.begin() + std::ptrdiff_t(n + keep),
+              line_.begin());
 }
 
 }  // namespace talvori

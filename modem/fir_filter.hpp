@@ -11,23 +11,26 @@ namespace talvori {
 std::vector<float> lowpass_taps(double sample_rate, double baud, double cutoff_baud,
                                 double span_bits);
 
+// taps followed by the inverse of a first-order de-emphasis low-pass of time constant tau_us:
+// the high frequencies a receiver's FM de-emphasis took away, given back.
+std::vector<float> undo_deemphasis(const std::vector<float>& taps, double sample_rate,
+                                   double tau_us);
+
+// A block at a time: each output is the dot product of the taps with the latest inputs, taken
+// for a whole block tap by tap, so the compiler vectorises over the block.
 class FirFilter {
   public:
     explicit FirFilter(std::vector<float> taps);
-    float process(float x) {
-        history_[next_] = x;
-        history_[next_ + taps_.size()] = x;
-        next_ = next_ + 1 == taps_.size() ? 0 : next_ + 1;
-        return dot(&history_[next_]);
-    }
+    // Filters in into out (the same size, at most MAX_BLOCK).
+    void process(std::span<const float> in, std::span<float> out);
     // Samples between an input and the output it weighs most: (length - 1) / 2.
     double delay() const { return (static_cast<double>(taps_.size()) - 1) / 2; }
 
+    static constexpr std::size_t MAX_BLOCK = 1024;
+
   private:
-    float dot(const float* x) const;
-    std::vector<float> taps_;     // reversed, so the oldest sample meets the first
-    std::vector<float> history_;  // the last samples, twice over, so a window is contiguous
-    std::size_t next_ = 0;
+    std::vector<float> taps_;  // reversed, so the oldest sample meets the first
+    std::vector<float> line_;  // the last taps - 1 inputs, then the block
 };
 
 }  // namespace talvori

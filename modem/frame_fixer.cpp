@@ -49,8 +49,7 @@ FrameFixer::FrameFixer(FixLimits limits) : limits_(limits) {
 bool FrameFixer::decode(std::span<const ChannelBit> candidate, float level, Bytes& out) {
     hard_.resize(candidate.size());
     for (std::size_t i = 0; i < candidate.size(); ++i) hard_[i] = candidate[i].soft > level;
-    return decode_channel_bits(hard_, out) &&
-           plausible_ax25(ByteView(out).first(out.size() - 2));
+    return decode_channel_bits(hard_, out) && plausible_ax25(ByteView(out).first(out.size() - 2));
 }
 
 int FrameFixer::fix(std::span<const ChannelBit> candidate, Bytes& out) {
@@ -76,6 +75,7 @@ int FrameFixer::fix(std::span<const ChannelBit> candidate, Bytes& out) {
     const std::size_t tries = std::min<std::size_t>(patterns_.size(), limits_.max_tries);
     for (std::size_t t = 0; t < tries; ++t) {
         const Pattern& p = patterns_[t];
+        if (p.cost > limits_.max_cost) break;
         for (int i = 0; i < p.size; ++i) hard_[weakest_[p.rank[i]]] ^= 1;
         const bool ok = decode_channel_bits(hard_, out) &&
                         plausible_fixed_ax25(ByteView(out).first(out.size() - 2));

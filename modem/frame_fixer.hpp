@@ -2,8 +2,14 @@
 // Frames out of candidate channel bits: as sliced, and else by flipping the least reliable bits
 // (the bounded bit-fix). A channel bit's reliability is how far its soft value lies from the
 // decision level 0. The fix tries flips of one, two and three of the FIX_WEAKEST weakest bits,
-// the likeliest patterns (smallest sum of reliabilities) first, FIX_MAX_TRIES of them at most.
-// A frame so fixed must meet plausible_fixed_ax25 (see ax25_check.hpp).
+// the likeliest patterns (smallest sum of reliabilities) first, max_tries of them at most and
+// none whose reliabilities add up to more than max_cost. A frame so fixed must meet
+// plausible_fixed_ax25 (see ax25_check.hpp).
+//
+// Each pattern tried is one more chance in 65,536 that a damaged frame passes its FCS with wrong
+// bytes in its information field, which no rule on the frame's form can see. In the noise sweep
+// flips of up to three bits without a cost bound gave such false frames; bounding the cost to
+// 0.4 (bits that were nearly a toss-up) kept every right fix and gave none.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -19,6 +25,7 @@ inline constexpr std::size_t FIX_WEAKEST = 12;
 struct FixLimits {
     int max_flips = 3;
     int max_tries = 300;
+    float max_cost = 0.4f;
 };
 
 class FrameFixer {

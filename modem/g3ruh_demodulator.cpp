@@ -28,7 +28,8 @@ double ebn0_estimate(std::span<const ChannelBit> body) {
     for (const ChannelBit& b : body) sum += std::abs(b.soft);
     const double mean = sum / static_cast<double>(body.size());
     double spread = 0;
-    for (const ChannelBit& b : body) spread += (std::abs(b.soft) - mean) * (std::abs(b.soft) - mean);
+    for (const ChannelBit& b : body)
+        spread += (std::abs(b.soft) - mean) * (std::abs(b.soft) - mean);
     spread /= static_cast<double>(body.size());
     if (spread <= 0) return MAX_EBN0_DB;
     return std::min(MAX_EBN0_DB, 10 * std::log10(mean * mean / (2 * spread)) + EBN0_CALIBRATION_DB);
@@ -45,14 +46,22 @@ DemodulatorOptions single_decoder_options() {
 
 struct G3ruhDemodulator::Chain {
     Chain(double sample_rate, const FilterVariant& variant, const std::vector<float>& levels)
-        : filter(lowpass_taps(sample_rate, G3RUH_BAUD_RATE, variant.cutoff_baud,
-                              variant.span_bits)),
-          clock(sample_rate, G3RUH_BAUD_RATE) {
+        : filter(taps(sample_rate, variant)), clock(sample_rate, G3RUH_BAUD_RATE) {
+        const std::string name =
+            variant.deemphasis_us > 0
+                ? fmt::format("lp{:.2f}de{:.0f}", variant.cutoff_baud, variant.deemphasis_us)
+                : fmt::format("lp{:.2f}", variant.cutoff_baud);
         for (const float level : levels) {
             slicers.emplace_back(level);
-            names.push_back(fmt::format("lp{:.2f}/{:+.2f}", variant.cutoff_baud, level));
+            names.push_back(fmt::format("{}/{:+.2f}", name, level));
         }
         closed.resize(levels.size());
+    }
+    static std::vector<float> taps(double sample_rate, const FilterVariant& variant) {
+        std::vector<float> lowpass =
+            lowpass_taps(sample_rate, G3RUH_BAUD_RATE, variant.cutoff_baud, variant.span_bits);
+        if (variant.deemphasis_us <= 0) return lowpass;
+        return undo_deemphasis(lowpass, sample_rate, variant.deemphasis_us);
     }
     FirFilter filter;
     SymbolClock clock;
@@ -78,27 +87,45 @@ G3ruhDemodulator::G3ruhDemodulator(double sample_rate, DemodulatorOptions option
     }
     recent_.resize(RECENT_FRAMES, Recent{{}, -1e300});
     scratch_.reserve(MAX_FRAME_BYTES);
+    filtered_.resize(FirFilter::MAX_BLOCK);
+    power_.resize(FirFilter::MAX_BLOCK);
 }
 
 G3ruhDemodulator::~G3ruhDemodulator() = default;
 
 void G3ruhDemodulator::process(std::span<const float> samples, std::vector<DemodulatedFrame>& out) {
-    for (const float x : samples) {
+    while (!samples.empty()) {
+        const std::size_t n = std::min(samples.size(), FirFilter::MAX_BLOCK);
+        process_block(samples.first(n), out);
+        samples = samples.subspan(n);
+    }
+}
+
+void G3ruhDemodulator::process_block(std::span<const float> block,
+                                     std::vector<DemodulatedFrame>& out) {
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        const double x = block[i];
         mean_ += meter_gain_ * (x - mean_);
-        mean_square_ += meter_gain_ * (double(x) * x - mean_square_);
-        const double position = static_cast<double>(position_++);
-        for (auto& chain : chains_) {
-            const float y = chain->filter.process(x);
-            const std::optional<ChannelBit> symbol = chain->clock.process(y, position);
+        mean_square_ += meter_gain_ * (x * x - mean_square_);
+        power_[i] = static_cast<float>(std::max(1e-20, mean_square_ - mean_ * mean_));
+    }
+    block_size_ = block.size();
+    const std::span<float> filtered = std::span<float>(filtered_).first(block.size());
+    for (auto& chain : chains_) {
+        chain->filter.process(block, filtered);
+        for (std::size_t i = 0; i < filtered.size(); ++i) {
+            const auto position = static_cast<double>(position_ + std::int64_t(i));
+            const std::optional<ChannelBit> symbol = chain->clock.process(filtered[i], position);
             if (!symbol) continue;
             bool any = false;
-            for (std::size_t i = 0; i < chain->slicers.size(); ++i) {
-                chain->closed[i] = chain->slicers[i].push(*symbol);
-                any |= chain->closed[i] != 0;
+            for (std::size_t s = 0; s < chain->slicers.size(); ++s) {
+                chain->closed[s] = chain->slicers[s].push(*symbol);
+                any |= chain->closed[s] != 0;
             }
             if (any) on_candidate(*chain, out);
         }
     }
+    position_ += std::int64_t(block.size());
 }
 
 void G3ruhDemodulator::on_candidate(Chain& chain, std::vector<DemodulatedFrame>& out) {
@@ -107,7 +134,7 @@ void G3ruhDemodulator::on_candidate(Chain& chain, std::vector<DemodulatedFrame>&
         if (!chain.closed[i]) continue;
         const std::span<const ChannelBit> candidate = chain.slicers[i].candidate();
         if (fixer_.decode(candidate, chain.slicers[i].level(), scratch_)) {
-            deliver(scratch_, candidate, 0, chain.names[i], delay, out);
+            deliver(scratch_, candidate, 0, chain, i, out);
             return;
         }
     }
@@ -115,7 +142,7 @@ void G3ruhDemodulator::on_candidate(Chain& chain, std::vector<DemodulatedFrame>&
     const std::span<const ChannelBit> candidate = chain.slicers[0].candidate();
     if (delivered_near(candidate.back().position - delay)) return;
     if (const int fixed = fixer_.fix(candidate, scratch_)) {
-        deliver(scratch_, candidate, fixed, chain.names[0], delay, out);
+        deliver(scratch_, candidate, fixed, chain, 0, out);
     }
 }
 
@@ -126,14 +153,14 @@ bool G3ruhDemodulator::delivered_near(double position) const {
 }
 
 bool G3ruhDemodulator::deliver(const Bytes& frame_with_fcs, std::span<const ChannelBit> candidate,
-                               int fixed, const std::string& decoder, double delay,
+                               int fixed, const Chain& chain, std::size_t slicer,
                                std::vector<DemodulatedFrame>& out) {
     const ByteView frame = ByteView(frame_with_fcs).first(frame_with_fcs.size() - 2);
-    const double position = candidate.back().position - delay;
+    const double position = candidate.back().position - chain.filter.delay();
     const double window = DUPLICATE_BITS * sample_rate_ / G3RUH_BAUD_RATE;
     for (const Recent& r : recent_) {
-        if (std::abs(r.position - position) < window && std::equal(frame.begin(), frame.end(),
-                                                                   r.frame.begin(), r.frame.end())) {
+        if (std::abs(r.position - position) < window &&
+            std::equal(frame.begin(), frame.end(), r.frame.begin(), r.frame.end())) {
             return false;
         }
     }
@@ -145,12 +172,17 @@ bool G3ruhDemodulator::deliver(const Bytes& frame_with_fcs, std::span<const Chan
     DemodulatedFrame f;
     f.frame.assign(frame.begin(), frame.end());
     f.end_sample = std::max<std::int64_t>(0, std::llround(position));
-    f.quality.ebn0_db = ebn0_estimate(candidate.subspan(CHANNEL_HISTORY));
-    const double variance = std::max(1e-20, mean_square_ - mean_ * mean_);
-    f.quality.level_dbfs = 10 * std::log10(variance);
-    f.quality.dc_offset = mean_;
+    const std::span<const ChannelBit> body = candidate.subspan(CHANNEL_HISTORY);
+    f.quality.ebn0_db = ebn0_estimate(body);
+    // The level as it was at the frame's last bit, within this block.
+    const auto at = std::clamp<std::int64_t>(std::llround(candidate.back().position) - position_, 0,
+                                             std::int64_t(block_size_) - 1);
+    f.quality.level_dbfs = 10 * std::log10(power_[std::size_t(at)]);
+    double sum = 0;
+    for (const ChannelBit& b : body) sum += b.audio;
+    f.quality.dc_offset = sum / static_cast<double>(body.size());
     f.quality.fixed_bits = fixed;
-    f.quality.decoder = decoder;
+    f.quality.decoder = chain.names[slicer];
     out.push_back(std::move(f));
     return true;
 }

@@ -24,27 +24,28 @@ inline constexpr double MAX_MODEM_RATE = 192000;
 
 // Signal quality of one frame, measured from the audio.
 struct FrameQuality {
-    double ebn0_db = 0;      // Eb/N0 estimated from the spread of the frame's soft symbols
-    double level_dbfs = 0;   // audio level (RMS without DC) around the frame, dB full scale
-    double dc_offset = 0;    // mean of the audio around the frame, full scale = 1
-    int fixed_bits = 0;      // bits the fix flipped, 0 when the frame came as received
-    std::string decoder;     // which decoder found it: filter and slicer level
+    double ebn0_db = 0;     // Eb/N0 estimated from the spread of the frame's soft symbols
+    double level_dbfs = 0;  // audio level (RMS without DC) around the frame, dB full scale
+    double dc_offset = 0;   // mean of its symbols (scrambled: as many 1s as 0s), full scale 1
+    int fixed_bits = 0;     // bits the fix flipped, 0 when the frame came as received
+    std::string decoder;    // which decoder found it: filter and slicer level
 };
 
 struct DemodulatedFrame {
-    Bytes frame;                 // AX.25 from the first address to the last byte of information
-    std::int64_t end_sample = 0; // input sample of the frame's last bit (its FCS's last)
+    Bytes frame;                  // AX.25 from the first address to the last byte of information
+    std::int64_t end_sample = 0;  // input sample of the frame's last bit (its FCS's last)
     FrameQuality quality;
 };
 
 struct FilterVariant {
-    double cutoff_baud;  // low-pass cut-off, times the baud rate
-    double span_bits;    // filter length in bit periods
+    double cutoff_baud;        // low-pass cut-off, times the baud rate
+    double span_bits;          // filter length in bit periods
+    double deemphasis_us = 0;  // a receiver's de-emphasis to undo (its time constant), 0: none
 };
 
 // The defaults are the decoders that win frames (see docs/modem.md for how they were chosen).
 struct DemodulatorOptions {
-    std::vector<FilterVariant> filters = {{0.55, 3.0}};
+    std::vector<FilterVariant> filters = {{0.7, 3.0}, {1.0, 3.0}, {0.75, 3.0, 75.0}};
     std::vector<float> slicer_levels = {0.0f};  // the first is 0: the fix works from its bits
     bool fix = true;
     FixLimits fix_limits;
@@ -68,9 +69,10 @@ class G3ruhDemodulator {
 
   private:
     struct Chain;
+    void process_block(std::span<const float> block, std::vector<DemodulatedFrame>& out);
     void on_candidate(Chain& chain, std::vector<DemodulatedFrame>& out);
     bool deliver(const Bytes& frame_with_fcs, std::span<const ChannelBit> candidate, int fixed,
-                 const std::string& decoder, double delay, std::vector<DemodulatedFrame>& out);
+                 const Chain& chain, std::size_t slicer, std::vector<DemodulatedFrame>& out);
     bool delivered_near(double position) const;
 
     double sample_rate_;
@@ -78,9 +80,12 @@ class G3ruhDemodulator {
     std::vector<std::unique_ptr<Chain>> chains_;
     FrameFixer fixer_;
     Bytes scratch_;
+    std::vector<float> filtered_;
     std::int64_t position_ = 0;
-    double mean_ = 0;         // the audio's running mean
-    double mean_square_ = 0;  // and mean square
+    double mean_ = 0;           // the audio's running mean
+    double mean_square_ = 0;    // and mean square
+    std::vector<float> power_;  // their variance at each sample of the block: the level
+    std::size_t block_size_ = 0;
     double meter_gain_;
     struct Recent {
         Bytes frame;

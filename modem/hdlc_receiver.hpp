@@ -15,10 +15,12 @@
 namespace talvori {
 
 // One symbol as the demodulator saw it: its soft value (the sampled signal, normalised so a
-// clean 1 is near +1 and a clean 0 near -1) and where it was sampled, in input samples.
+// clean 1 is near +1 and a clean 0 near -1), the filtered audio it was sampled from, and where
+// it was sampled, in input samples.
 struct ChannelBit {
     float soft = 0;
     double position = 0;
+    float audio = 0;
 };
 
 // A candidate frame starts with this many channel bits from before its first data bit: the

@@ -32,14 +32,29 @@ std::optional<ChannelBit> SymbolClock::process(float y, double position) {
                            MAX_RATE_ERROR * step_);
     }
     std::optional<ChannelBit> symbol;
+    if (pending_ >= 0) {
+        // history_[1], history_[0], previous_ and y are the samples at -1, 0, 1, 2; the symbol
+        // lies between 0 and 1.
+        const double x = pending_;
+        const double c0 = -x * (x - 1) * (x - 2) / 6;
+        const double c1 = (x + 1) * (x - 1) * (x - 2) / 2;
+        const double c2 = -(x + 1) * x * (x - 2) / 2;
+        const double c3 = (x + 1) * x * (x - 1) / 6;
+        const float value =
+            static_cast<float>(c0 * history_[1] + c1 * history_[0] + c2 * previous_ + c3 * y);
+        symbol = ChannelBit{decide(value), pending_position_, value};
+        pending_ = -1;
+    }
     if (phase_ >= 1) {
         phase_ -= 1;
         const double back = std::min(1.0, phase_ / advance);  // samples since the symbol
-        const float value = static_cast<float>(y - back * (y - previous_));
-        symbol = ChannelBit{decide(value), position - back};
+        pending_ = 1 - back;                                  // after the sample before this one
+        pending_position_ = position - back;
     } else if (phase_ < 0) {
         phase_ += 1;  // a correction stepped back over a symbol: it was already sampled
     }
+    history_[1] = history_[0];
+    history_[0] = previous_;
     previous_ = y;
     return symbol;
 }

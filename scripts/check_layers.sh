@@ -3,12 +3,13 @@
 # a Qt header. Dependencies point one way:
 #   gui (window, pages) -> plot -> widgets;  gui -> app -> forward -> archive -> decoder;
 #   forward -> link (its stop signal);
-#   app -> link -> decoder;  main/ knows app and, in the window module only, gui.
+#   app -> link -> decoder;  modem -> decoder;  main/ knows app and, in the window module only, gui.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 declare -A allowed=(
   [decoder]="decoder"
+  [modem]="modem decoder"
   [link]="link decoder"
   [archive]="archive decoder"
   [forward]="forward archive link decoder"
@@ -19,7 +20,7 @@ declare -A allowed=(
   [gui/pages]="gui/window gui/pages gui/plot gui/widgets app forward archive link decoder"
   [main]="main gui/window gui/pages gui/plot gui/widgets app forward archive link decoder"
 )
-qt_free="decoder link archive forward app"
+qt_free="decoder modem link archive forward app"
 
 # Every header of a layer, by its name (names are unique across the tree).
 declare -A layer_of

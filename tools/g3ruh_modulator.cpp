@@ -29,8 +29,10 @@ double raised_cosine(double t) {
     return sinc * std::cos(std::numbers::pi * ROLL_OFF * t) / (1.0 - edge * edge);
 }
 
+}  // namespace
+
 // NRZI then scrambling: y[n] = x[n] ^ y[n-12] ^ y[n-17], as +1 / -1 levels.
-std::vector<double> channel_levels(const std::vector<std::uint8_t>& bits) {
+std::vector<double> g3ruh_levels(const std::vector<std::uint8_t>& bits) {
     std::vector<double> levels;
     levels.reserve(bits.size());
     std::uint8_t nrzi = 0;
@@ -44,13 +46,15 @@ std::vector<double> channel_levels(const std::vector<std::uint8_t>& bits) {
     return levels;
 }
 
+namespace {
+
 // Raised-cosine pulses, one per level, appended to out; the bit clock runs at bit_samples
 // samples per bit (not a whole number in general).
 void shape(const std::vector<double>& levels, double bit_samples, std::vector<float>& out) {
     const std::size_t first = out.size();
     const double span = PULSE_SPAN_BITS * bit_samples;
-    const auto n = static_cast<std::size_t>(std::ceil((levels.size() + 2 * PULSE_SPAN_BITS) *
-                                                      bit_samples));
+    const auto n =
+        static_cast<std::size_t>(std::ceil((levels.size() + 2 * PULSE_SPAN_BITS) * bit_samples));
     out.resize(first + n, 0.0f);
     for (std::size_t k = 0; k < levels.size(); ++k) {
         const double centre = (static_cast<double>(k) + PULSE_SPAN_BITS) * bit_samples;
@@ -88,12 +92,19 @@ std::vector<std::uint8_t> hdlc_bits(ByteView frame) {
     return bits;
 }
 
-std::vector<float> modulate_g3ruh(const std::vector<Bytes>& frames, const G3ruhTransmitter& tx) {
+std::vector<float> modulate_g3ruh(const std::vector<Bytes>& frames, const G3ruhTransmitter& tx,
+                                  std::vector<double>* last_bits) {
     const auto silence = static_cast<std::size_t>(std::lround(SILENCE_SECONDS * tx.sample_rate));
     const double bit_samples = tx.sample_rate / (G3RUH_BAUD * (1 + tx.clock_offset));
     std::vector<float> samples(silence, 0.0f);
     for (const Bytes& frame : frames) {
-        shape(channel_levels(hdlc_bits(frame)), bit_samples, samples);
+        const std::vector<std::uint8_t> bits = hdlc_bits(frame);
+        if (last_bits != nullptr) {
+            const double last = static_cast<double>(bits.size() - CLOSING_FLAGS * 8 - 1);
+            last_bits->push_back(static_cast<double>(samples.size()) +
+                                 (last + PULSE_SPAN_BITS) * bit_samples);
+        }
+        shape(g3ruh_levels(bits), bit_samples, samples);
         samples.resize(samples.size() + silence, 0.0f);
     }
     return samples;

@@ -30,9 +30,14 @@ struct G3ruhTransmitter {
     double clock_offset = 0;  // relative error of the bit clock: 0.003 sends 0.3 % fast
 };
 
+// The channel bits of a bit stream after NRZI and scrambling, as +1 / -1 levels.
+std::vector<double> g3ruh_levels(const std::vector<std::uint8_t>& bits);
+
 // Mono samples (full scale 1): every frame as its own transmission, each followed by a short
-// silence. The frames come without FCS; it is added here.
-std::vector<float> modulate_g3ruh(const std::vector<Bytes>& frames, const G3ruhTransmitter& tx);
+// silence. The frames come without FCS; it is added here. last_bits, when given, receives the
+// sample (fractional) at which each frame's last FCS bit is centred.
+std::vector<float> modulate_g3ruh(const std::vector<Bytes>& frames, const G3ruhTransmitter& tx,
+                                  std::vector<double>* last_bits = nullptr);
 
 // The same as signed 16-bit samples at G3RUH_SAMPLE_RATE.
 std::vector<std::int16_t> modulate_g3ruh(const std::vector<Bytes>& frames);
