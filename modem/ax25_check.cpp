@@ -36,7 +36,9 @@ std::size_t ax25_address_field_size(ByteView frame) {
     return 0;
 }
 
-bool plausible_ax25(ByteView frame) { return ax25_address_field_size(frame) != 0; }
+bool plausible_ax25(ByteView frame) {
+    return ax25_address_field_size(frame) != 0;
+}
 
 bool plausible_fixed_ax25(ByteView frame) {
     const std::size_t address = ax25_address_field_size(frame);
