@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
         std::int64_t samples = 0;
         int count = 0;
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpu_start = std::clock();
         while (const std::size_t n = source->read(block)) {
             samples += std::int64_t(n);
             demod.process(std::span<const float>(block).first(n), frames);
@@ -103,9 +105,13 @@ int main(int argc, char** argv) {
         }
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double cpu = double(std::clock() - cpu_start) / CLOCKS_PER_SEC;
         const double audio = double(samples) / source->sample_rate();
-        fmt::print(stderr, "{} frames in {:.1f} s of audio, {:.3f} s: {:.0f}x real time\n", count,
-                   audio, seconds, audio / seconds);
+        // The processor time, not the wall clock's, on a machine that others share.
+        fmt::print(stderr,
+                   "{} frames in {:.1f} s of audio, {:.3f} s of processor time ({:.3f} s on the "
+                   "clock): {:.0f}x real time\n",
+                   count, audio, cpu, seconds, audio / cpu);
     } catch (const std::exception& e) {
         fmt::print(stderr, "{}\n", e.what());
         return 1;

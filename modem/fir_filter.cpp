@@ -47,7 +47,16 @@ void FirFilter::process(std::span<const float> in, std::span<float> out) {
     std::fill(out.begin(), out.end(), 0.0f);
     const float* line = line_.data();
     float* y = out.data();
-    for (std::size_t k = 0; k < taps_.size(); ++k) {
+    // Four taps a pass: a quarter of the loads and stores of the output.
+    std::size_t k = 0;
+    for (; k + 4 <= taps_.size(); k += 4) {
+        const float t0 = taps_[k], t1 = taps_[k + 1], t2 = taps_[k + 2], t3 = taps_[k + 3];
+        const float* x = line + k;
+        for (std::size_t i = 0; i < n; ++i) {
+            y[i] += t0 * x[i] + t1 * x[i + 1] + t2 * x[i + 2] + t3 * x[i + 3];
+        }
+    }
+    for (; k < taps_.size(); ++k) {
         const float t = taps_[k];
         for (std::size_t i = 0; i < n; ++i) y[i] += t * line[i + k];
     }

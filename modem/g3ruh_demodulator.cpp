@@ -89,6 +89,7 @@ G3ruhDemodulator::G3ruhDemodulator(double sample_rate, DemodulatorOptions option
     scratch_.reserve(MAX_FRAME_BYTES);
     filtered_.resize(FirFilter::MAX_BLOCK);
     power_.resize(FirFilter::MAX_BLOCK);
+    symbols_.reserve(FirFilter::MAX_BLOCK);
 }
 
 G3ruhDemodulator::~G3ruhDemodulator() = default;
@@ -113,13 +114,12 @@ void G3ruhDemodulator::process_block(std::span<const float> block,
     const std::span<float> filtered = std::span<float>(filtered_).first(block.size());
     for (auto& chain : chains_) {
         chain->filter.process(block, filtered);
-        for (std::size_t i = 0; i < filtered.size(); ++i) {
-            const auto position = static_cast<double>(position_ + std::int64_t(i));
-            const std::optional<ChannelBit> symbol = chain->clock.process(filtered[i], position);
-            if (!symbol) continue;
+        symbols_.clear();
+        chain->clock.process(filtered, position_, symbols_);
+        for (const ChannelBit& symbol : symbols_) {
             bool any = false;
             for (std::size_t s = 0; s < chain->slicers.size(); ++s) {
-                chain->closed[s] = chain->slicers[s].push(*symbol);
+                chain->closed[s] = chain->slicers[s].push(symbol);
                 any |= chain->closed[s] != 0;
             }
             if (any) on_candidate(*chain, out);

@@ -45,7 +45,7 @@ struct FilterVariant {
 
 // The defaults are the decoders that win frames (see docs/modem.md for how they were chosen).
 struct DemodulatorOptions {
-    std::vector<FilterVariant> filters = {{0.7, 3.0}, {1.0, 3.0}, {0.75, 3.0, 75.0}};
+    std::vector<FilterVariant> filters = {{0.7, 5.0}, {0.6, 5.0}, {1.0, 3.0}, {0.75, 5.0, 75.0}};
     std::vector<float> slicer_levels = {0.0f};  // the first is 0: the fix works from its bits
     bool fix = true;
     FixLimits fix_limits;
@@ -81,6 +81,7 @@ class G3ruhDemodulator {
     FrameFixer fixer_;
     Bytes scratch_;
     std::vector<float> filtered_;
+    std::vector<ChannelBit> symbols_;  // of one chain in one block
     std::int64_t position_ = 0;
     double mean_ = 0;           // the audio's running mean
     double mean_square_ = 0;    // and mean square

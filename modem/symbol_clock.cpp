@@ -17,49 +17,7 @@ constexpr float MIN_SPAN = 1e-6f;
 
 SymbolClock::SymbolClock(double sample_rate, double baud) : step_(baud / sample_rate) {}
 
-std::optional<ChannelBit> SymbolClock::process(float y, double position) {
-    const float centre = (high_ + low_) / 2;
-    const float now = y - centre;
-    const float before = previous_ - centre;
-    const double advance = step_ + rate_;
-    phase_ += advance;
-    if ((now > 0) != (before > 0) && now != before) {
-        const double back = now / (now - before);  // samples since the crossing
-        double error = phase_ - back * advance - 0.5;
-        error -= std::floor(error + 0.5);  // into [-0.5, 0.5)
-        phase_ -= CLOCK_PHASE_GAIN * error;
-        rate_ = std::clamp(rate_ - CLOCK_RATE_GAIN * error * step_, -MAX_RATE_ERROR * step_,
-                           MAX_RATE_ERROR * step_);
-    }
-    std::optional<ChannelBit> symbol;
-    if (pending_ >= 0) {
-        // history_[1], history_[0], previous_ and y are the samples at -1, 0, 1, 2; the symbol
-        // lies between 0 and 1.
-        const double x = pending_;
-        const double c0 = -x * (x - 1) * (x - 2) / 6;
-        const double c1 = (x + 1) * (x - 1) * (x - 2) / 2;
-        const double c2 = -(x + 1) * x * (x - 2) / 2;
-        const double c3 = (x + 1) * x * (x - 1) / 6;
-        const float value =
-            static_cast<float>(c0 * history_[1] + c1 * history_[0] + c2 * previous_ + c3 * y);
-        symbol = ChannelBit{decide(value), pending_position_, value};
-        pending_ = -1;
-    }
-    if (phase_ >= 1) {
-        phase_ -= 1;
-        const double back = std::min(1.0, phase_ / advance);  // samples since the symbol
-        pending_ = 1 - back;                                  // after the sample before this one
-        pending_position_ = position - back;
-    } else if (phase_ < 0) {
-        phase_ += 1;  // a correction stepped back over a symbol: it was already sampled
-    }
-    history_[1] = history_[0];
-    history_[0] = previous_;
-    previous_ = y;
-    return symbol;
-}
-
-float SymbolClock::decide(float value) {
+inline float SymbolClock::decide(float value) {
     const float centre = (high_ + low_) / 2;
     if (value > centre) {
         high_ += LEVEL_GAIN * (value - high_);
@@ -67,6 +25,63 @@ float SymbolClock::decide(float value) {
         low_ += LEVEL_GAIN * (value - low_);
     }
     return (value - centre) / std::max(MIN_SPAN, (high_ - low_) / 2);
+}
+
+void SymbolClock::process(std::span<const float> filtered, std::int64_t first,
+                          std::vector<ChannelBit>& symbols) {
+    // The state in locals for the loop, back into the members at its end.
+    double phase = phase_;
+    double rate = rate_;
+    double pending = pending_;
+    double pending_position = pending_position_;
+    float older = history_[1], old = history_[0], previous = previous_;
+    float centre = (high_ + low_) / 2;
+    for (std::size_t i = 0; i < filtered.size(); ++i) {
+        const float y = filtered[i];
+        const float now = y - centre;
+        const float before = previous - centre;
+        const double advance = step_ + rate;
+        phase += advance;
+        if ((now > 0) != (before > 0) && now != before) {
+            const double back = now / (now - before);  // samples since the crossing
+            double error = phase - back * advance - 0.5;
+            error -= std::floor(error + 0.5);  // into [-0.5, 0.5)
+            phase -= CLOCK_PHASE_GAIN * error;
+            rate = std::clamp(rate - CLOCK_RATE_GAIN * error * step_, -MAX_RATE_ERROR * step_,
+                              MAX_RATE_ERROR * step_);
+        }
+        if (pending >= 0) {
+            // older, old, previous and y are the samples at -1, 0, 1, 2; the symbol lies
+            // between 0 and 1.
+            const double x = pending;
+            const double c0 = -x * (x - 1) * (x - 2) / 6;
+            const double c1 = (x + 1) * (x - 1) * (x - 2) / 2;
+            const double c2 = -(x + 1) * x * (x - 2) / 2;
+            const double c3 = (x + 1) * x * (x - 1) / 6;
+            const auto value = static_cast<float>(c0 * older + c1 * old + c2 * previous + c3 * y);
+            symbols.push_back({decide(value), pending_position, value});
+            centre = (high_ + low_) / 2;
+            pending = -1;
+        }
+        if (phase >= 1) {
+            phase -= 1;
+            const double back = std::min(1.0, phase / advance);  // samples since the symbol
+            pending = 1 - back;                                  // after the sample before this one
+            pending_position = static_cast<double>(first + std::int64_t(i)) - back;
+        } else if (phase < 0) {
+            phase += 1;  // a correction stepped back over a symbol: it was already sampled
+        }
+        older = old;
+        old = previous;
+        previous = y;
+    }
+    phase_ = phase;
+    rate_ = rate;
+    pending_ = pending;
+    pending_position_ = pending_position;
+    history_[1] = older;
+    history_[0] = old;
+    previous_ = previous;
 }
 
 }  // namespace talvori

@@ -15,7 +15,9 @@
 // LEVEL_GAIN per symbol (decision-directed). Their midpoint is the DC to take away, half their
 // distance the gain to divide by (automatic gain control), so a symbol's soft value is near +1
 // or -1 whatever the audio level and DC offset.
-#include <optional>
+#include <cstdint>
+#include <span>
+#include <vector>
 
 #include "hdlc_receiver.hpp"
 
@@ -25,8 +27,10 @@ class SymbolClock {
   public:
     SymbolClock(double sample_rate, double baud);
 
-    // Takes the next filtered sample (sample index position); a symbol when one falls due.
-    std::optional<ChannelBit> process(float y, double position);
+    // Takes the next filtered samples, the first of them input sample first, and appends the
+    // symbols that fell due to symbols.
+    void process(std::span<const float> filtered, std::int64_t first,
+                 std::vector<ChannelBit>& symbols);
 
   private:
     float decide(float value);
