@@ -1,15 +1,16 @@
 #pragma once
 // Frames out of candidate channel bits: as sliced, and else by flipping the least reliable bits
 // (the bounded bit-fix). A channel bit's reliability is how far its soft value lies from the
-// decision level 0. The fix tries flips of one, two and three of the FIX_WEAKEST weakest bits,
-// the likeliest patterns (smallest sum of reliabilities) first, max_tries of them at most and
-// none whose reliabilities add up to more than max_cost. A frame so fixed must meet
+// decision level 0. The fix tries flips of one and two (max_flips) of the FIX_WEAKEST weakest
+// bits, the likeliest patterns (smallest sum of reliabilities) first, max_tries of them at most
+// and none whose reliabilities add up to more than max_cost. A frame so fixed must meet
 // plausible_fixed_ax25 (see ax25_check.hpp).
 //
 // Each pattern tried is one more chance in 65,536 that a damaged frame passes its FCS with wrong
-// bytes in its information field, which no rule on the frame's form can see. In the noise sweep
-// flips of up to three bits without a cost bound gave such false frames; bounding the cost to
-// 0.4 (bits that were nearly a toss-up) kept every right fix and gave none.
+// bytes in its information field, which no rule on the frame's form can see. On 3,000 beacons
+// at Eb/N0 5 to 7 dB, flips of up to three bits gave 2 such false frames (with the cost bound;
+// more without it, and neither a tighter bound nor a minimum Eb/N0 removed them all); flips of
+// up to two gave none, for 16 % fewer frames at that low end and about 4 % fewer at 7 to 9 dB.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -23,8 +24,8 @@ namespace talvori {
 inline constexpr std::size_t FIX_WEAKEST = 12;
 
 struct FixLimits {
-    int max_flips = 3;
-    int max_tries = 300;
+    int max_flips = 2;
+    int max_tries = 100;
     float max_cost = 0.4f;
 };
 

@@ -18,22 +18,6 @@ constexpr double METER_SECONDS = 0.05;
 // Two finds of the same bytes this close (in bit periods) are one frame.
 constexpr double DUPLICATE_BITS = 64;
 constexpr std::size_t RECENT_FRAMES = 16;
-// The soft symbols' spread gives Es/N0 at the filter's output; this much more is the Eb/N0 of
-// the audio (the filter is not quite the matched filter), found with the noise sweep.
-constexpr double EBN0_CALIBRATION_DB = 0.0;
-constexpr double MAX_EBN0_DB = 60;
-
-double ebn0_estimate(std::span<const ChannelBit> body) {
-    double sum = 0;
-    for (const ChannelBit& b : body) sum += std::abs(b.soft);
-    const double mean = sum / static_cast<double>(body.size());
-    double spread = 0;
-    for (const ChannelBit& b : body)
-        spread += (std::abs(b.soft) - mean) * (std::abs(b.soft) - mean);
-    spread /= static_cast<double>(body.size());
-    if (spread <= 0) return MAX_EBN0_DB;
-    return std::min(MAX_EBN0_DB, 10 * std::log10(mean * mean / (2 * spread)) + EBN0_CALIBRATION_DB);
-}
 
 }  // namespace
 
@@ -173,7 +157,7 @@ bool G3ruhDemodulator::deliver(const Bytes& frame_with_fcs, std::span<const Chan
     f.frame.assign(frame.begin(), frame.end());
     f.end_sample = std::max<std::int64_t>(0, std::llround(position));
     const std::span<const ChannelBit> body = candidate.subspan(CHANNEL_HISTORY);
-    f.quality.ebn0_db = ebn0_estimate(body);
+    f.quality.ebn0_db = soft_ebn0_db(body);
     // The level as it was at the frame's last bit, within this block.
     const auto at = std::clamp<std::int64_t>(std::llround(candidate.back().position) - position_, 0,
                                              std::int64_t(block_size_) - 1);

@@ -1,6 +1,7 @@
 #include "hdlc_receiver.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "crc16.hpp"
 
@@ -19,6 +20,20 @@ std::uint8_t descramble(std::span<const std::uint8_t> c, std::size_t n) {
 }
 
 }  // namespace
+
+double soft_ebn0_db(std::span<const ChannelBit> bits) {
+    constexpr double MAX_DB = 60;
+    if (bits.empty()) return 0;
+    double sum = 0;
+    for (const ChannelBit& b : bits) sum += std::abs(b.soft);
+    const double mean = sum / static_cast<double>(bits.size());
+    double spread = 0;
+    for (const ChannelBit& b : bits)
+        spread += (std::abs(b.soft) - mean) * (std::abs(b.soft) - mean);
+    spread /= static_cast<double>(bits.size());
+    if (spread <= 0) return MAX_DB;
+    return std::min(MAX_DB, 10 * std::log10(mean * mean / (2 * spread)));
+}
 
 bool decode_channel_bits(std::span<const std::uint8_t> bits, Bytes& out) {
     out.clear();

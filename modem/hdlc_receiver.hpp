@@ -23,6 +23,10 @@ struct ChannelBit {
     float audio = 0;
 };
 
+// Eb/N0 in dB estimated from the spread of soft values: the mean m and the variance v of their
+// magnitudes give m^2 / 2v, Eb/N0 for antipodal symbols after a matched filter (60 at most).
+double soft_ebn0_db(std::span<const ChannelBit> bits);
+
 // A candidate frame starts with this many channel bits from before its first data bit: the
 // descrambler's 17 and the NRZI decoder's one.
 inline constexpr std::size_t CHANNEL_HISTORY = 18;

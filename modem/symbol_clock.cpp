@@ -6,8 +6,8 @@
 namespace talvori {
 namespace {
 
-constexpr double CLOCK_PHASE_GAIN = 0.1;
-constexpr double CLOCK_RATE_GAIN = 0.002;
+constexpr double CLOCK_PHASE_GAIN = 0.06;
+constexpr double CLOCK_RATE_GAIN = 0.001;
 // The rate correction stays within 1 % of the nominal rate.
 constexpr double MAX_RATE_ERROR = 0.01;
 constexpr float LEVEL_GAIN = 1.0f / 24;
