@@ -1,7 +1,8 @@
 // Raw signed 16-bit PCM through the byte decoder and the 9600 bps demodulator. The first byte
 // chooses the sample rate, the second the size of the blocks the bytes come in (odd sizes split
 // samples). Every frame that comes out is a well-formed AX.25 frame of a frame's length, and no
-// frame comes twice from one place.
+// frame comes twice from one place. One decoder chain: the others are the same code with other
+// filter taps, and four would quarter the executions.
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -15,7 +16,8 @@ constexpr std::array<double, 4> RATES = {22050, 44100, 48000, 96000};
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
-    talvori::G3ruhDemodulator demod(RATES[data[0] % RATES.size()]);
+    talvori::G3ruhDemodulator demod(RATES[data[0] % RATES.size()],
+                                    talvori::single_decoder_options());
     const std::size_t block = 1 + data[1];
     talvori::S16leDecoder pcm;
     std::vector<float> samples;
