@@ -3,8 +3,8 @@
 # public headers, or when a layer below the window includes a Qt header. Dependencies point one
 # way:
 #   gui (window -> pages -> plot -> widgets) -> app (cli -> engine -> config)
-#     -> forward (sids, pg), link -> archive -> decoder -> common; orbit stands alone (the engine
-#     and the command line use it)
+#     -> forward (sids, pg), link, modem -> archive -> decoder -> common; orbit stands alone (the
+#     engine and the command line use it)
 # The window sees, below itself, the engine's public headers, configuration, the decoder's value
 # types and the bottom layer; a page never includes the window. main/ knows the command line and,
 # in the window module only, the window.
@@ -15,14 +15,15 @@ cd "${1:-$(dirname "$0")/..}"
 declare -A allowed=(
   [common]="common"
   [orbit]="orbit"
+  [modem]="modem decoder common"
   [decoder]="decoder common"
   [link]="link decoder common"
   [archive]="archive decoder common"
   [forward/sids]="forward/sids archive decoder common"
   [forward/pg]="forward/pg archive decoder common"
   [app/config]="app/config forward/sids forward/pg link decoder common"
-  [app/engine]="app/engine app/config forward/sids forward/pg archive link orbit decoder common"
-  [app/cli]="app/cli app/engine app/config forward/sids forward/pg archive link orbit decoder common"
+  [app/engine]="app/engine app/config forward/sids forward/pg archive link modem orbit decoder common"
+  [app/cli]="app/cli app/engine app/config forward/sids forward/pg archive link modem orbit decoder common"
   [gui/widgets]="gui/widgets app/config decoder common"
   [gui/plot]="gui/plot gui/widgets app/engine app/config decoder common"
   [gui/pages]="gui/pages gui/plot gui/widgets app/engine app/config decoder common"
@@ -31,7 +32,7 @@ declare -A allowed=(
 )
 # The engine's public headers: all that the window may include of it.
 engine_public="station.hpp beacon_history.hpp history_loader.hpp recording_load.hpp recording_batch.hpp"
-qt_free="common orbit decoder link archive forward/sids forward/pg app/config app/engine app/cli"
+qt_free="common orbit modem decoder link archive forward/sids forward/pg app/config app/engine app/cli"
 
 files_of() {  # the tracked files directly in a layer's folder, or every file when not in git
   if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then

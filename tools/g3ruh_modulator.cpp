@@ -1,20 +1,18 @@
 #include "g3ruh_modulator.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace talvori {
 namespace {
 
-constexpr int SAMPLES_PER_BIT = G3RUH_SAMPLE_RATE / G3RUH_BAUD;
-static_assert(G3RUH_SAMPLE_RATE % G3RUH_BAUD == 0);
 constexpr std::uint8_t HDLC_FLAG = 0x7E;
 constexpr int PREAMBLE_FLAGS = G3RUH_BAUD / 20 / 8;  // about 50 ms
 constexpr int CLOSING_FLAGS = 4;
-constexpr int SILENCE_SAMPLES = G3RUH_SAMPLE_RATE / 20;
+constexpr double SILENCE_SECONDS = 0.05;
 constexpr double ROLL_OFF = 0.5;
 constexpr int PULSE_SPAN_BITS = 4;  // each side of the pulse's centre
-constexpr double AMPLITUDE = 12000.0;
 
 void push_byte_lsb_first(std::vector<std::uint8_t>& bits, std::uint8_t byte) {
     for (int i = 0; i < 8; ++i) bits.push_back((byte >> i) & 1);
@@ -31,8 +29,10 @@ double raised_cosine(double t) {
     return sinc * std::cos(std::numbers::pi * ROLL_OFF * t) / (1.0 - edge * edge);
 }
 
+}  // namespace
+
 // NRZI then scrambling: y[n] = x[n] ^ y[n-12] ^ y[n-17], as +1 / -1 levels.
-std::vector<double> channel_levels(const std::vector<std::uint8_t>& bits) {
+std::vector<double> g3ruh_levels(const std::vector<std::uint8_t>& bits) {
     std::vector<double> levels;
     levels.reserve(bits.size());
     std::uint8_t nrzi = 0;
@@ -46,34 +46,28 @@ std::vector<double> channel_levels(const std::vector<std::uint8_t>& bits) {
     return levels;
 }
 
-void shape(const std::vector<double>& levels, std::vector<std::int16_t>& out) {
+namespace {
+
+// Raised-cosine pulses, one per level, appended to out; the bit clock runs at bit_samples
+// samples per bit (not a whole number in general).
+void shape(const std::vector<double>& levels, double bit_samples, std::vector<float>& out) {
     const std::size_t first = out.size();
-    const std::size_t n = (levels.size() + 2 * PULSE_SPAN_BITS) * SAMPLES_PER_BIT;
-    std::vector<double> acc(n, 0.0);
+    const double span = PULSE_SPAN_BITS * bit_samples;
+    const auto n =
+        static_cast<std::size_t>(std::ceil((levels.size() + 2 * PULSE_SPAN_BITS) * bit_samples));
+    out.resize(first + n, 0.0f);
     for (std::size_t k = 0; k < levels.size(); ++k) {
-        const long centre = static_cast<long>((k + PULSE_SPAN_BITS) * SAMPLES_PER_BIT);
-        for (long s = -PULSE_SPAN_BITS * SAMPLES_PER_BIT; s <= PULSE_SPAN_BITS * SAMPLES_PER_BIT;
-             ++s) {
-            acc[static_cast<std::size_t>(centre + s)] +=
-                levels[k] * raised_cosine(static_cast<double>(s) / SAMPLES_PER_BIT);
+        const double centre = (static_cast<double>(k) + PULSE_SPAN_BITS) * bit_samples;
+        const auto from = static_cast<std::size_t>(std::ceil(centre - span));
+        const auto to = std::min(n - 1, static_cast<std::size_t>(std::floor(centre + span)));
+        for (std::size_t i = from; i <= to; ++i) {
+            const double t = (static_cast<double>(i) - centre) / bit_samples;
+            out[first + i] += static_cast<float>(levels[k] * G3RUH_AMPLITUDE * raised_cosine(t));
         }
-    }
-    out.resize(first + n);
-    for (std::size_t i = 0; i < n; ++i) {
-        out[first + i] = static_cast<std::int16_t>(std::lround(acc[i] * AMPLITUDE));
     }
 }
 
 }  // namespace
-
-std::uint16_t crc16_x25(ByteView data) {
-    std::uint16_t crc = 0xFFFF;
-    for (const std::uint8_t byte : data) {
-        crc ^= byte;
-        for (int i = 0; i < 8; ++i) crc = (crc & 1) ? (crc >> 1) ^ 0x8408 : crc >> 1;
-    }
-    return static_cast<std::uint16_t>(~crc);
-}
 
 std::vector<std::uint8_t> hdlc_bits(ByteView frame) {
     std::vector<std::uint8_t> bits;
@@ -98,13 +92,31 @@ std::vector<std::uint8_t> hdlc_bits(ByteView frame) {
     return bits;
 }
 
-std::vector<std::int16_t> modulate_g3ruh(const std::vector<Bytes>& frames) {
-    std::vector<std::int16_t> samples(SILENCE_SAMPLES, 0);
+std::vector<float> modulate_g3ruh(const std::vector<Bytes>& frames, const G3ruhTransmitter& tx,
+                                  std::vector<double>* last_bits) {
+    const auto silence = static_cast<std::size_t>(std::lround(SILENCE_SECONDS * tx.sample_rate));
+    const double bit_samples = tx.sample_rate / (G3RUH_BAUD * (1 + tx.clock_offset));
+    std::vector<float> samples(silence, 0.0f);
     for (const Bytes& frame : frames) {
-        shape(channel_levels(hdlc_bits(frame)), samples);
-        samples.resize(samples.size() + SILENCE_SAMPLES, 0);
+        const std::vector<std::uint8_t> bits = hdlc_bits(frame);
+        if (last_bits != nullptr) {
+            const double last = static_cast<double>(bits.size() - CLOSING_FLAGS * 8 - 1);
+            last_bits->push_back(static_cast<double>(samples.size()) +
+                                 (last + PULSE_SPAN_BITS) * bit_samples);
+        }
+        shape(g3ruh_levels(bits), bit_samples, samples);
+        samples.resize(samples.size() + silence, 0.0f);
     }
     return samples;
+}
+
+std::vector<std::int16_t> modulate_g3ruh(const std::vector<Bytes>& frames) {
+    const std::vector<float> samples = modulate_g3ruh(frames, G3ruhTransmitter{});
+    std::vector<std::int16_t> out(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        out[i] = static_cast<std::int16_t>(std::lround(samples[i] * 32768.0f));
+    }
+    return out;
 }
 
 }  // namespace talvori
