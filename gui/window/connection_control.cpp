@@ -54,7 +54,7 @@ void ConnectionControl::_disconnect() {
     is_connected_ = false;
     show_badge(Badge::disconnected);
     show_button(false);
-    log_._append_log(log_clock_prefix() +
+    log_._append_log(log_.clock_prefix() +
                      language_.pick("[*] Disconnected by user.", "[*] Desconectado pelo usuário.") +
                      '\n');
 }
@@ -66,7 +66,7 @@ void ConnectionControl::on_connected(const ConnectedEvent& connected) {
     show_badge(Badge::connected,
                language_.pick("● CONNECTED", "● CONECTADO") + " [AGWPE " + address + ']');
     show_button(true);
-    log_._append_log(log_clock_prefix() +
+    log_._append_log(log_.clock_prefix() +
                      language_.pick("[+] Connected successfully to AGWPE (",
                                     "[+] Conectado com sucesso ao AGWPE (") +
                      address + ")!\n");

@@ -32,8 +32,10 @@ constexpr int PUMP_PERIOD_MS = 80;
 
 }  // namespace
 
-TalvoriApp::TalvoriApp(std::unique_ptr<Dialogs> dialogs, std::filesystem::path settings_path)
+TalvoriApp::TalvoriApp(std::unique_ptr<Dialogs> dialogs, std::filesystem::path settings_path,
+                       WallClock clock)
     : dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()),
+      clock_(std::move(clock)),
       // Nothing runs before the settings are applied, once the window is built.
       station_(
           {.log_file = true},
@@ -104,15 +106,15 @@ void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_pat
 
     const NoFrameYet no_frame_yet = [this] { return received_frames_count == 0; };
     dashboard_ = new DashboardPage(language_, no_frame_yet, content_area);
-    sensors_ = new SensorsPage(language_, *dialogs_, content_area);
-    log_ = new LogPage(language_, config_truth(settings.auto_save), *dialogs_, no_frame_yet,
+    sensors_ = new SensorsPage(language_, *dialogs_, clock_, content_area);
+    log_ = new LogPage(language_, config_truth(settings.auto_save), *dialogs_, clock_, no_frame_yet,
                        content_area);
     injector_ = new InjectorPage(language_, *dialogs_,
                                  {[this](const DecodedFrame& parsed) { _handle_new_frame(parsed); },
                                   [this] { return std::make_shared<FrameBurst>(*this); }},
                                  content_area);
     auto* history = new HistoryPage(
-        language_, *dialogs_, settings,
+        language_, *dialogs_, clock_, settings,
         [this](std::int64_t from_ms, std::int64_t to_ms, ForwardControl::Told told) {
             forward_->forward_range(from_ms, to_ms, std::move(told));
         },
@@ -240,7 +242,7 @@ void TalvoriApp::_reset_all_session_data() {
     // Emptied, then the header message in the current language.
     log_->_set_initial_log_message();
     log_->_append_log(
-        log_clock_prefix() +
+        log_->clock_prefix() +
         language_.pick("[*] All session data was reset by user.",
                        "[*] Todos os dados da sessão foram reiniciados pelo usuário.") +
         "\n\n");

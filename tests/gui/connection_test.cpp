@@ -379,8 +379,9 @@ class SaveFailuresUnseen {
 TEST_F(FeedTest, QuickTogglesLeaveOneWorkerFeeding) {
     FakeAgwpeServer server(FRAME, 1s);
     server.listen();
-    window = std::make_unique<TalvoriApp>(std::make_unique<ScriptedDialogs>(),
-                                          dir.filePath("missing/config.json").toStdString());
+    window =
+        std::make_unique<TalvoriApp>(std::make_unique<ScriptedDialogs>(),
+                                     dir.filePath("missing/config.json").toStdString(), test_now);
     find<QLineEdit>("entry_port")->setText(QString::number(server.port()));
     find<QAbstractButton>("auto_save_switch")->setChecked(false);
     int started = 0;
