@@ -47,6 +47,9 @@ void for_each_known(S& settings, F&& f) {
     f("sids_all_frames", settings.sids_all_frames);
     f("network_archive_url", settings.network_archive_url);
     f("network_sync_enabled", settings.network_sync_enabled);
+    f("connection_type", settings.connection_type);
+    f("kiss_host", settings.kiss_host);
+    f("kiss_port", settings.kiss_port);
 }
 
 // The network archive's password never sits in the settings file in the clear; libpq reads it
@@ -131,6 +134,11 @@ fs::path archive_file(const Settings& settings, const fs::path& data_dir) {
 std::string station_of(const Settings& settings) {
     const std::string name = config_text(settings.station_name);
     return name.empty() ? default_station_name() : name;
+}
+
+bool uses_kiss(const Settings& settings) {
+    const auto* type = std::get_if<std::string>(&settings.connection_type);
+    return type != nullptr && *type == CONNECTION_KISS;
 }
 
 Settings parse_app_config(std::string_view text) {

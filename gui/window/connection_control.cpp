@@ -27,6 +27,14 @@ bool ConnectionControl::feed_on() const {
     return is_connected_ || station_.feed_started();
 }
 
+std::string_view ConnectionControl::connect_key() const {
+    return settings_.connection_type() == FeedProtocol::kiss ? "connect_kiss" : "connect";
+}
+
+void ConnectionControl::follow_connection_type() {
+    if (!feed_on()) show_button(false);
+}
+
 void ConnectionControl::_toggle_connection() {
     if (feed_on()) {
         _disconnect();
@@ -45,8 +53,8 @@ void ConnectionControl::_connect() {
     settings_._save_config_quiet();
     show_button(true);
     show_badge(Badge::connecting);
-    station_.connect({FeedProtocol::agwpe, link.host, saturated_port(*link.port),
-                      link.auto_reconnect, language_.current_lang, link.agwpe_password});
+    station_.connect({link.protocol, link.host, saturated_port(*link.port), link.auto_reconnect,
+                      language_.current_lang, link.agwpe_password});
 }
 
 void ConnectionControl::_disconnect() {
@@ -63,13 +71,14 @@ void ConnectionControl::on_connected(const ConnectedEvent& connected) {
     is_connected_ = true;
     const QString address = QStringLiteral("%1:%2").arg(QString::fromStdString(connected.host),
                                                         QString::number(connected.port));
+    const QString proto = QString::fromStdString(connected.proto);
     show_badge(Badge::connected,
-               language_.pick("● CONNECTED", "● CONECTADO") + " [AGWPE " + address + ']');
+               language_.pick("● CONNECTED", "● CONECTADO") + " [" + proto + ' ' + address + ']');
     show_button(true);
-    log_._append_log(log_.clock_prefix() +
-                     language_.pick("[+] Connected successfully to AGWPE (",
-                                    "[+] Conectado com sucesso ao AGWPE (") +
-                     address + ")!\n");
+    log_._append_log(
+        log_.clock_prefix() +
+        language_.pick("[+] Connected successfully to ", "[+] Conectado com sucesso ao ") + proto +
+        " (" + address + ")!\n");
 }
 
 void ConnectionControl::on_disconnected() {
@@ -97,7 +106,7 @@ void ConnectionControl::show_button(bool offers_disconnect) {
     if (offers_disconnect) {
         header_.show_connect_button(language_.t("disconnect"), "#DC2626", "#B91C1C");
     } else {
-        header_.show_connect_button(language_.t("connect"), "#0284C7", "#0369A1");
+        header_.show_connect_button(language_.t(connect_key()), "#0284C7", "#0369A1");
     }
 }
 

@@ -128,6 +128,8 @@ void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_pat
             [this, history] { history->follow(settings_->settings()); });
     connect(settings_, &SettingsPage::saved, this,
             [this] { _apply_settings(settings_->settings()); });
+    connect(settings_, &SettingsPage::connection_type_changed, connection_,
+            &ConnectionControl::follow_connection_type);
     connect(settings_, &SettingsPage::language_changed, this,
             [this](const QString& lang) { _apply_language(lang.toStdString()); });
     connect(header_->btn_reset_all, &QPushButton::clicked, this, &TalvoriApp::_confirm_reset_all);
@@ -155,7 +157,7 @@ void TalvoriApp::_apply_language(const std::string& lang) {
     language_.current_lang = lang;
     qt_translations_.follow(lang);
     setWindowTitle(language_.t("app_title"));
-    header_->relabel(connection_->feed_on(), received_frames_count);
+    header_->relabel(connection_->feed_on(), connection_->connect_key(), received_frames_count);
     sidebar->relabel();
     for (const auto& [key, page] : _pages) page->relabel();
 }

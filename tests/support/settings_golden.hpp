@@ -1,6 +1,7 @@
 #pragma once
-// The settings file's lines for the archive and forwarding keys at their defaults, as every
-// golden settings text holds them after "agwpe_password" (no comma after the last).
+// The settings file's lines for the archive, forwarding and KISS connection keys at their
+// defaults, as every golden settings text holds them after "agwpe_password" (no comma after the
+// last).
 #include <string>
 
 namespace talvori::test {
@@ -16,6 +17,9 @@ inline const std::string DEFAULT_ARCHIVE_AND_FORWARD_LINES = R"(  "archive_enabl
   "station_lon": 0.0,
   "sids_all_frames": false,
   "network_archive_url": "",
-  "network_sync_enabled": false)";
+  "network_sync_enabled": false,
+  "connection_type": "agwpe",
+  "kiss_host": "127.0.0.1",
+  "kiss_port": 8001)";
 
 }  // namespace talvori::test
