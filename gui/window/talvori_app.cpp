@@ -76,8 +76,11 @@ TalvoriApp::TalvoriApp(std::unique_ptr<Dialogs> dialogs, std::filesystem::path s
 }
 
 // A window that goes away without being closed stops its feed all the same (the feed's own
-// destructor, after this one).
-TalvoriApp::~TalvoriApp() = default;
+// destructor, after this one). A recording that loads ends first: its frame burst shows on the
+// window's members, which go before the pages.
+TalvoriApp::~TalvoriApp() {
+    injector_->stop_load();
+}
 
 void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_path) {
     auto* root = new QWidget(this);
@@ -262,10 +265,10 @@ TalvoriApp::FrameBurst::~FrameBurst() {
 }
 
 void TalvoriApp::_on_close() {
+    injector_->stop_load();  // first: its frame burst ends into the running station
     station_.stop();
     forward_->stop();
     pump_timer_.stop();
-    injector_->stop_load();
 }
 
 void TalvoriApp::closeEvent(QCloseEvent* event) {
