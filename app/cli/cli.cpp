@@ -17,6 +17,7 @@
 #include "files.hpp"
 #include "forward_cli.hpp"
 #include "frame_decoder.hpp"
+#include "headless_station.hpp"
 #include "hex.hpp"
 #include "interrupt.hpp"
 #include "modem_defaults.hpp"
@@ -45,6 +46,8 @@ struct Options {
     bool passes = false;
     std::string archive_init;     // a network archive URL
     std::string network_archive;  // synced with --archive; read by --export and --passes
+    bool headless = false;
+    std::string config;  // the headless station's settings file; empty: the usual config.json
     ForwardOptions forward;
 
     int port() const {
@@ -54,7 +57,7 @@ struct Options {
     bool terminal_action() const {
         return !hexframe.empty() || listen_agwpe || listen_kiss || cli_test || !kss.empty() ||
                !export_file.empty() || passes || !archive_init.empty() || forward.forwarding() ||
-               forward.outbox;
+               forward.outbox || headless;
     }
 };
 
@@ -237,6 +240,13 @@ void add_options(CLI::App& app, Options& o) {
            "no lugar de --archive")
         ->type_name("URL");
     add_forward_options(app, o.forward);
+    add_switch(app, "--headless", o.headless,
+               "Estação sem janela: arquivo, encaminhamento, sincronização e conexão (AGWPE ou "
+               "KISS TCP) do arquivo de configuração, até SIGTERM");
+    app.add_option(
+           "--config", o.config,
+           "Arquivo de configuração da estação sem janela (padrão: o config.json de sempre)")
+        ->type_name("FILE");
 }
 
 // Options that cannot work together: the message, or none.
@@ -277,6 +287,9 @@ int run_cli(int argc, char** argv, const WindowRunner& open_window) {
         run_self_test();
         return 0;
     }
+    if (o.headless)
+        return run_headless_station(o.config.empty() ? get_config_path()
+                                                     : std::filesystem::path(o.config));
     if (!o.archive_init.empty()) return run_archive_init(o.archive_init);
     const BeaconSource source{.archive_path = o.archive, .network_url = o.network_archive};
     if ((!o.export_file.empty() || o.passes) && o.archive.empty() && o.network_archive.empty()) {
