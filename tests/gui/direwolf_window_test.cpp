@@ -80,7 +80,9 @@ TEST_P(DireWolfWindowTest, BeaconsHeardByDireWolfReachTheWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AgwpeAndKiss, DireWolfWindowTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Kiss" : "Agwpe"; });
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "Kiss" : "Agwpe";
+                         });
 
 }  // namespace
 }  // namespace talvori

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,7 +82,8 @@ TEST_F(HistoryPageTest, ARestartFindsTheArchivedBeaconsAndPasses) {
         // the date boxes show it.
         EXPECT_EQ(page.shown().beacons, 10);
         const std::int64_t last_start = test_now().toMSecsSinceEpoch() - 3'600'000;
-        EXPECT_EQ(page.shown().shown, (TimeRange{last_start - 13'500, last_start + 283'500}));
+        EXPECT_EQ(page.shown().shown.from_ms, last_start - 13'500);
+        EXPECT_EQ(page.shown().shown.to_ms, last_start + 283'500);
         EXPECT_EQ(page.from_edit->text(),
                   QString::fromStdString(utc_text(last_start - 13'500, false)));
         EXPECT_EQ(page.to_edit->text(),
