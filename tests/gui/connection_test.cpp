@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <atomic>
 #include <chrono>
 #include <functional>
 
@@ -145,14 +146,20 @@ TEST_F(FeedTest, RefusedUntilTheServerComesUpThenReconnectedAfterADrop) {
 // stays as it was.
 TEST_F(FeedTest, KissChosenOnTheSettingsPageConnectsOverKissAndReconnects) {
     const Bytes leop = read_hex(REAL_LEOP_FRAME).bytes.value();  // a KISS frame as it is sent
-    test::FakePeer server([&](TcpSocket& conn) { conn.send_all(test::cat({leop, leop})); });
+    // The first connection ends after two frames; the second stays until the client leaves.
+    std::atomic<int> connections{0};
+    test::FakePeer server([&](TcpSocket& conn) {
+        conn.send_all(test::cat({leop, leop}));
+        if (++connections > 1) test::wait_for_close(conn);
+    });
     write_settings(8100, true);
     open_window();
     auto* type = find<QComboBox>("opt_connection_type");
     const auto* button = find<QPushButton>("btn_quick_connect");
     EXPECT_EQ(caption(button), "Connect AGWPE");
-    EXPECT_TRUE(find<QLineEdit>("entry_host")->isVisibleTo(window.get()));
-    EXPECT_FALSE(find<QLineEdit>("entry_kiss_host")->isVisibleTo(window.get()));
+    const auto* settings_page = find<QWidget>("tab_settings");
+    EXPECT_TRUE(find<QLineEdit>("entry_host")->isVisibleTo(settings_page));
+    EXPECT_FALSE(find<QLineEdit>("entry_kiss_host")->isVisibleTo(settings_page));
     window->_apply_language("pt");
     EXPECT_EQ(caption(button), "Conectar AGWPE");
     type->setCurrentIndex(1);
@@ -160,15 +167,16 @@ TEST_F(FeedTest, KissChosenOnTheSettingsPageConnectsOverKissAndReconnects) {
     EXPECT_EQ(shown_text("lbl_set_net_card"), "📡 Conexão de Rede (KISS TCP)");
     window->_apply_language("en");
     EXPECT_EQ(caption(button), "Connect KISS");
-    EXPECT_FALSE(find<QLineEdit>("entry_host")->isVisibleTo(window.get()));
-    EXPECT_TRUE(find<QLineEdit>("entry_kiss_host")->isVisibleTo(window.get()));
+    EXPECT_FALSE(find<QLineEdit>("entry_host")->isVisibleTo(settings_page));
+    EXPECT_TRUE(find<QLineEdit>("entry_kiss_host")->isVisibleTo(settings_page));
     EXPECT_EQ(find<QLineEdit>("entry_kiss_port")->text(), "8001");
     find<QLineEdit>("entry_kiss_port")->setText(QString::number(server.port()));
 
     press();
     const QString at = address(server.port());
-    ASSERT_TRUE(wait_for([&] { return badge_shows(CONNECTED, "en", at, "KISS"); }));
-    expect_button(true);
+    // The server closes after two frames and the client says so.
+    ASSERT_TRUE(
+        wait_for([&] { return log_text().contains("[-] KISS connection closed by server."); }));
     const QString text = log_text();
     const qsizetype connecting =
         line_at(text, "[*] Connecting to KISS TCP server at " + at + " ...");
@@ -178,11 +186,11 @@ TEST_F(FeedTest, KissChosenOnTheSettingsPageConnectsOverKissAndReconnects) {
     EXPECT_EQ(line_at(text, "[06:10:50] [+] Connected successfully to KISS (" + at + ")!"),
               connecting + 2);
 
-    // The server closes after two frames; the client says so and comes back after its pause.
-    ASSERT_TRUE(
-        wait_for([&] { return log_text().contains("[-] KISS connection closed by server."); }));
+    // It comes back after its pause.
     ASSERT_TRUE(wait_for([&] { return window->received_frames_count == 4; }, 10000))
         << window->received_frames_count;
+    ASSERT_TRUE(wait_for([&] { return badge_shows(CONNECTED, "en", at, "KISS"); }));
+    expect_button(true);
     EXPECT_EQ(log_text().count("Connected successfully to KISS"), 2);
     EXPECT_EQ(log_text().count("Origin: KISS-TCP"), 4);
 
