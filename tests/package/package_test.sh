@@ -54,7 +54,8 @@ if command -v systemd-analyze >/dev/null; then
   mkdir -p "$root/units"
   sed "s|/usr/bin/talvori1_decoder|$exe|" "$root/lib/systemd/system/talvori1-station.service" \
     >"$root/units/talvori1-station.service"
-  out=$(systemd-analyze verify "$root/units/talvori1-station.service" 2>&1) || fail "systemd-analyze: $out"
+  # The manual page it names is in the package, not installed here.
+  out=$(systemd-analyze verify --man=no "$root/units/talvori1-station.service" 2>&1) || fail "systemd-analyze: $out"
   if grep -i "talvori1-station" <<<"$out"; then fail "systemd-analyze: $out"; fi
   echo "[+] systemd-analyze verify: the unit is valid"
 fi
