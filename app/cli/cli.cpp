@@ -21,6 +21,7 @@
 #include "files.hpp"
 #include "forward_cli.hpp"
 #include "frame_decoder.hpp"
+#include "headless_station.hpp"
 #include "hex.hpp"
 #include "interrupt.hpp"
 #include "modem_defaults.hpp"
@@ -50,6 +51,8 @@ struct Options {
     bool passes = false;
     std::string archive_init;     // a network archive URL
     std::string network_archive;  // synced with --archive; read by --export and --passes
+    bool headless = false;
+    std::string config;  // the headless station's settings file; empty: the usual config.json
     ForwardOptions forward;
     SkyOptions sky;
 
@@ -60,7 +63,7 @@ struct Options {
     bool terminal_action() const {
         return !hexframe.empty() || listen_agwpe || listen_kiss || cli_test || !kss.empty() ||
                !export_file.empty() || passes || !archive_init.empty() || forward.forwarding() ||
-               forward.outbox || sky.asked();
+               forward.outbox || sky.asked() || headless;
     }
 };
 
@@ -250,6 +253,13 @@ void add_options(CLI::App& app, Options& o) {
         ->type_name("URL");
     add_forward_options(app, o.forward);
     add_sky_options(app, o.sky);
+    add_switch(app, "--headless", o.headless,
+               "Estação sem janela: arquivo, encaminhamento, sincronização e conexão (AGWPE ou "
+               "KISS TCP) do arquivo de configuração, até SIGTERM");
+    app.add_option(
+           "--config", o.config,
+           "Arquivo de configuração da estação sem janela (padrão: o config.json de sempre)")
+        ->type_name("FILE");
 }
 
 // A run does one thing: two of its modes given together are named, or none. The self-test
@@ -266,6 +276,7 @@ std::optional<std::string> two_modes(const Options& o) {
         {o.forward.outbox, "--outbox"},
         {o.sky.predict, "--predict"},
         {o.sky.track, "--track"},
+        {o.headless, "--headless"},
     };
     const char* first = nullptr;
     for (const auto& [given, name] : modes) {
@@ -329,6 +340,9 @@ int run_modes(int argc, char** argv, const WindowRunner& open_window) {
         run_self_test();
         return 0;
     }
+    if (o.headless)
+        return run_headless_station(o.config.empty() ? get_config_path()
+                                                     : std::filesystem::path(o.config));
     if (!o.archive_init.empty()) return run_archive_init(o.archive_init);
     if (o.sky.asked()) {
         return run_sky(o.sky, {.from = o.from,

@@ -52,6 +52,9 @@ void for_each_known(S& settings, F&& f) {
     f("downlink_hz", settings.downlink_hz);
     f("tle_path", settings.tle_path);
     f("min_elevation_deg", settings.min_elevation_deg);
+    f("connection_type", settings.connection_type);
+    f("kiss_host", settings.kiss_host);
+    f("kiss_port", settings.kiss_port);
 }
 
 // The network archive's password never sits in the settings file in the clear; libpq reads it
@@ -136,6 +139,11 @@ fs::path archive_file(const Settings& settings, const fs::path& data_dir) {
 std::string station_of(const Settings& settings) {
     const std::string name = config_text(settings.station_name);
     return name.empty() ? default_station_name() : name;
+}
+
+bool uses_kiss(const Settings& settings) {
+    const auto* type = std::get_if<std::string>(&settings.connection_type);
+    return type != nullptr && *type == CONNECTION_KISS;
 }
 
 Settings parse_app_config(std::string_view text) {

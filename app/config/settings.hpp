@@ -1,6 +1,6 @@
 #pragma once
 // The window's settings file "config.json" in the application directory (see app_dirs.hpp for an
-// installed program): nineteen known keys with defaults, unknown keys kept in place, written back
+// installed program): twenty-two known keys with defaults, unknown keys kept in place, written back
 // whole on every save.
 #include <filesystem>
 #include <optional>
@@ -39,6 +39,10 @@ std::string default_log_file_path();
 // the automatic log.
 inline constexpr std::string_view DEFAULT_ARCHIVE_FILE = "talvori1_archive.sqlite";
 
+// The values of connection_type.
+inline constexpr std::string_view CONNECTION_AGWPE = "agwpe";
+inline constexpr std::string_view CONNECTION_KISS = "kiss";
+
 // The settings record, defaults as constructed. A save writes the known keys in the order of the
 // members, then the keys that only the file holds, in the file's order.
 struct Settings {
@@ -71,6 +75,10 @@ struct Settings {
     Setting<long long> downlink_hz = 436'825'000LL;
     Setting<std::string> tle_path = std::string();
     Setting<double> min_elevation_deg = 0.0;
+    // The live connection: "agwpe" (host and port above) or "kiss" (a KISS TCP server).
+    Setting<std::string> connection_type = std::string(CONNECTION_AGWPE);
+    Setting<std::string> kiss_host = std::string(DEFAULT_HOST);
+    Setting<long long> kiss_port = static_cast<long long>(DEFAULT_KISS_PORT);
     std::vector<std::pair<std::string, JsonText>> other_keys{};
 
     bool operator==(const Settings&) const = default;
@@ -107,6 +115,9 @@ std::string config_text(const Setting<long long>& setting);
 // The archive file that archive_path names: relative to the data directory.
 std::filesystem::path archive_file(const Settings& settings,
                                    const std::filesystem::path& data_dir = get_data_dir());
+
+// Whether the live connection is KISS TCP: connection_type "kiss"; anything else is AGWPE.
+bool uses_kiss(const Settings& settings);
 
 // The station name when none is set: the machine's host name.
 std::string default_station_name();

@@ -1,5 +1,6 @@
 #include "history_loader.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -7,7 +8,8 @@ namespace talvori {
 namespace {
 
 constexpr std::int64_t HOUR_MS = 60 * 60 * 1000;
-constexpr std::int64_t PASS_MARGIN_MS = 60 * 1000;
+constexpr std::int64_t PASS_MARGIN_MS = 60 * 1000;  // around everything: a pass at each end
+constexpr std::int64_t MIN_PASS_MARGIN_MS = 5 * 1000;
 
 TimeRange at_least_min_view(TimeRange range) {
     if (range.to_ms - range.from_ms >= MIN_HISTORY_VIEW_MS) return range;
@@ -19,8 +21,7 @@ TimeRange resolve(BeaconHistory& reader, const HistoryRequest& r) {
     const TimeRange day{r.now_ms - 24 * HOUR_MS, r.now_ms};
     switch (r.choice) {
         case HistoryChoice::last_pass:
-            if (const auto pass = reader.last_pass())
-                return {pass->start_ms - PASS_MARGIN_MS, pass->end_ms + PASS_MARGIN_MS};
+            if (const auto pass = reader.last_pass()) return pass_view(*pass);
             return day;
         case HistoryChoice::last_24_hours:
             return day;
@@ -37,6 +38,11 @@ TimeRange resolve(BeaconHistory& reader, const HistoryRequest& r) {
 }
 
 }  // namespace
+
+TimeRange pass_view(const Pass& pass) {
+    const std::int64_t margin = std::max(MIN_PASS_MARGIN_MS, pass.duration_ms() / 20);
+    return {pass.start_ms - margin, pass.end_ms + margin};
+}
 
 HistoryResult load_history(const HistoryRequest& request, const StopSignal* stop) {
     HistoryResult result;

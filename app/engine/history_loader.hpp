@@ -43,7 +43,11 @@ struct HistoryResult {
 };
 
 // A view this short or shorter widens to it, around its middle.
-inline constexpr std::int64_t MIN_HISTORY_VIEW_MS = 2 * 60 * 1000;
+inline constexpr std::int64_t MIN_HISTORY_VIEW_MS = 30 * 1000;
+
+// The view of a pass: the pass with a small margin on each side (a twentieth of its length, at
+// least 5 s), so its beacons fill the plot.
+TimeRange pass_view(const Pass& pass);
 
 // What a request shows; reads the archive on the calling thread. A set stop ends a read of the
 // network archive at once.

@@ -59,6 +59,18 @@ StationPlan window_plan(const Settings& settings) {
     return plan;
 }
 
+FeedSettings live_feed_settings(const Settings& settings, std::string lang) {
+    const bool kiss = uses_kiss(settings);
+    const std::string host = config_text(kiss ? settings.kiss_host : settings.host);
+    const auto port = parse_decimal_integer(config_text(kiss ? settings.kiss_port : settings.port));
+    return {.protocol = kiss ? FeedProtocol::kiss : FeedProtocol::agwpe,
+            .host = host.empty() ? std::string(DEFAULT_HOST) : host,
+            .port = port ? saturated_port(*port) : 0,
+            .auto_reconnect = config_truth(settings.auto_reconnect),
+            .lang = std::move(lang),
+            .login_password = kiss ? std::string() : config_text(settings.agwpe_password)};
+}
+
 Station::Station(StationPlan plan, StationHooks hooks, std::vector<FrameSink*> views)
     : plan_(std::move(plan)),
       hooks_(std::move(hooks)),

@@ -55,6 +55,10 @@ struct StationPlan {
 // What the window's settings ask the station to run.
 StationPlan window_plan(const Settings& settings);
 
+// The live connection that the settings name: AGWPE or KISS TCP, each at its own host and port,
+// with the reconnection switch; reports in lang.
+FeedSettings live_feed_settings(const Settings& settings, std::string lang);
+
 // The SatNOGS DB outbox's counts as one line in lang.
 std::string sids_counts_line(std::string_view lang, const OutboxCounts& counts);
 

@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,14 +28,8 @@ namespace talvori {
 namespace {
 
 constexpr int PASS_COLUMNS = 9;
-constexpr std::int64_t PASS_MARGIN_MS = 60 * 1000;
+constexpr std::int64_t FORWARD_MARGIN_MS = 60 * 1000;
 const QString DATE_TIME_FORMAT = QStringLiteral("yyyy-MM-dd HH:mm");
-
-std::int64_t now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
@@ -75,10 +68,11 @@ QPushButton* make_button(const char* name, const char* colour, const char* hover
 
 }  // namespace
 
-HistoryPage::HistoryPage(const Language& language, Dialogs& dialogs, const Settings& settings,
-                         ForwardRange forward, QWidget* parent)
+HistoryPage::HistoryPage(const Language& language, Dialogs& dialogs, WallClock clock,
+                         const Settings& settings, ForwardRange forward, QWidget* parent)
     : Page("tab_history", language, parent),
       dialogs_(dialogs),
+      clock_(std::move(clock)),
       forward_(std::move(forward)),
       archive_(archive_file(settings)),
       network_url_(config_text(settings.network_archive_url)) {
@@ -160,7 +154,7 @@ HistoryPage::HistoryPage(const Language& language, Dialogs& dialogs, const Setti
     connect(btn_export_csv, &QPushButton::clicked, this, [this] { export_shown(false); });
     connect(btn_export_jsonl, &QPushButton::clicked, this, [this] { export_shown(true); });
     connect(btn_forward, &QPushButton::clicked, this, [this] { forward_chosen(); });
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = clock_().toUTC();
     from_edit->setDateTime(now.addDays(-1));
     to_edit->setDateTime(now);
 }
@@ -228,7 +222,7 @@ void HistoryPage::load(HistoryChoice choice, TimeRange custom, bool with_passes)
     }
     awaited_ = ++generation_;
     loader_->request({source(), choice, custom, static_cast<std::size_t>(plot->columns()),
-                      with_passes, now_ms(), generation_});
+                      with_passes, clock_().toMSecsSinceEpoch(), generation_});
     show_summary();
 }
 
@@ -241,6 +235,11 @@ void HistoryPage::take(HistoryResult result) {
         fill_passes();
     }
     plot->set_data(result_.buckets, result_.shown);
+    // The date boxes show the range in force, whichever menu entry or zoom chose it.
+    if (result_.shown.to_ms > result_.shown.from_ms) {
+        from_edit->setDateTime(QDateTime::fromMSecsSinceEpoch(result_.shown.from_ms, Qt::UTC));
+        to_edit->setDateTime(QDateTime::fromMSecsSinceEpoch(result_.shown.to_ms, Qt::UTC));
+    }
     show_summary();
 }
 
@@ -295,7 +294,7 @@ void HistoryPage::show_pass(int row) {
     if (row < 0 || row >= static_cast<int>(passes_.size())) return;
     pass_table->selectRow(row);
     const Pass& p = passes_[passes_.size() - 1 - static_cast<std::size_t>(row)].pass;
-    load(HistoryChoice::custom, {p.start_ms - PASS_MARGIN_MS, p.end_ms + PASS_MARGIN_MS}, false);
+    load(HistoryChoice::custom, pass_view(p), false);
 }
 
 const StationPass* HistoryPage::chosen_pass() const {
@@ -316,7 +315,7 @@ void HistoryPage::forward_chosen() {
     forwarding_ = true;
     btn_forward->setEnabled(false);
     // A second hearing of the pass's last beacon may come a little after it.
-    forward_(chosen->pass.start_ms - PASS_MARGIN_MS, chosen->pass.end_ms + PASS_MARGIN_MS,
+    forward_(chosen->pass.start_ms - FORWARD_MARGIN_MS, chosen->pass.end_ms + FORWARD_MARGIN_MS,
              [this](const QString& line) {
                  forwarding_ = false;
                  btn_forward->setEnabled(true);

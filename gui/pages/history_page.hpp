@@ -17,6 +17,7 @@
 #include "history_loader.hpp"
 #include "page.hpp"
 #include "settings.hpp"
+#include "wall_clock.hpp"
 
 class QComboBox;
 class QDateTimeEdit;
@@ -40,8 +41,9 @@ class HistoryPage final : public Page {
     using ForwardRange = std::function<void(std::int64_t from_ms, std::int64_t to_ms,
                                             std::function<void(const QString& line)> told)>;
 
-    HistoryPage(const Language& language, Dialogs& dialogs, const Settings& settings,
-                ForwardRange forward, QWidget* parent);
+    // clock: "now", for the ranges that end now and the date boxes' first range.
+    HistoryPage(const Language& language, Dialogs& dialogs, WallClock clock,
+                const Settings& settings, ForwardRange forward, QWidget* parent);
     ~HistoryPage() override;
 
     void relabel() override;
@@ -93,6 +95,7 @@ class HistoryPage final : public Page {
     const StationPass* chosen_pass() const;
 
     Dialogs& dialogs_;
+    WallClock clock_;
     ForwardRange forward_;
     std::filesystem::path archive_;
     std::string network_url_;

@@ -147,7 +147,10 @@ InjectorPage::InjectorPage(const Language& language, Dialogs& dialogs, FrameInta
     connect(btn_clear_inject, &QPushButton::clicked, this, [this] { _set_inject_text({}); });
     connect(btn_cancel_load, &QPushButton::clicked, this, [this] {
         btn_cancel_load->setEnabled(false);
+        cancel_asked_ = true;
         load_->cancel();
+        burst_.reset();  // what was taken in before the cancel shows now
+        poll_timer_.start(0);
     });
     poll_timer_.setSingleShot(true);
     connect(&poll_timer_, &QTimer::timeout, this, &InjectorPage::_poll_load);
@@ -248,6 +251,8 @@ void InjectorPage::_process_kss_bytes(const QString& filepath) {
     inject_progress->setRange(0, 0);  // busy until the size is known
     inject_progress->setFormat({});
     load_row->show();
+    cancel_asked_ = false;
+    since_shown_.start();
     poll_timer_.start(LOAD_POLL_MS);
 }
 
@@ -255,10 +260,24 @@ void InjectorPage::_poll_load() {
     // Looked at first: once the worker has ended, every record it made is already queued.
     const bool ended = load_->finished();
     const std::vector<DecodedFrame> records = load_->take_records();
-    if (!records.empty()) {
-        const auto burst = intake_.burst();
+    if (!records.empty() && !cancel_asked_) {
+        if (!burst_) burst_ = intake_.burst();
         for (const DecodedFrame& record : records) intake_.take(record);
     }
+    if (ended || since_shown_.elapsed() >= SHOW_PERIOD_MS) {
+        burst_.reset();
+        show_progress();
+        since_shown_.restart();
+    }
+    if (ended) {
+        _finish_load();
+    } else {
+        // A full queue is taken again as soon as the window has handled its other events.
+        poll_timer_.start(records.size() == RECORD_QUEUE_LIMIT ? 0 : LOAD_POLL_MS);
+    }
+}
+
+void InjectorPage::show_progress() {
     const RecordingProgress p = load_->progress();
     if (p.frame_count > 0) {
         inject_progress->setRange(0, static_cast<int>(p.frame_count));
@@ -269,16 +288,11 @@ void InjectorPage::_poll_load() {
         inject_progress->setValue(static_cast<int>(p.bytes_read * 1000 / p.size));
         inject_progress->setFormat(t("inject_reading_the_file_p"));
     }
-    if (ended) {
-        _finish_load();
-    } else {
-        // A full queue is taken again as soon as the window has handled its other events.
-        poll_timer_.start(records.size() == RECORD_QUEUE_LIMIT ? 0 : LOAD_POLL_MS);
-    }
 }
 
 std::unique_ptr<RecordingLoad> InjectorPage::_end_load() {
     poll_timer_.stop();
+    burst_.reset();
     load_row->hide();
     for (QPushButton* b : {btn_decode, btn_load_kss, btn_qn5rva}) b->setEnabled(true);
     return std::move(load_);

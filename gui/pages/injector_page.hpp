@@ -3,6 +3,7 @@
 // two built-in sample frames and recording files are decoded in batches into the result box,
 // and, while the propagate option is ticked, handed one by one to the window's frame intake.
 // A recording is read and decoded on a thread of its own while the page shows its progress.
+#include <QElapsedTimer>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -31,6 +32,9 @@ struct FrameIntake {
     // Held over a batch, so that the window draws what the batch changed once, at its end.
     std::function<std::shared_ptr<void>()> burst;
 };
+
+// While a recording propagates, the window shows what it changed at most this often.
+inline constexpr qint64 SHOW_PERIOD_MS = 100;
 
 // The reference recording, in the resource directory.
 inline constexpr const char* REFERENCE_RECORDING = "2026-09-06_qn5rva_portable_talvori-1.kss";
@@ -73,9 +77,11 @@ class InjectorPage final : public Page {
     std::filesystem::path resource_dir = get_resource_dir();
 
   private:
-    // Takes in the records decoded since the last look, shows the progress and, once the
-    // worker has ended, reports the batch.
+    // Takes in the records decoded since the last look (after a cancel, none: those queued go
+    // nowhere), shows what they changed and the progress at most every SHOW_PERIOD_MS and, once
+    // the worker has ended, reports the batch.
     void _poll_load();
+    void show_progress();
     void _finish_load();
     // The window thread's half of the end of a load: widgets back to their idle state.
     std::unique_ptr<RecordingLoad> _end_load();
@@ -88,6 +94,12 @@ class InjectorPage final : public Page {
     Dialogs& dialogs_;
     FrameIntake intake_;
     std::unique_ptr<RecordingLoad> load_;
+    bool cancel_asked_ = false;  // by the cancel button, for the load under way
+    // While a recording propagates, one burst of the intake stays open over several looks and
+    // ends at most every SHOW_PERIOD_MS: the cards, the plot and the sensor page then show the
+    // last frame's values at most ten times a second, however fast the frames come.
+    std::shared_ptr<void> burst_;
+    QElapsedTimer since_shown_;
     QTimer poll_timer_;
     EmojiHighlighter* result_emoji_ = nullptr;  // owned by the result box's document
 };

@@ -6,7 +6,6 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTime>
 #include <QVBoxLayout>
 #include <span>
 #include <utility>
@@ -35,13 +34,12 @@ QPushButton* make_tool_button(const char* name, int width, const char* colour, c
 
 }  // namespace
 
-QString log_clock_prefix() {
-    return '[' + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + "] ";
-}
-
-LogPage::LogPage(const Language& language, bool auto_save, Dialogs& dialogs,
+LogPage::LogPage(const Language& language, bool auto_save, Dialogs& dialogs, WallClock clock,
                  NoFrameYet no_frame_yet, QWidget* parent)
-    : Page("tab_log", language, parent), dialogs_(dialogs), no_frame_yet_(std::move(no_frame_yet)) {
+    : Page("tab_log", language, parent),
+      dialogs_(dialogs),
+      clock_(std::move(clock)),
+      no_frame_yet_(std::move(no_frame_yet)) {
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
@@ -110,9 +108,12 @@ void LogPage::relabel() {
     set_caption(auto_save_switch, t("logs_autosave"));
 }
 
+QString LogPage::clock_prefix() const {
+    return '[' + clock_().toString(QStringLiteral("HH:mm:ss")) + "] ";
+}
+
 QString LogPage::_get_initial_log_message() const {
-    const QString now =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString now = clock_().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return QStringList{RULE,
                        t("log_header_title"),
                        t("log_header_session") + ' ' + now,
@@ -175,7 +176,7 @@ void LogPage::_copy_log_clipboard() {
 }
 
 void LogPage::_save_log_file() {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    const QString stamp = clock_().toString(QStringLiteral("yyyyMMdd_HHmmss"));
     save_through_dialog(
         dialogs_, this,
         {language_.t("log_save_telemetry_history"),

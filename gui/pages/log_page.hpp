@@ -6,6 +6,7 @@
 
 #include "dialogs.hpp"
 #include "page.hpp"
+#include "wall_clock.hpp"
 
 class QPlainTextEdit;
 class QPushButton;
@@ -14,16 +15,17 @@ namespace talvori {
 
 class SwitchButton;
 
-// How the window's own lines in the log box begin: the local time in brackets and a blank,
-// "[14:03:22] ".
-QString log_clock_prefix();
-
 class LogPage final : public Page {
     Q_OBJECT
   public:
-    // auto_save: the switch's start position.
-    LogPage(const Language& language, bool auto_save, Dialogs& dialogs, NoFrameYet no_frame_yet,
-            QWidget* parent);
+    // auto_save: the switch's start position; clock: the session header's and the status
+    // lines' time.
+    LogPage(const Language& language, bool auto_save, Dialogs& dialogs, WallClock clock,
+            NoFrameYet no_frame_yet, QWidget* parent);
+
+    // How the window's own lines in the log box begin: the local time in brackets and a blank,
+    // "[14:03:22] ".
+    QString clock_prefix() const;
 
     // Before the first frame, a box that is empty or still shows a header message gets a fresh
     // header in the new language; then the tool bar's captions.
@@ -70,6 +72,7 @@ class LogPage final : public Page {
     void show_appended();
 
     Dialogs& dialogs_;
+    WallClock clock_;
     NoFrameYet no_frame_yet_;
     // Everything appended since the box was last emptied, text by text. The box cannot give it
     // back as it was appended: it reads a no-break space (the shifted "P" of an AX.25 address)

@@ -67,8 +67,9 @@ QScrollArea* sideways_scroller(QWidget* table, QWidget* parent) {
 
 }  // namespace
 
-SensorsPage::SensorsPage(const Language& language, Dialogs& dialogs, QWidget* parent)
-    : Page("tab_sensors", language, parent), dialogs_(dialogs) {
+SensorsPage::SensorsPage(const Language& language, Dialogs& dialogs, WallClock clock,
+                         QWidget* parent)
+    : Page("tab_sensors", language, parent), dialogs_(dialogs), clock_(std::move(clock)) {
     QWidget* inner = make_scroll_page(this, "sensors", 4).inner;
     auto* column = tight_layout<QVBoxLayout>(inner);
     column->addLayout(padded(build_header_strip(), 4, 2, 4, 6));
@@ -215,7 +216,7 @@ std::vector<SensorCellTexts> SensorsPage::shown_rows() const {
 }
 
 void SensorsPage::_export_sensors_csv() {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    const QString stamp = clock_().toString(QStringLiteral("yyyyMMdd_HHmmss"));
     save_through_dialog(
         dialogs_, this,
         {language_.t("sensors_export_attitude_sensors"),

@@ -8,6 +8,7 @@
 #include "frame_decoder.hpp"
 #include "page.hpp"
 #include "sensor_texts.hpp"
+#include "wall_clock.hpp"
 
 class QGridLayout;
 class QLabel;
@@ -20,7 +21,8 @@ struct CardLabels;
 class SensorsPage final : public Page {
     Q_OBJECT
   public:
-    SensorsPage(const Language& language, Dialogs& dialogs, QWidget* parent);
+    // clock: the date in the export's proposed file name.
+    SensorsPage(const Language& language, Dialogs& dialogs, WallClock clock, QWidget* parent);
 
     // Titles, the button and the two named column titles; values and sub-lines keep their
     // texts in whichever language they were written.
@@ -60,6 +62,7 @@ class SensorsPage final : public Page {
     std::vector<SensorCellTexts> shown_rows() const;
 
     Dialogs& dialogs_;
+    WallClock clock_;
 };
 
 }  // namespace talvori

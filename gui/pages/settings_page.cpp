@@ -24,6 +24,40 @@ namespace {
 const QString ENGLISH = QStringLiteral("English");
 const QString PORTUGUESE = QStringLiteral("Português");
 constexpr int PORT_LABEL_GAP = 20;  // room left of the port label, the row's spacing included
+// The connection menu's entries, in FeedProtocol order.
+const QString AGWPE = QStringLiteral("AGWPE");
+const QString KISS_TCP = QStringLiteral("KISS TCP");
+
+// A host and a port entry with their labels, in a row of their own that hides as one.
+QWidget* make_address_row(QLabel*& host_label, QLineEdit*& host, QLabel*& port_label,
+                          QLineEdit*& port, const char* const names[4], const QString& host_text,
+                          const QString& port_text, QVBoxLayout* body, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(SETTINGS_ROW_SPACING);
+    host_label = make_settings_label(names[0], 12, box);
+    host = make_settings_entry(names[1], host_text, box);
+    host->setFixedWidth(140);
+    port_label = make_settings_label(names[2], 12, box);
+    port = make_settings_entry(names[3], port_text, box);
+    port->setFixedWidth(90);
+    row->addWidget(host_label);
+    row->addWidget(host);
+    row->addSpacing(PORT_LABEL_GAP - 2 * SETTINGS_ROW_SPACING);
+    row->addWidget(port_label);
+    row->addWidget(port);
+    row->addStretch(1);
+    body->addWidget(box);
+    return box;
+}
+
+QString setting_text(const Setting<std::string>& setting) {
+    return QString::fromStdString(config_text(setting));
+}
+QString setting_text(const Setting<long long>& setting) {
+    return QString::fromStdString(config_text(setting));
+}
 
 }  // namespace
 
@@ -61,21 +95,27 @@ SettingsPage::SettingsPage(Language& language, Settings settings, std::filesyste
     lbl_set_net_desc = make_label("lbl_set_net_desc", 11, false, colour::SLATE_400, inner);
     lbl_set_net_desc->setWordWrap(true);
     net->addWidget(lbl_set_net_desc);
-    QHBoxLayout* net_row = make_settings_row(net);
-    lbl_set_host = make_settings_label("lbl_set_host", 12, inner);
-    entry_host = make_settings_entry("entry_host",
-                                     QString::fromStdString(config_text(settings_.host)), inner);
-    entry_host->setFixedWidth(140);
-    lbl_set_port = make_settings_label("lbl_set_port", 12, inner);
-    entry_port = make_settings_entry("entry_port",
-                                     QString::fromStdString(config_text(settings_.port)), inner);
-    entry_port->setFixedWidth(90);
-    net_row->addWidget(lbl_set_host);
-    net_row->addWidget(entry_host);
-    net_row->addSpacing(PORT_LABEL_GAP - 2 * SETTINGS_ROW_SPACING);
-    net_row->addWidget(lbl_set_port);
-    net_row->addWidget(entry_port);
-    net_row->addStretch(1);
+    QHBoxLayout* type_row = make_settings_row(net);
+    lbl_set_conn_type = make_settings_label("lbl_set_conn_type", 12, inner);
+    opt_connection_type = new OptionMenu(colour::SKY_600, colour::SKY_700, inner);
+    opt_connection_type->setObjectName("opt_connection_type");
+    opt_connection_type->addItems({AGWPE, KISS_TCP});
+    opt_connection_type->setFixedSize(140, BUTTON_HEIGHT);
+    opt_connection_type->setCurrentIndex(uses_kiss(settings_) ? 1 : 0);
+    type_row->addWidget(lbl_set_conn_type);
+    type_row->addWidget(opt_connection_type);
+    type_row->addStretch(1);
+    static const char* const AGWPE_NAMES[4] = {"lbl_set_host", "entry_host", "lbl_set_port",
+                                               "entry_port"};
+    static const char* const KISS_NAMES[4] = {"lbl_set_kiss_host", "entry_kiss_host",
+                                              "lbl_set_kiss_port", "entry_kiss_port"};
+    agwpe_row_ =
+        make_address_row(lbl_set_host, entry_host, lbl_set_port, entry_port, AGWPE_NAMES,
+                         setting_text(settings_.host), setting_text(settings_.port), net, inner);
+    kiss_row_ = make_address_row(lbl_set_kiss_host, entry_kiss_host, lbl_set_kiss_port,
+                                 entry_kiss_port, KISS_NAMES, setting_text(settings_.kiss_host),
+                                 setting_text(settings_.kiss_port), net, inner);
+    show_connection_type();
 
     QVBoxLayout* rec = make_settings_card("card_reconnect", lbl_set_rec_card, cards, inner);
     lbl_set_rec_card->setObjectName("lbl_set_rec_card");
@@ -131,6 +171,10 @@ SettingsPage::SettingsPage(Language& language, Settings settings, std::filesyste
     cards->addStretch(1);
 
     connect(opt_language, &QComboBox::textActivated, this, &SettingsPage::_on_language_change);
+    connect(opt_connection_type, &QComboBox::currentIndexChanged, this, [this] {
+        show_connection_type();
+        emit connection_type_changed();
+    });
     connect(btn_browse_log, &QPushButton::clicked, this, &SettingsPage::_browse_log_file);
     connect(btn_browse_archive, &QPushButton::clicked, this, &SettingsPage::_browse_archive_file);
     connect(btn_save_settings, &QPushButton::clicked, this, &SettingsPage::_on_manual_save_config);
@@ -139,10 +183,10 @@ SettingsPage::SettingsPage(Language& language, Settings settings, std::filesyste
 void SettingsPage::relabel() {
     lbl_set_lang_card->setText(t("settings_lang_card"));
     lbl_set_lang_sub->setText(t("settings_lang_label"));
-    lbl_set_net_card->setText(t("settings_net_card"));
-    lbl_set_net_desc->setText(t("settings_net_desc"));
-    lbl_set_host->setText(t("settings_host_lbl"));
-    lbl_set_port->setText(t("settings_port_lbl"));
+    lbl_set_conn_type->setText(t("settings_conn_type_lbl"));
+    for (QLabel* host : {lbl_set_host, lbl_set_kiss_host}) host->setText(t("settings_host_lbl"));
+    for (QLabel* port : {lbl_set_port, lbl_set_kiss_port}) port->setText(t("settings_port_lbl"));
+    show_connection_type();
     lbl_set_rec_card->setText(t("settings_reconnect_card"));
     set_caption(auto_reconnect_switch, t("settings_reconnect_switch"));
     lbl_set_log_card->setText(t("settings_log_card"));
@@ -166,11 +210,21 @@ void SettingsPage::_on_language_change(const QString& choice) {
 }
 
 bool SettingsPage::_save_config_quiet() {
-    const ConnectionSettings link = connection_settings();
-    settings_.host = link.host;
-    settings_.port = link.port.value_or(DEFAULT_AGWPE_PORT);
+    const auto host_of = [](const QLineEdit* entry) {
+        const QString host = entry->text().trimmed();
+        return host.isEmpty() ? std::string(DEFAULT_HOST) : host.toStdString();
+    };
+    const auto port_of = [](const QLineEdit* entry, int fallback) {
+        return parse_decimal_integer(entry->text().trimmed().toStdString()).value_or(fallback);
+    };
+    settings_.host = host_of(entry_host);
+    settings_.port = port_of(entry_port, DEFAULT_AGWPE_PORT);
+    settings_.connection_type =
+        std::string(connection_type() == FeedProtocol::kiss ? CONNECTION_KISS : CONNECTION_AGWPE);
+    settings_.kiss_host = host_of(entry_kiss_host);
+    settings_.kiss_port = port_of(entry_kiss_port, DEFAULT_KISS_PORT);
     settings_.language = language_.current_lang;
-    settings_.auto_reconnect = link.auto_reconnect;
+    settings_.auto_reconnect = auto_reconnect_switch->isChecked();
     settings_.auto_save = log_page_.auto_save_on();
     settings_.log_file_path = auto_log_path().toStdString();
     settings_.archive_enabled = archive_switch->isChecked();
@@ -217,10 +271,26 @@ QString SettingsPage::auto_log_path() const {
 }
 
 ConnectionSettings SettingsPage::connection_settings() const {
-    const QString host = entry_host->text().trimmed();
-    return {host.isEmpty() ? DEFAULT_HOST : host.toStdString(),
-            parse_decimal_integer(entry_port->text().trimmed().toStdString()),
-            auto_reconnect_switch->isChecked(), config_text(settings_.agwpe_password)};
+    const FeedProtocol protocol = connection_type();
+    const bool kiss = protocol == FeedProtocol::kiss;
+    const QString host = (kiss ? entry_kiss_host : entry_host)->text().trimmed();
+    return {protocol, host.isEmpty() ? DEFAULT_HOST : host.toStdString(),
+            parse_decimal_integer(
+                (kiss ? entry_kiss_port : entry_port)->text().trimmed().toStdString()),
+            auto_reconnect_switch->isChecked(),
+            kiss ? std::string() : config_text(settings_.agwpe_password)};
+}
+
+FeedProtocol SettingsPage::connection_type() const {
+    return opt_connection_type->currentIndex() == 1 ? FeedProtocol::kiss : FeedProtocol::agwpe;
+}
+
+void SettingsPage::show_connection_type() {
+    const bool kiss = connection_type() == FeedProtocol::kiss;
+    agwpe_row_->setVisible(!kiss);
+    kiss_row_->setVisible(kiss);
+    lbl_set_net_card->setText(t(kiss ? "settings_net_card_kiss" : "settings_net_card"));
+    lbl_set_net_desc->setText(t(kiss ? "settings_net_desc_kiss" : "settings_net_desc"));
 }
 
 }  // namespace talvori

@@ -1,8 +1,8 @@
 #pragma once
-// The settings page: language, the AGWPE server's address, automatic reconnection, the
-// automatic log file's path, the telemetry archive and the forwarding cards. It owns the settings
-// and saves them; its entries are also the live values that the connection and the frame intake
-// read, saved or not.
+// The settings page: language, the live connection (AGWPE or KISS TCP, each with its server's
+// address), automatic reconnection, the automatic log file's path, the telemetry archive and the
+// forwarding cards. It owns the settings and saves them; its entries are also the live values that
+// the connection and the frame intake read, saved or not.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -12,6 +12,7 @@
 #include "forward_cards.hpp"
 #include "page.hpp"
 #include "settings.hpp"
+#include "station.hpp"
 
 class QComboBox;
 class QLabel;
@@ -23,9 +24,10 @@ namespace talvori {
 class LogPage;
 class SwitchButton;
 
-// What a connection takes from the page: the entries and the switch as they stand, saved or not,
-// and the AGWPE password of the settings.
+// What a connection takes from the page: the chosen type, its entries and the switch as they
+// stand, saved or not, and the AGWPE password of the settings.
 struct ConnectionSettings {
+    FeedProtocol protocol = FeedProtocol::agwpe;
     std::string host;               // the host entry without surrounding blanks, or the default
     std::optional<long long> port;  // the port entry read as an integer; nullopt when it is none
     bool auto_reconnect = true;
@@ -57,6 +59,8 @@ class SettingsPage final : public Page {
     // while it is blank.
     QString auto_log_path() const;
     ConnectionSettings connection_settings() const;
+    // The connection type chosen in the menu, saved or not.
+    FeedProtocol connection_type() const;
     // The settings as last loaded or saved.
     const Settings& settings() const { return settings_; }
 
@@ -65,10 +69,18 @@ class SettingsPage final : public Page {
     QComboBox* opt_language;
     QLabel* lbl_set_net_card;
     QLabel* lbl_set_net_desc;
+    QLabel* lbl_set_conn_type;
+    QComboBox* opt_connection_type;  // AGWPE, KISS TCP: only the chosen type's row shows
+    // The AGWPE server's address.
     QLabel* lbl_set_host;
     QLineEdit* entry_host;
     QLabel* lbl_set_port;
     QLineEdit* entry_port;
+    // The KISS TCP server's address.
+    QLabel* lbl_set_kiss_host;
+    QLineEdit* entry_kiss_host;
+    QLabel* lbl_set_kiss_port;
+    QLineEdit* entry_kiss_port;
     QLabel* lbl_set_rec_card;
     SwitchButton* auto_reconnect_switch;
     QLabel* lbl_set_log_card;
@@ -85,10 +97,17 @@ class SettingsPage final : public Page {
 
   signals:
     void language_changed(const QString& lang);
+    // Another connection type was chosen in the menu.
+    void connection_type_changed();
     // The settings were written to the file.
     void saved();
 
   private:
+    // Shows the chosen type's address row, card title and description.
+    void show_connection_type();
+
+    QWidget* agwpe_row_;
+    QWidget* kiss_row_;
     Language& window_language_;  // the language_ of the page, which its menu changes
     Settings settings_;
     const std::filesystem::path config_path_;

@@ -73,10 +73,20 @@ std::optional<std::pair<double, double>> bucket_value(const Bucket& bucket,
                       : metric.key == "rssi"    ? bucket.rssi
                                                 : bucket.uptime_sec;
     if (m.count == 0) return std::nullopt;
-    const double scale = metric.key == "battery_v"    ? 1.0 / 1000.0
-                         : metric.key == "uptime_hrs" ? 1.0 / 3600.0
-                                                      : 1.0;
+    if (metric.key == "rssi") return std::pair{-double(m.max), -double(m.min)};
+    const double scale = metric.key == "battery_v" ? 1.0 / 1000.0 : 1.0 / 3600.0;
     return std::pair{m.min * scale, m.max * scale};
+}
+
+ValueRange history_range(double lowest, double highest, const PlotMetric& metric) {
+    const ValueRange padded = value_range(lowest, highest, metric.default_padding);
+    const double top = padded.bottom + padded.span;
+    if (metric.key == "rssi") {
+        if (top <= 0.0) return padded;
+        return {padded.bottom, -padded.bottom > 0.0 ? -padded.bottom : metric.default_padding};
+    }
+    if (padded.bottom >= 0.0) return padded;
+    return {0.0, top > 0.0 ? top : metric.default_padding};
 }
 
 double history_x(const HistoryLayout& layout, std::int64_t time_ms) {
@@ -127,7 +137,7 @@ HistoryLayout layout_history(std::span<const Bucket> buckets, TimeRange shown, i
                 hi = seen ? std::max(hi, v->second) : v->second;
                 seen = true;
             }
-        panel.range = value_range(lo, hi, metric.default_padding);
+        panel.range = history_range(lo, hi, metric);
         const int levels = panel.height >= MIN_PANEL_FOR_ALL_LEVELS ? PLOT_LEVELS : 2;
         for (int k = 0; k < levels; ++k) {
             const double value = panel.range.bottom + level_fraction(k, levels) * panel.range.span;

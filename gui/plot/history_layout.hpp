@@ -47,9 +47,15 @@ struct HistoryLayout {
     std::vector<double> time_ticks;     // x of each time label
 };
 
-// A metric's value in a bucket, in the plot's unit (V, dBm magnitude, h).
+// A metric's lowest and highest value in a bucket, in the plot's unit: V, dBm as the report
+// gives it (RSSI 74 is -74 dBm) and h.
 std::optional<std::pair<double, double>> bucket_value(const Bucket& bucket,
                                                       const PlotMetric& metric);
+
+// A panel's value axis: values padded as the live plot pads them, the padding stopping at 0 for
+// quantities that cannot cross it (battery and uptime never fall below 0 and RSSI in dBm never
+// rises above it).
+ValueRange history_range(double lowest, double highest, const PlotMetric& metric);
 
 // Lays out buckets (oldest first, as ArchiveReader::decimate gives them) over shown. With no
 // bucket holding a beacon, the layout is a centred message with empty_text.

@@ -82,15 +82,20 @@ QString HistoryPlot::hover_text(double x) const {
                     .arg(QString::fromStdString(utc_text(best->last_ms).substr(11)))
                     .arg(best->beacons);
     for (std::size_t m = 0; m < PLOT_METRICS.size(); ++m) {
-        const auto v = bucket_value(*best, PLOT_METRICS[m]);
+        const PlotMetric& metric = PLOT_METRICS[m];
+        const auto v = bucket_value(*best, metric);
         text += '\n' + titles_[m] + ": ";
+        // RSSI in whole dBm, as the cards and the report give it: "-74 dBm".
+        const int decimals = metric.key == "rssi" ? 0 : 2;
+        const QString unit =
+            ' ' + QString::fromUtf8(metric.unit.data(), static_cast<qsizetype>(metric.unit.size()));
         if (!v)
             text += QStringLiteral("N/A");
         else if (v->first == v->second)
-            text += QString::number(v->first, 'f', 2);
+            text += QString::number(v->first, 'f', decimals) + unit;
         else
-            text += QString::number(v->first, 'f', 2) + QStringLiteral(" – ") +
-                    QString::number(v->second, 'f', 2);
+            text += QString::number(v->first, 'f', decimals) + QStringLiteral(" – ") +
+                    QString::number(v->second, 'f', decimals) + unit;
     }
     return text;
 }

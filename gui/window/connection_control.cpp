@@ -28,6 +28,14 @@ bool ConnectionControl::feed_on() const {
     return is_connected_ || station_.feed_started();
 }
 
+std::string_view ConnectionControl::connect_key() const {
+    return settings_.connection_type() == FeedProtocol::kiss ? "connect_kiss" : "connect";
+}
+
+void ConnectionControl::follow_connection_type() {
+    if (!feed_on()) show_button(false);
+}
+
 void ConnectionControl::_toggle_connection() {
     if (feed_on()) {
         _disconnect();
@@ -46,8 +54,8 @@ void ConnectionControl::_connect() {
     settings_._save_config_quiet();
     show_button(true);
     show_badge(Badge::connecting);
-    station_.connect({FeedProtocol::agwpe, link.host, saturated_port(*link.port),
-                      link.auto_reconnect, language_.current_lang, link.agwpe_password});
+    station_.connect({link.protocol, link.host, saturated_port(*link.port), link.auto_reconnect,
+                      language_.current_lang, link.agwpe_password});
 }
 
 void ConnectionControl::_disconnect() {
@@ -55,16 +63,19 @@ void ConnectionControl::_disconnect() {
     is_connected_ = false;
     show_badge(Badge::disconnected);
     show_button(false);
-    log_._append_log(log_clock_prefix() + language_.t("conn_disconnected_line") + '\n');
+    log_._append_log(log_.clock_prefix() + language_.t("conn_disconnected_line") + '\n');
 }
 
 void ConnectionControl::on_connected(const ConnectedEvent& connected) {
     is_connected_ = true;
     const QString address = QStringLiteral("%1:%2").arg(QString::fromStdString(connected.host),
                                                         QString::number(connected.port));
-    show_badge(Badge::connected, language_.t("conn_badge_connected") + " [AGWPE " + address + ']');
+    const QString proto = QString::fromStdString(connected.proto);
+    show_badge(Badge::connected,
+               language_.t("conn_badge_connected") + " [" + proto + ' ' + address + ']');
     show_button(true);
-    log_._append_log(log_clock_prefix() + language_.t("conn_connected_line") + address + ")!\n");
+    log_._append_log(log_.clock_prefix() + language_.t("conn_connected_line") + proto + " (" +
+                     address + ")!\n");
 }
 
 void ConnectionControl::on_disconnected() {
@@ -95,7 +106,7 @@ void ConnectionControl::show_button(bool offers_disconnect) {
     if (offers_disconnect) {
         header_.show_connect_button(language_.t("disconnect"), colour::RED_600, colour::RED_700);
     } else {
-        header_.show_connect_button(language_.t("connect"), colour::SKY_600, colour::SKY_700);
+        header_.show_connect_button(language_.t(connect_key()), colour::SKY_600, colour::SKY_700);
     }
 }
 

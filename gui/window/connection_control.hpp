@@ -1,7 +1,9 @@
 #pragma once
 // The header's connect button and connection badge: starts and stops the live feed's worker
-// and shows what the link last reported. Events reach it through the window's event pump.
+// (AGWPE or KISS TCP, as the settings page chooses) and shows what the link last reported.
+// Events reach it through the window's event pump.
 #include <QObject>
+#include <string_view>
 
 #include "dialogs.hpp"
 #include "language.hpp"
@@ -26,10 +28,15 @@ class ConnectionControl final : public QObject {
     // stop since: also while it first tries to connect, between refused attempts and after it
     // ended on its own. A press on the button then always stops it.
     bool feed_on() const;
+    // The catalogue key of the connect button's caption, which names the connection type the
+    // settings page chooses: "Connect AGWPE" or "Connect KISS".
+    std::string_view connect_key() const;
+    // Another connection type was chosen: a button that offers to connect names it.
+    void follow_connection_type();
 
     void _toggle_connection();
-    // Reads the address from the settings page and starts a worker; an entry that is not a
-    // port number starts nothing.
+    // Reads the connection type and its address from the settings page and starts a worker; an
+    // entry that is not a port number starts nothing.
     void _connect();
     void _disconnect();
 

@@ -87,12 +87,12 @@ HeaderBar::HeaderBar(const Language& language, QWidget* parent)
     row->addLayout(right);
 }
 
-void HeaderBar::relabel(bool feed_on, int frame_count) {
+void HeaderBar::relabel(bool feed_on, std::string_view connect_key, int frame_count) {
     show_packet_count(frame_count);
     if (feed_on) {
         set_caption(btn_quick_connect, language_.t("disconnect"));
     } else {
-        set_caption(btn_quick_connect, language_.t("connect"));
+        set_caption(btn_quick_connect, language_.t(connect_key));
         status_badge->setText(language_.t("status_disconnected"));
     }
     set_caption(btn_reset_all, language_.t("clear"));

@@ -3,6 +3,7 @@
 // connection badge, connect and clear buttons on the right, with the archive's and forwarding's
 // small indicators before them, hidden while all is well.
 #include <QFrame>
+#include <string_view>
 
 #include "language.hpp"
 
@@ -17,8 +18,9 @@ class HeaderBar final : public QFrame {
     HeaderBar(const Language& language, QWidget* parent);
 
     // Texts in the current language, the packet counter with frame_count. While the feed is on
-    // the button offers to disconnect and the badge keeps whatever the connection last showed.
-    void relabel(bool feed_on, int frame_count);
+    // the button offers to disconnect and the badge keeps whatever the connection last showed;
+    // else its caption is the catalogue's connect_key (it names the connection type).
+    void relabel(bool feed_on, std::string_view connect_key, int frame_count);
     // The packet counter with the window's frame count.
     void show_packet_count(int frame_count);
 

@@ -32,8 +32,10 @@ constexpr int PUMP_PERIOD_MS = 80;
 
 }  // namespace
 
-TalvoriApp::TalvoriApp(std::unique_ptr<Dialogs> dialogs, std::filesystem::path settings_path)
+TalvoriApp::TalvoriApp(std::unique_ptr<Dialogs> dialogs, std::filesystem::path settings_path,
+                       WallClock clock)
     : dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()),
+      clock_(std::move(clock)),
       // Nothing runs before the settings are applied, once the window is built.
       station_(
           {.log_file = true},
@@ -74,8 +76,11 @@ TalvoriApp::TalvoriApp(std::unique_ptr<Dialogs> dialogs, std::filesystem::path s
 }
 
 // A window that goes away without being closed stops its feed all the same (the feed's own
-// destructor, after this one).
-TalvoriApp::~TalvoriApp() = default;
+// destructor, after this one). A recording that loads ends first: its frame burst shows on the
+// window's members, which go before the pages.
+TalvoriApp::~TalvoriApp() {
+    injector_->stop_load();
+}
 
 void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_path) {
     auto* root = new QWidget(this);
@@ -104,15 +109,15 @@ void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_pat
 
     const NoFrameYet no_frame_yet = [this] { return received_frames_count == 0; };
     dashboard_ = new DashboardPage(language_, no_frame_yet, content_area);
-    sensors_ = new SensorsPage(language_, *dialogs_, content_area);
-    log_ = new LogPage(language_, config_truth(settings.auto_save), *dialogs_, no_frame_yet,
+    sensors_ = new SensorsPage(language_, *dialogs_, clock_, content_area);
+    log_ = new LogPage(language_, config_truth(settings.auto_save), *dialogs_, clock_, no_frame_yet,
                        content_area);
     injector_ = new InjectorPage(language_, *dialogs_,
                                  {[this](const DecodedFrame& parsed) { _handle_new_frame(parsed); },
                                   [this] { return std::make_shared<FrameBurst>(*this); }},
                                  content_area);
     auto* history = new HistoryPage(
-        language_, *dialogs_, settings,
+        language_, *dialogs_, clock_, settings,
         [this](std::int64_t from_ms, std::int64_t to_ms, ForwardControl::Told told) {
             forward_->forward_range(from_ms, to_ms, std::move(told));
         },
@@ -126,6 +131,8 @@ void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_pat
             [this, history] { history->follow(settings_->settings()); });
     connect(settings_, &SettingsPage::saved, this,
             [this] { _apply_settings(settings_->settings()); });
+    connect(settings_, &SettingsPage::connection_type_changed, connection_,
+            &ConnectionControl::follow_connection_type);
     connect(settings_, &SettingsPage::language_changed, this,
             [this](const QString& lang) { _apply_language(lang.toStdString()); });
     connect(header_->btn_reset_all, &QPushButton::clicked, this, &TalvoriApp::_confirm_reset_all);
@@ -153,7 +160,7 @@ void TalvoriApp::_apply_language(const std::string& lang) {
     language_.current_lang = lang;
     qt_translations_.follow(lang);
     setWindowTitle(language_.t("app_title"));
-    header_->relabel(connection_->feed_on(), received_frames_count);
+    header_->relabel(connection_->feed_on(), connection_->connect_key(), received_frames_count);
     sidebar->relabel();
     for (const auto& [key, page] : _pages) page->relabel();
 }
@@ -239,7 +246,7 @@ void TalvoriApp::_reset_all_session_data() {
     sensors_->_reset_sensor_view();
     // Emptied, then the header message in the current language.
     log_->_set_initial_log_message();
-    log_->_append_log(log_clock_prefix() + language_.t("log_session_reset") + "\n\n");
+    log_->_append_log(log_->clock_prefix() + language_.t("log_session_reset") + "\n\n");
 }
 
 TalvoriApp::FrameBurst::FrameBurst(TalvoriApp& app)
@@ -254,10 +261,10 @@ TalvoriApp::FrameBurst::~FrameBurst() {
 }
 
 void TalvoriApp::_on_close() {
+    injector_->stop_load();  // first: its frame burst ends into the running station
     station_.stop();
     forward_->stop();
     pump_timer_.stop();
-    injector_->stop_load();
 }
 
 void TalvoriApp::closeEvent(QCloseEvent* event) {

@@ -20,6 +20,7 @@
 #include "settings.hpp"
 #include "station.hpp"
 #include "telemetry_plot_view.hpp"
+#include "wall_clock.hpp"
 
 class QStackedWidget;
 
@@ -37,10 +38,11 @@ class Sidebar;
 class TalvoriApp final : public QMainWindow {
     Q_OBJECT
   public:
-    // Dialogs and the settings path are the window's only ties to the person and the disk;
-    // tests bring their own.
+    // Dialogs, the settings path and the wall clock are the window's only ties to the person,
+    // the disk and the time of day; tests bring their own.
     explicit TalvoriApp(std::unique_ptr<Dialogs> dialogs = nullptr,
-                        std::filesystem::path settings_path = get_config_path());
+                        std::filesystem::path settings_path = get_config_path(),
+                        WallClock clock = system_wall_clock);
     ~TalvoriApp() override;
 
     const Language& language() const { return language_; }
@@ -115,6 +117,7 @@ class TalvoriApp final : public QMainWindow {
 
     Language language_;
     std::unique_ptr<Dialogs> dialogs_;
+    WallClock clock_;
     QtTranslations qt_translations_;
     HeaderBar* header_ = nullptr;
     Sidebar* sidebar = nullptr;

@@ -1,10 +1,11 @@
 // The header's connect button, the connection badge and the event pump, against scripted AGWPE
 // servers on the loopback interface.
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
+#include <atomic>
 #include <chrono>
 #include <functional>
 
@@ -118,9 +119,7 @@ TEST_F(FeedTest, RefusedUntilTheServerComesUpThenReconnectedAfterADrop) {
         return line_at(log_text(), "[AGWPE] Available radio ports: 1;Port1 Fake modem;") ==
                success + 1;
     }));
-    EXPECT_TRUE(QRegularExpression(R"(^\[\d\d:\d\d:\d\d\] \[\+\] Connected successfully)")
-                    .match(text.split('\n')[success])
-                    .hasMatch());
+    EXPECT_TRUE(text.split('\n')[success].startsWith("[06:10:50] [+] Connected successfully"));
     EXPECT_EQ(server.state().passwords, std::vector<std::string>{"s3cret"});
     ASSERT_TRUE(wait_for([&] { return window->received_frames_count >= 2; }));
 
@@ -139,6 +138,72 @@ TEST_F(FeedTest, RefusedUntilTheServerComesUpThenReconnectedAfterADrop) {
     EXPECT_FALSE(window->is_connected);
     ASSERT_TRUE(worker_ends());
     EXPECT_TRUE(server.wait_until([](const auto& s) { return s.open.empty(); }));
+}
+
+// KISS TCP chosen on the settings page: the button names it in both languages, the worker runs
+// the KISS client with its own lines and reconnects after the server closes, the badge names
+// KISS, the frames reach the window, and the choice is saved beside the AGWPE address, which
+// stays as it was.
+TEST_F(FeedTest, KissChosenOnTheSettingsPageConnectsOverKissAndReconnects) {
+    const Bytes leop = read_hex(REAL_LEOP_FRAME).bytes.value();  // a KISS frame as it is sent
+    // The first connection ends after two frames; the second stays until the client leaves.
+    std::atomic<int> connections{0};
+    test::FakePeer server([&](TcpSocket& conn) {
+        conn.send_all(test::cat({leop, leop}));
+        if (++connections > 1) test::wait_for_close(conn);
+    });
+    write_settings(8100, true);
+    open_window();
+    auto* type = find<QComboBox>("opt_connection_type");
+    const auto* button = find<QPushButton>("btn_quick_connect");
+    EXPECT_EQ(caption(button), "Connect AGWPE");
+    const auto* settings_page = find<QWidget>("tab_settings");
+    EXPECT_TRUE(find<QLineEdit>("entry_host")->isVisibleTo(settings_page));
+    EXPECT_FALSE(find<QLineEdit>("entry_kiss_host")->isVisibleTo(settings_page));
+    window->_apply_language("pt");
+    EXPECT_EQ(caption(button), "Conectar AGWPE");
+    type->setCurrentIndex(1);
+    EXPECT_EQ(caption(button), "Conectar KISS");
+    EXPECT_EQ(shown_text("lbl_set_net_card"), "📡 Conexão de Rede (KISS TCP)");
+    window->_apply_language("en");
+    EXPECT_EQ(caption(button), "Connect KISS");
+    EXPECT_FALSE(find<QLineEdit>("entry_host")->isVisibleTo(settings_page));
+    EXPECT_TRUE(find<QLineEdit>("entry_kiss_host")->isVisibleTo(settings_page));
+    EXPECT_EQ(find<QLineEdit>("entry_kiss_port")->text(), "8001");
+    find<QLineEdit>("entry_kiss_port")->setText(QString::number(server.port()));
+
+    press();
+    const QString at = address(server.port());
+    // The server closes after two frames and the client says so.
+    ASSERT_TRUE(
+        wait_for([&] { return log_text().contains("[-] KISS connection closed by server."); }));
+    const QString text = log_text();
+    const qsizetype connecting =
+        line_at(text, "[*] Connecting to KISS TCP server at " + at + " ...");
+    ASSERT_NE(connecting, -1) << text.toStdString();
+    EXPECT_EQ(line_at(text, "[+] Connected to KISS TCP (" + at + ")! Awaiting frames..."),
+              connecting + 1);
+    EXPECT_EQ(line_at(text, "[06:10:50] [+] Connected successfully to KISS (" + at + ")!"),
+              connecting + 2);
+
+    // It comes back after its pause.
+    ASSERT_TRUE(wait_for([&] { return window->received_frames_count == 4; }, 10000))
+        << window->received_frames_count;
+    ASSERT_TRUE(wait_for([&] { return badge_shows(CONNECTED, "en", at, "KISS"); }));
+    expect_button(true);
+    EXPECT_EQ(log_text().count("Connected successfully to KISS"), 2);
+    EXPECT_EQ(log_text().count("Origin: KISS-TCP"), 4);
+
+    press();
+    expect_badge(DISCONNECTED);
+    EXPECT_EQ(caption(button), "Connect KISS");
+    ASSERT_TRUE(worker_ends());
+
+    const Settings saved = saved_settings();
+    EXPECT_EQ(config_text(saved.connection_type), "kiss");
+    EXPECT_EQ(config_text(saved.kiss_port), std::to_string(server.port()));
+    EXPECT_EQ(config_text(saved.kiss_host), "127.0.0.1");
+    EXPECT_EQ(config_text(saved.port), "8100");
 }
 
 TEST_F(FeedTest, DisconnectWhileTheFirstAttemptConnectsStopsTheFeedAtOnce) {
@@ -379,8 +444,9 @@ class SaveFailuresUnseen {
 TEST_F(FeedTest, QuickTogglesLeaveOneWorkerFeeding) {
     FakeAgwpeServer server(FRAME, 1s);
     server.listen();
-    window = std::make_unique<TalvoriApp>(std::make_unique<ScriptedDialogs>(),
-                                          dir.filePath("missing/config.json").toStdString());
+    window =
+        std::make_unique<TalvoriApp>(std::make_unique<ScriptedDialogs>(),
+                                     dir.filePath("missing/config.json").toStdString(), test_now);
     find<QLineEdit>("entry_port")->setText(QString::number(server.port()));
     find<QAbstractButton>("auto_save_switch")->setChecked(false);
     int started = 0;

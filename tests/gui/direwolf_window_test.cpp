@@ -1,5 +1,8 @@
-// End to end: the window connects to Dire Wolf serving AGWPE on the loopback interface, and the
-// beacons that Dire Wolf demodulates from 9600 bps G3RUH audio show in the window.
+// End to end: the window connects to Dire Wolf serving AGWPE and KISS TCP on the loopback
+// interface, and the beacons that Dire Wolf demodulates from 9600 bps G3RUH audio show in the
+// window.
+#include <QComboBox>
+
 #include "beacon_builder.hpp"
 #include "direwolf_modem.hpp"
 #include "feed_fixture.hpp"
@@ -26,17 +29,37 @@ Bytes beacon(std::uint8_t id, std::uint16_t battery_mv, std::uint32_t uptime_sec
     return tools::ax25_ui_frame("CQ", "QT7KNX", tools::beacon_payload(v));
 }
 
-TEST_F(FeedTest, BeaconsHeardByDireWolfReachTheWindow) {
+// Dire Wolf's line when a KISS TCP client has connected: frames heard from then on reach it.
+const std::string KISS_CLIENT_ATTACHED = "Attached to KISS TCP client application";
+
+// A Dire Wolf modem that has started, or the test ends.
+class DireWolfWindowTest : public FeedTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DireWolfWindowTest, BeaconsHeardByDireWolfReachTheWindow) {
+    const bool kiss = GetParam();
     test::DireWolfModem modem;
     ASSERT_TRUE(modem.start());
     write_settings(modem.agw_port(), false);
     open_window();
+    if (kiss) {
+        find<QComboBox>("opt_connection_type")->setCurrentIndex(1);
+        find<QLineEdit>("entry_kiss_port")->setText(QString::number(modem.kiss_port()));
+    }
+    EXPECT_EQ(caption(find<QPushButton>("btn_quick_connect")),
+              kiss ? "Connect KISS" : "Connect AGWPE");
     press();
-    const QString at = QStringLiteral("127.0.0.1:%1").arg(modem.agw_port());
-    ASSERT_TRUE(wait_for([&] { return badge_shows(CONNECTED, "en", at); }));
-    ASSERT_TRUE(modem.wait_for_log(test::DireWolfModem::MONITORING_TAKEN)) << modem.log();
-    EXPECT_TRUE(
-        wait_for([&] { return last_log_line().startsWith("[AGWPE] Available radio ports: "); }));
+    const QString at =
+        QStringLiteral("127.0.0.1:%1").arg(kiss ? modem.kiss_port() : modem.agw_port());
+    ASSERT_TRUE(
+        wait_for([&] { return badge_shows(CONNECTED, "en", at, kiss ? "KISS" : "AGWPE"); }));
+    if (kiss) {
+        ASSERT_TRUE(modem.wait_for_log(KISS_CLIENT_ATTACHED)) << modem.log();
+        EXPECT_EQ(last_log_line(), "[06:10:50] [+] Connected successfully to KISS (" + at + ")!");
+    } else {
+        ASSERT_TRUE(modem.wait_for_log(test::DireWolfModem::MONITORING_TAKEN)) << modem.log();
+        EXPECT_TRUE(wait_for(
+            [&] { return last_log_line().startsWith("[AGWPE] Available radio ports: "); }));
+    }
 
     const std::vector<Bytes> pass = {beacon(41, 7410, 3600), beacon(42, 7425, 3660),
                                      beacon(43, 7433, 3720)};
@@ -53,8 +76,13 @@ TEST_F(FeedTest, BeaconsHeardByDireWolfReachTheWindow) {
     for (const PlotPoint& p : window->findChild<TelemetryMultiPlotView*>()->points())
         plotted.push_back(p.beacon_id);
     EXPECT_EQ(plotted, (std::vector<int>{41, 42, 43}));
-    EXPECT_EQ(log_text().count("Origin: AGWPE-RAW:P0"), 3);
+    EXPECT_EQ(log_text().count(kiss ? "Origin: KISS-TCP" : "Origin: AGWPE-RAW:P0"), 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(AgwpeAndKiss, DireWolfWindowTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "Kiss" : "Agwpe";
+                         });
 
 }  // namespace
 }  // namespace talvori

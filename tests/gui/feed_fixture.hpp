@@ -49,15 +49,16 @@ class FeedTest : public WindowTest {
         return QTest::qWaitFor(pred, deadline_ms);
     }
 
+    // The connected text names the link's protocol and address.
     QString badge_text(const BadgeLook& look, std::string_view lang = "en",
-                       const QString& address = {}) const {
+                       const QString& address = {}, const QString& proto = "AGWPE") const {
         if (*look.key) return qs(t(lang, look.key));
-        return (lang == "en" ? "● CONNECTED [AGWPE " : "● CONECTADO [AGWPE ") + address + ']';
+        return (lang == "en" ? "● CONNECTED [" : "● CONECTADO [") + proto + ' ' + address + ']';
     }
     bool badge_shows(const BadgeLook& look, std::string_view lang = "en",
-                     const QString& address = {}) const {
+                     const QString& address = {}, const QString& proto = "AGWPE") const {
         const auto* badge = find<QLabel>("status_badge");
-        return badge->text() == badge_text(look, lang, address) && badge_colours_are(look);
+        return badge->text() == badge_text(look, lang, address, proto) && badge_colours_are(look);
     }
     bool badge_colours_are(const BadgeLook& look) const {
         return find<QLabel>("status_badge")

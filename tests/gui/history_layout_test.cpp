@@ -53,10 +53,63 @@ TEST(HistoryLayout, RssiZeroIsAGapInTheRssiLineOnly) {
         layout_history(buckets, {0, 1'000'000}, 800, 500, "empty", label_width);
     const HistoryPanel& rssi = layout.panels[1];
     ASSERT_EQ(rssi.runs.size(), 2u);
-    // Never a dip to 0: the RSSI axis spans the values heard only.
-    EXPECT_GT(rssi.range.bottom, 80.0);
+    // Never a rise to 0: the RSSI axis spans the values heard only.
+    EXPECT_LT(rssi.range.bottom + rssi.range.span, -80.0);
     EXPECT_EQ(rssi.runs[0].size(), 1u);
     EXPECT_EQ(rssi.runs[1][0].bucket, 2u);
+}
+
+// RSSI is drawn in dBm as the report gives it (74 is -74 dBm); battery and uptime axes never go
+// below 0, nor the RSSI axis above it, however the values pad.
+TEST(HistoryLayout, AxesStayOnTheSideOfZeroTheirQuantityLivesOn) {
+    struct Case {
+        const char* name;
+        int rssi;  // 0: not available
+        std::int64_t battery_mv;
+        std::int64_t uptime_lo_sec, uptime_hi_sec;
+    };
+    const Case cases[] = {
+        {"RSSI 74", 74, 7900, 1000, 1000},
+        {"RSSI 0", 0, 7900, 1000, 1000},
+        {"flat zeros", 1, 0, 0, 0},
+        {"uptime over the whole counter", 74, 7900, 0, 4'294'967'295},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bucket b;
+        b.start_ms = b.first_ms = b.last_ms = 10'000;
+        b.end_ms = 11'000;
+        b.beacons = 2;
+        b.battery_mv.add(c.battery_mv);
+        b.uptime_sec.add(c.uptime_lo_sec);
+        b.uptime_sec.add(c.uptime_hi_sec);
+        if (c.rssi != 0) b.rssi.add(c.rssi);
+        const HistoryLayout layout =
+            layout_history(std::span(&b, 1), {0, 1'000'000}, 800, 500, "empty", label_width);
+        ASSERT_EQ(layout.panels.size(), 3u);
+        const HistoryPanel& battery = layout.panels[0];
+        const HistoryPanel& rssi = layout.panels[1];
+        const HistoryPanel& uptime = layout.panels[2];
+        EXPECT_GE(battery.range.bottom, 0.0);
+        EXPECT_GE(uptime.range.bottom, 0.0);
+        EXPECT_LE(rssi.range.bottom + rssi.range.span, 0.0);
+        for (const HistoryPanel* panel : {&battery, &uptime})
+            for (const PlotText& label : panel->axis_labels)
+                EXPECT_NE(label.text.front(), '-') << label.text;
+        for (const PlotText& label : rssi.axis_labels)
+            EXPECT_TRUE(label.text.front() == '-' || label.text == "0.0 dBm") << label.text;
+        if (c.rssi == 0) {
+            EXPECT_TRUE(rssi.runs.empty());
+        } else {
+            ASSERT_EQ(rssi.runs.size(), 1u);
+            const double y = rssi.runs[0][0].y_min;
+            const double expected =
+                rssi.top + rssi.height * (1.0 - (-c.rssi - rssi.range.bottom) / rssi.range.span);
+            EXPECT_DOUBLE_EQ(y, expected);
+            EXPECT_EQ(bucket_value(b, PLOT_METRICS[1]),
+                      (std::pair{-double(c.rssi), -double(c.rssi)}));
+        }
+    }
 }
 
 TEST(HistoryLayout, TimeLabelsCarryTheDateAndNoBeaconsShowTheMessage) {

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,8 +39,7 @@ class HistoryPageTest : public WindowTest {
     // Two passes an hour apart, beacons every 30 s, the second pass without RSSI.
     void write_two_passes(TimeOrigin origin = TimeOrigin::manual) {
         ArchiveWriter writer(archive_path(), "test station");
-        const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(
-            std::chrono::system_clock::now());
+        const RxTime now{std::chrono::milliseconds(test_now().toMSecsSinceEpoch())};
         for (int pass = 0; pass < 2; ++pass)
             for (int i = 0; i < 10; ++i) {
                 tools::BeaconValues v;
@@ -78,8 +78,16 @@ TEST_F(HistoryPageTest, ARestartFindsTheArchivedBeaconsAndPasses) {
     for (int start = 0; start < 2; ++start) {
         open_window();
         HistoryPage& page = shown_page();
-        // The default range is the last pass.
+        // The default range is the last pass, 4:30 long, with a twentieth of it on each side;
+        // the date boxes show it.
         EXPECT_EQ(page.shown().beacons, 10);
+        const std::int64_t last_start = test_now().toMSecsSinceEpoch() - 3'600'000;
+        EXPECT_EQ(page.shown().shown.from_ms, last_start - 13'500);
+        EXPECT_EQ(page.shown().shown.to_ms, last_start + 283'500);
+        EXPECT_EQ(page.from_edit->text(),
+                  QString::fromStdString(utc_text(last_start - 13'500, false)));
+        EXPECT_EQ(page.to_edit->text(),
+                  QString::fromStdString(utc_text(last_start + 283'500, false)));
         ASSERT_EQ(page.pass_table->rowCount(), 1);
         EXPECT_EQ(page.pass_table->item(0, 3)->text(), QStringLiteral("10"));
         EXPECT_EQ(page.pass_table->item(0, 2)->text(), QStringLiteral("0:04:30"));
@@ -98,7 +106,9 @@ TEST_F(HistoryPageTest, ARestartFindsTheArchivedBeaconsAndPasses) {
 
         // The pointer shows the values under it; the wheel zooms in around it.
         const HistoryColumn& first = layout.panels[0].runs[0].front();
-        EXPECT_TRUE(page.plot->hover_text(first.x).contains(QStringLiteral("Battery (V): 7.90")));
+        EXPECT_TRUE(page.plot->hover_text(first.x).contains(QStringLiteral("Battery (V): 7.90 V")));
+        EXPECT_TRUE(page.plot->hover_text(first.x).contains(QStringLiteral("RSSI (dBm): -90 dBm")))
+            << page.plot->hover_text(first.x).toStdString();
         const std::int64_t span = page.shown().shown.to_ms - page.shown().shown.from_ms;
         QWheelEvent wheel(QPointF(first.x, 50), page.plot->mapToGlobal(QPointF(first.x, 50)), {},
                           QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);

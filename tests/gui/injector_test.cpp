@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -11,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -499,6 +502,41 @@ TEST_F(InjectorTest, ALoadedRecordingHasItsEmojiInColour) {
         emoji_lines += emoji ? 1 : 0;
     }
     EXPECT_GE(emoji_lines, 1) << "the header's ⏱️ at least";
+}
+
+// While a large recording propagates, the counter and the cards show the last frame's values at
+// most ten times a second; a cancel takes effect at once: no frame is taken in after it.
+TEST_F(InjectorTest, APropagatingRecordingShowsAtMostTenTimesASecondAndStopsAtCancel) {
+    open_injector();
+    window->show();
+    page->chk_propagate->click();
+    const auto* counter = find<QLabel>("pkt_counter_lbl");
+    // Every change of the counter that the event loop lets through between the page's looks.
+    int changes = 0;
+    QString seen = counter->text();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (counter->text() == seen) return;
+        seen = counter->text();
+        ++changes;
+    });
+    watch.start(0);
+    QElapsedTimer loading;
+    loading.start();
+    page->_process_kss_bytes(write_file("big.kss", stamped_beacons(20000)));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->received_frames_count >= 5000; }, 20000));
+    const qint64 elapsed = loading.elapsed();
+    EXPECT_LE(changes, elapsed / SHOW_PERIOD_MS + 1)
+        << changes << " showings in " << elapsed << " ms";
+
+    const int at_cancel = window->received_frames_count;
+    QElapsedTimer since_cancel;
+    since_cancel.start();
+    page->btn_cancel_load->click();
+    ASSERT_TRUE(load_ends());
+    RecordProperty("cancel_to_end_ms", static_cast<int>(since_cancel.elapsed()));
+    EXPECT_EQ(window->received_frames_count, at_cancel);
+    EXPECT_EQ(shown_text("pkt_counter_lbl"), QStringLiteral("Packets: %1").arg(at_cancel));
 }
 
 TEST_F(InjectorTest, CancelAndCloseEndALoad) {

@@ -52,10 +52,7 @@ TEST_F(LogCenter, StartsWithTheHeaderMessage) {
     ASSERT_EQ(lines.size(), 10);  // the description is four lines; the message ends with "\n\n"
     EXPECT_EQ(lines[0], QString(70, '='));
     EXPECT_EQ(lines[1], "🛰️ TALVORI-1 GROUND STATION LOG CENTER");
-    EXPECT_TRUE(QRegularExpression(R"(^Session started at: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d$)")
-                    .match(lines[2])
-                    .hasMatch())
-        << lines[2].toStdString();
+    EXPECT_EQ(lines[2], "Session started at: 2026-03-14 06:10:50");
     EXPECT_EQ(lines[3], "Each packet received via AGWPE will be displayed below with:");
     EXPECT_EQ(lines[6], "   3. COMPLETE DECODED TELEMETRY and sensors table");
     EXPECT_EQ(lines[7], QString(70, '='));
@@ -161,7 +158,7 @@ TEST_F(LogCenter, SaveWritesTheBoxAndItsClosingLineFeed) {
                                {"Text Files (*.txt)", "Log Files (*.log)", "All Files (*.*)"},
                                "txt",
                                {}},
-                              R"(^talvori1_log_\d{8}_\d{6}\.txt$)");
+                              R"(^talvori1_log_20260314_061050\.txt$)");
 }
 
 TEST_F(LogCenter, SaveAndCopyGiveTheTextExactlyAsAppended) {

@@ -96,7 +96,7 @@ TEST_F(SensorPage, ExportBeforeAnyFrameWritesEmptyRows) {
     test::expect_save_request(
         dialogs->file_requests.back(),
         {"Export Attitude Sensors", {"CSV File (*.csv)", "Text File (*.txt)"}, "csv", {}},
-        R"(^talvori1_sensores_\d{8}_\d{6}\.csv$)");
+        R"(^talvori1_sensores_20260314_061050\.csv$)");
 }
 
 TEST_F(SensorPage, ExportCancelledOrFailingLeavesThePage) {

@@ -21,6 +21,12 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 
 namespace talvori {
 
+// The wall clock of every window a test opens: one fixed local instant, so no text the window
+// writes depends on when the test runs.
+inline QDateTime test_now() {
+    return QDateTime(QDate(2026, 3, 14), QTime(6, 10, 50));
+}
+
 class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
@@ -47,7 +53,7 @@ class WindowTest : public ::testing::Test {
         dialogs = scripted.get();
         window = std::make_unique<TalvoriApp>(
             std::move(scripted),
-            (settings_path.isEmpty() ? config_path() : settings_path).toStdString());
+            (settings_path.isEmpty() ? config_path() : settings_path).toStdString(), test_now);
         return *window;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The settings file's lines for the archive, forwarding and sky keys at their defaults, as every
-// golden settings text holds them after "agwpe_password" (no comma after the last).
+// The settings file's lines for the archive, forwarding, sky and connection keys at their
+// defaults, as every golden settings text holds them after "agwpe_password" (no comma after the
+// last).
 #include <string>
 
 namespace talvori::test {
@@ -21,6 +22,9 @@ inline const std::string DEFAULT_ARCHIVE_AND_FORWARD_LINES = R"(  "archive_enabl
   "station_altitude_m": 0.0,
   "downlink_hz": 436825000,
   "tle_path": "",
-  "min_elevation_deg": 0.0)";
+  "min_elevation_deg": 0.0,
+  "connection_type": "agwpe",
+  "kiss_host": "127.0.0.1",
+  "kiss_port": 8001)";
 
 }  // namespace talvori::test

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 
 #include "agwpe_packet.hpp"
 #include "beacon_builder.hpp"
@@ -161,6 +163,50 @@ TEST(ListenCommandLine, AnInterruptStoresEveryBeaconItPrinted) {
         ASSERT_TRUE(stored.step());
         EXPECT_EQ(stored.column_int(0), printed);
     }
+}
+
+// The headless station (the systemd service's mode): the KISS TCP connection, the archive and the
+// automatic log that its settings file names, one JSON line a frame, and on SIGTERM a clean end
+// with status 0. A missing settings file is first written with the defaults.
+TEST(HeadlessStation, ListensAsItsSettingsFileSaysUntilSigterm) {
+    const TempDir dir;
+    const std::string missing = (dir.path() / "fresh" / "config.json").string();
+    std::filesystem::create_directories(dir.path() / "fresh");
+    {
+        ChildProcess fresh({TALVORI_EXE, "--headless", "--config", missing});
+        ASSERT_TRUE(fresh.wait_for_output("[*] Connecting to SoundModem AGWPE at 127.0.0.1:8100"))
+            << fresh.out() << fresh.err();
+        fresh.send_signal(SIGTERM);
+        ASSERT_TRUE(fresh.wait_exit().has_value());
+        EXPECT_TRUE(fresh.out().starts_with("[*] No settings file at " + missing)) << fresh.out();
+        EXPECT_TRUE(std::filesystem::exists(missing));
+    }
+
+    FakePeer server([](TcpSocket& conn) {
+        conn.send_all(hex(REAL_LEOP_FRAME));
+        wait_for_close(conn);
+    });
+    const std::string config = (dir.path() / "config.json").string();
+    const std::string archive = (dir.path() / "station.sqlite").string();
+    const std::string log = (dir.path() / "station.log").string();
+    std::ofstream(config) << fmt::format(
+        R"({{"connection_type": "kiss", "kiss_port": {}, "archive_path": "{}",)"
+        R"( "log_file_path": "{}", "station_name": "roof"}})",
+        server.port(), archive, log);
+    ChildProcess station({TALVORI_EXE, "--headless", "--config", config});
+    ASSERT_TRUE(station.wait_for_output("\"source\":\"KISS-TCP\""))
+        << station.out() << station.err();
+    EXPECT_TRUE(station.out().starts_with(
+        fmt::format("[*] Connecting to KISS TCP server at 127.0.0.1:{} ...\n", server.port())))
+        << station.out();
+    station.send_signal(SIGTERM);
+    const std::optional<int> status = station.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    ASSERT_TRUE(WIFEXITED(*status)) << *status;
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_TRUE(station.out().ends_with("[*] Station stopped.\n")) << station.out();
+    EXPECT_TRUE(std::filesystem::exists(archive));
+    EXPECT_GT(std::filesystem::file_size(log), 0u);
 }
 
 }  // namespace

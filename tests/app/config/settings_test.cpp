@@ -102,6 +102,10 @@ TEST_F(SettingsFile, LoadTable) {
          R"({"network_archive_url": "postgresql://gs@db/talvori", "network_sync_enabled": true})",
          {.network_archive_url = "postgresql://gs@db/talvori", .network_sync_enabled = true},
          false},
+        {"KISS connection",
+         R"({"connection_type": "kiss", "kiss_host": "radio", "kiss_port": 8011})",
+         {.connection_type = "kiss", .kiss_host = "radio", .kiss_port = 8011},
+         false},
         {"network archive password refused, the rest kept",
          R"({"port": 9000, "network_archive_url": "postgresql://gs:pw@db/talvori"})",
          {.port = 9000},
@@ -193,6 +197,9 @@ TEST_F(SettingsFile, OddValuesOfKnownKeysAreWrittenBackUntilSet) {
   "downlink_hz": 436825000,
   "tle_path": "",
   "min_elevation_deg": 0.0,
+  "connection_type": 1,
+  "kiss_host": "",
+  "kiss_port": "8001",
   "theme": "dark"
 })";
     write(odd);
@@ -243,6 +250,23 @@ TEST_F(SettingsFile, FailedSaveReportsAndLeavesNothingBehind) {
     ::testing::internal::CaptureStdout();
     EXPECT_FALSE(save_app_config(Settings{}, dir / "missing" / "config.json"));
     EXPECT_TRUE(::testing::internal::GetCapturedStdout().starts_with(SAVE_ERROR));
+}
+
+// Only "kiss" chooses KISS TCP: a missing, odd or unknown type keeps the AGWPE connection.
+TEST_F(SettingsFile, ConnectionType) {
+    const std::pair<const char*, bool> cases[] = {
+        {"{}", false},
+        {R"({"connection_type": "agwpe"})", false},
+        {R"({"connection_type": "kiss"})", true},
+        {R"({"connection_type": "KISS"})", false},
+        {R"({"connection_type": 2})", false},
+    };
+    for (const auto& [text, kiss] : cases) {
+        write(text);
+        Settings got;
+        ASSERT_EQ(load(got), "") << text;
+        EXPECT_EQ(uses_kiss(got), kiss) << text;
+    }
 }
 
 // How the file's value of a switch's key drives the switch.
