@@ -24,6 +24,7 @@
 #include "headless_station.hpp"
 #include "hex.hpp"
 #include "interrupt.hpp"
+#include "listening.hpp"
 #include "modem_defaults.hpp"
 #include "pg_commands.hpp"
 #include "recording_batch.hpp"
@@ -178,19 +179,10 @@ int run_listening(const Options& o) {
                           .host = o.host,
                           .port = o.port() != 0 ? o.port() : DEFAULT_KISS_PORT});
     }
-    const auto show = Overloaded{
-        [json = o.json](const StatusEvent& status) { print_status(json, status.line); },
-        [](const FrameEvent&) {},
-        [](const ConnectedEvent&) {},
-        [](const DisconnectedEvent&) {},
-    };
-    // A quiet moment ends the archive's batch; a long burst is cut every 250 ms by the sink.
-    while (interrupt_signal() == 0)
-        station->pump_within(ARCHIVE_BATCH_AGE,
-                             [&](const ReceiverEvent& e) { std::visit(show, e); });
-    station->stop();
+    const int signal = listen_until_interrupted(
+        *station, [json = o.json](const std::string& line) { print_status(json, line); });
     station->tell_unstored();
-    return 128 + interrupt_signal();
+    return 128 + signal;
 }
 
 // The port is read as plain decimal ("017" is 17, "0x1F41" is refused). Its range is the

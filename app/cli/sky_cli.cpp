@@ -135,19 +135,17 @@ int run_sky(const SkyOptions& o, const SkyRequest& r) {
     const long long norad =
         r.norad_id.value_or(parse_decimal_integer(config_text(settings.norad_id)).value_or(0));
 
-    // Elements are small; a stream (a pipe, <(curl ...)) is read whole, up to a bound.
-    constexpr std::uint64_t MOST = 64 << 20;
-    const FileRead file = read_file_bytes(
-        path, {.regular_only = false,
-               .keep_going = [](std::uint64_t done, std::uint64_t) { return done <= MOST; }});
+    // A stream (a pipe, <(curl ...)) is spooled like a recording; elements are small.
+    const FileMap file = map_file(
+        path, {.regular_only = false, .keep_going = {}, .spool_limit = std::uint64_t{64} << 20});
     if (!file.ok) {
         print_status(r.json, "[-] Read error: " + path + ": " + file.error);
         return 1;
     }
     try {
-        const Sky sky(
-            std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()),
-            norad, station);
+        const Sky sky(std::string_view(reinterpret_cast<const char*>(file.content.bytes().data()),
+                                       file.content.bytes().size()),
+                      norad, station);
         if (o.predict) {
             const auto span = std::chrono::duration_cast<milliseconds>(
                 std::chrono::duration<double, std::ratio<3600>>(o.hours));

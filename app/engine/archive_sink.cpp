@@ -20,16 +20,15 @@ ArchiveSink::~ArchiveSink() {
 
 namespace {
 
-// What the writer stores of a frame: its texts are left out of a kept copy.
-DecodedFrame storable(const DecodedFrame& frame) {
-    DecodedFrame copy;
+// What the writer stores of a frame, over a copy made before: its texts are left out, and the
+// copy's room is used again, so the open batch costs no allocation once its first batch is over.
+void assign_storable(DecodedFrame& copy, const DecodedFrame& frame) {
     copy.source_label = frame.source_label;
     copy.raw_input_bytes = frame.raw_input_bytes;
     copy.is_telemetry = frame.is_telemetry;
     copy.telemetry = frame.telemetry;
     copy.rx_time = frame.rx_time;
     copy.time_origin = frame.time_origin;
-    return copy;
 }
 
 }  // namespace
@@ -38,7 +37,8 @@ void ArchiveSink::take(const DecodedFrame& frame) {
     ++taken_;
     try {
         if (!writer_.in_batch()) batch_began_ = clock_();
-        batch_.push_back(storable(frame));
+        if (batch_size_ == batch_.size()) batch_.emplace_back();
+        assign_storable(batch_[batch_size_++], frame);
         store(frame);
         if (clock_() - batch_began_ >= ARCHIVE_BATCH_AGE) commit();
     } catch (const ArchiveError& e) {
@@ -73,7 +73,7 @@ void ArchiveSink::commit() {
     stored.swap(new_receptions_);
     writer_.commit();
     kept_.clear();
-    batch_.clear();
+    batch_size_ = 0;
     if (stored.empty()) return;
     for (const CommittedHandler& handler : committed_handlers_) handler(stored);
 }
@@ -81,13 +81,13 @@ void ArchiveSink::commit() {
 void ArchiveSink::keep_batch() {
     // The writer dropped the transaction: none of its receptions were stored.
     new_receptions_.clear();
-    for (DecodedFrame& frame : batch_) {
+    for (std::size_t i = 0; i < batch_size_; ++i) {
         if (kept_.size() < ARCHIVE_KEPT_FRAMES)
-            kept_.push_back(std::move(frame));
+            kept_.push_back(std::move(batch_[i]));
         else
             ++lost_;
     }
-    batch_.clear();
+    batch_size_ = 0;
 }
 
 std::string archive_status_line(const std::exception& why, std::string_view lang) {

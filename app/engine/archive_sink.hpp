@@ -68,8 +68,11 @@ class ArchiveSink final : public FrameSink {
     Clock clock_;
     std::chrono::steady_clock::time_point batch_began_{};
     std::vector<StoredReception> new_receptions_;
-    std::vector<DecodedFrame> batch_;  // the open batch's frames, their texts left out
-    std::vector<DecodedFrame> kept_;   // of failed batches, oldest first
+    // The open batch's frames, their texts left out: the first batch_size_ of batch_, whose
+    // other elements keep their room for the next frames.
+    std::vector<DecodedFrame> batch_;
+    std::size_t batch_size_ = 0;
+    std::vector<DecodedFrame> kept_;  // of failed batches, oldest first
     std::size_t taken_ = 0;
     std::size_t lost_ = 0;
     std::vector<CommittedHandler> committed_handlers_;

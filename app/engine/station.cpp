@@ -103,11 +103,10 @@ Station::~Station() {
 void Station::apply(StationPlan plan) {
     const bool reopen = plan.archive != plan_.archive || plan.station_name != plan_.station_name;
     stop_forwarding();
-    plan_.archive = std::move(plan.archive);
-    plan_.station_name = std::move(plan.station_name);
-    plan_.sids = std::move(plan.sids);
-    plan_.pg_url = std::move(plan.pg_url);
-    plan_.pg_live = plan.pg_live;
+    // The pipeline's sinks stay as the station was made.
+    plan.output = plan_.output;
+    plan.log_file = plan_.log_file;
+    plan_ = std::move(plan);
     if (reopen) open_archive();
     start_forwarding();
 }
@@ -339,8 +338,7 @@ int Station::drain_pg() {
 
 void Station::stop() {
     feed_.stop();
-    stop_forwarding();
-    archive_->flush();
+    stop_forwarding();  // commits the archive's last batch first
 }
 
 }  // namespace talvori
