@@ -411,7 +411,7 @@ TEST_F(FeedTest, ClosingTheWindowEndsTheFeedsWorkerBeforeItReturns) {
         std::printf(
             "[ MEASURED ] close while %s took %.6f s\n", c.state,
             std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count());
-        EXPECT_FALSE(test::thread_named("live feed"));
+        EXPECT_TRUE(test::thread_gone("live feed"));
         EXPECT_FALSE(feed().started());
         window.reset();
     }

@@ -44,6 +44,11 @@ inline Bytes agwpe_packet(char kind, const Bytes& data = {}, std::uint8_t radio_
 bool thread_sleeps(std::atomic<pid_t>& thread, std::chrono::milliseconds deadline);
 // Whether a thread of this process bears that name now.
 bool thread_named(std::string_view name);
+// Whether no thread of this process bears that name, waiting until none does or the deadline
+// passes: a joined thread's task leaves /proc a moment after the join returns (the kernel wakes
+// the joiner before it releases the task).
+bool thread_gone(std::string_view name,
+                 std::chrono::milliseconds deadline = std::chrono::seconds(2));
 
 // A client function run on its own thread with an event log and a stop signal. The stop
 // signal is set when the test ends, so that a failing test never leaves a client running.

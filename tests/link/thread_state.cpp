@@ -31,6 +31,10 @@ bool thread_named(std::string_view name) {
     return false;
 }
 
+bool thread_gone(std::string_view name, std::chrono::milliseconds deadline) {
+    return poll_until([&] { return !thread_named(name); }, deadline);
+}
+
 bool thread_sleeps(std::atomic<pid_t>& thread, std::chrono::milliseconds deadline) {
     return poll_until([&] { return thread != 0 && thread_state(thread) == 'S'; }, deadline);
 }

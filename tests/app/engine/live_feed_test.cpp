@@ -74,7 +74,7 @@ TEST(LiveFeed, HandsOutWhatTheClientReportsAndItsStopJoinsTheWorker) {
     feed.stop();
     std::printf("[ MEASURED ] stop() returned %.6f s after it was called\n",
                 seconds_between(stopped_at, Clock::now()));
-    EXPECT_FALSE(thread_named("live feed")) << "joined";
+    EXPECT_TRUE(thread_gone("live feed")) << "joined";
     EXPECT_TRUE(feed.idle());
     EXPECT_FALSE(feed.started());
     EXPECT_FALSE(feed.try_take().has_value()) << "nothing of a stopped worker is handed out";
