@@ -254,7 +254,9 @@ TEST_F(InjectorTest, RecordingsThatGiveNothingLeaveThePageAsItWas) {
     ASSERT_EQ(dialogs->file_requests.size(), 1u);
     EXPECT_EQ(dialogs->file_requests[0].title, "Select .KSS or RAW recording file");
     EXPECT_EQ(dialogs->file_requests[0].filters,
-              QStringList({"KSS / Binary Files (*.kss *.bin *.raw *.txt)", "All Files (*)"}));
+              QStringList(
+                  {"KSS / Binary / Audio Files (*.kss *.bin *.raw *.txt *.wav *.flac *.ogg *.opus)",
+                   "All Files (*)"}));
 
     window->_apply_language("pt");
     dialogs->messages.clear();
