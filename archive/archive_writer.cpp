@@ -59,8 +59,9 @@ struct ArchiveWriter::Impl {
           earlier_beacon(db, "UPDATE beacon SET first_ms = ?2 WHERE id = ?1"),
           add_reception(db,
                         "INSERT OR IGNORE INTO reception (station, received_ms, time_origin, "
-                        "source, source_number, raw_hash, beacon, raw) "
-                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)") {}
+                        "source, source_number, raw_hash, beacon, raw, ebn0_db, level_dbfs, "
+                        "dc_offset, fixed_bits, decoder) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)") {}
 
     std::optional<std::int64_t> store(const DecodedFrame& frame);
 
@@ -141,6 +142,12 @@ std::optional<std::int64_t> ArchiveWriter::Impl::store(const DecodedFrame& frame
         r.bind(7, store_beacon(*frame.telemetry, ms));
     else
         r.bind_null(7);
+    if (const auto& q = frame.quality) {
+        r.bind_real(9, q->ebn0_db).bind_real(10, q->level_dbfs).bind_real(11, q->dc_offset);
+        r.bind(12, q->fixed_bits).bind(13, q->decoder);
+    } else {
+        for (int column = 9; column <= 13; ++column) r.bind_null(column);
+    }
     r.bind(8, frame.raw_input_bytes).run();
     if (db.changes() == 0) return std::nullopt;
     return db.last_insert_rowid();

@@ -70,8 +70,20 @@ DROP TABLE sample;
 ALTER TABLE reception ADD COLUMN source_number INTEGER;
 )sql";
 
+// Version 3. The signal's quality of a reception that the built-in modem demodulated from audio:
+// its Eb/N0 estimate, the audio level, the DC offset, the bits the fix flipped and the decoder
+// that found it. NULL for a frame from a link or a recording.
+constexpr std::string_view SCHEMA_V3 = R"sql(
+ALTER TABLE reception ADD COLUMN ebn0_db REAL;
+ALTER TABLE reception ADD COLUMN level_dbfs REAL;
+ALTER TABLE reception ADD COLUMN dc_offset REAL;
+ALTER TABLE reception ADD COLUMN fixed_bits INTEGER;
+ALTER TABLE reception ADD COLUMN decoder TEXT;
+)sql";
+
 // Migration i brings a file from user_version i to i + 1.
-constexpr std::array<std::string_view, ARCHIVE_SCHEMA_VERSION> MIGRATIONS = {SCHEMA_V1, SCHEMA_V2};
+constexpr std::array<std::string_view, ARCHIVE_SCHEMA_VERSION> MIGRATIONS = {SCHEMA_V1, SCHEMA_V2,
+                                                                             SCHEMA_V3};
 
 }  // namespace
 

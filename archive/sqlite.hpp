@@ -60,6 +60,8 @@ class Statement {
     Statement& bind(int index, std::string_view text);
     Statement& bind(int index, ByteView blob);
     Statement& bind_null(int index);
+    // A real number; a name of its own, so an integer never binds as one by an overload's choice.
+    Statement& bind_real(int index, double value);
 
     // Steps once: true while a row is available.
     bool step();

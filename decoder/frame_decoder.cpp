@@ -162,6 +162,7 @@ void parse_talvori_frame_into(DecodedFrame& r, ByteView raw_input_bytes,
             ? *rx_time_utc
             : std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now());
     r.time_origin = TimeOrigin::manual;
+    r.quality.reset();
     assign_time_utc(r.timestamp_utc, r.rx_time);
     assign_time_local(r.timestamp_local, r.rx_time);
     r.source_label.assign(source_label);

@@ -48,6 +48,7 @@
 #include <string_view>
 
 #include "bytes.hpp"
+#include "frame_quality.hpp"
 #include "time_text.hpp"
 
 namespace talvori {
@@ -107,6 +108,8 @@ struct DecodedFrame {
     // The reception instant behind the two time texts.
     RxTime rx_time{};
     TimeOrigin time_origin = TimeOrigin::manual;
+    // The signal's quality when the built-in modem demodulated the frame; absent from a link.
+    std::optional<FrameQuality> quality;
 
     bool operator==(const DecodedFrame&) const = default;
 };

@@ -50,6 +50,7 @@ AudioFile::AudioFile(const std::filesystem::path& path, int channel)
     }
     rate_ = info.samplerate;
     channels_ = info.channels;
+    length_ = info.frames;
     try {
         if (info.frames <= 0) throw AudioError(fmt::format("{}: holds no audio samples", name_));
         // libsndfile reads what a truncated file holds and notes the header's claim in its log

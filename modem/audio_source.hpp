@@ -39,6 +39,8 @@ class AudioFile : public AudioSource {
 
     double sample_rate() const override { return rate_; }
     int channels() const { return channels_; }
+    // Samples per channel that the file announces: how far a read has come, as a fraction.
+    std::int64_t length() const { return length_; }
     std::size_t read(std::span<float> out) override;
 
   private:
@@ -47,6 +49,7 @@ class AudioFile : public AudioSource {
     double rate_ = 0;
     int channels_ = 0;
     int channel_ = 0;
+    std::int64_t length_ = 0;
     std::vector<float> frames_;  // interleaved block read from the file
 };
 

@@ -15,21 +15,13 @@
 
 #include "bytes.hpp"
 #include "frame_fixer.hpp"
+#include "frame_quality.hpp"
 
 namespace talvori {
 
 inline constexpr double G3RUH_BAUD_RATE = 9600;
 inline constexpr double MIN_MODEM_RATE = 22050;
 inline constexpr double MAX_MODEM_RATE = 192000;
-
-// Signal quality of one frame, measured from the audio.
-struct FrameQuality {
-    double ebn0_db = 0;     // Eb/N0 estimated from the spread of the frame's soft symbols
-    double level_dbfs = 0;  // audio level (RMS without DC) around the frame, dB full scale
-    double dc_offset = 0;   // mean of its symbols (scrambled: as many 1s as 0s), full scale 1
-    int fixed_bits = 0;     // bits the fix flipped, 0 when the frame came as received
-    std::string decoder;    // which decoder found it: filter and slicer level
-};
 
 struct DemodulatedFrame {
     Bytes frame;                  // AX.25 from the first address to the last byte of information

@@ -15,6 +15,7 @@
 
 #include "agwpe_receiver.hpp"
 #include "archive_commands.hpp"
+#include "audio_batch.hpp"
 #include "batched_stdout.hpp"
 #include "builtin_frames.hpp"
 #include "console.hpp"
@@ -31,6 +32,7 @@
 #include "settings.hpp"
 #include "sky_cli.hpp"
 #include "station.hpp"
+#include "time_text.hpp"
 
 namespace talvori {
 namespace {
@@ -56,6 +58,9 @@ struct Options {
     std::string config;  // the headless station's settings file; empty: the usual config.json
     ForwardOptions forward;
     SkyOptions sky;
+    std::string audio;           // an audio file, or - for raw PCM on standard input
+    std::string audio_start;     // ISO 8601 UTC: the audio file's start
+    std::optional<double> rate;  // of the raw PCM on standard input
 
     int port() const {
         return port_text.empty() ? 0 : saturated_port(*parse_decimal_integer(port_text));
@@ -64,7 +69,7 @@ struct Options {
     bool terminal_action() const {
         return !hexframe.empty() || listen_agwpe || listen_kiss || cli_test || !kss.empty() ||
                !export_file.empty() || passes || !archive_init.empty() || forward.forwarding() ||
-               forward.outbox || sky.asked() || headless;
+               forward.outbox || sky.asked() || headless || !audio.empty();
     }
 };
 
@@ -115,6 +120,16 @@ bool forwarding_ready(const Options& o, const Station& station) {
            (!o.forward.forward || o.forward.dry_run || station.archive_open());
 }
 
+// What ends a recording's run (a .kss or an audio file) once its frames went through the
+// station: the forwarding settled and the network archive synced. The status is the first
+// failure's: frames not stored, then the forwarding's, then the sync's.
+int finish_recording_run(const Options& o, Station& station) {
+    const bool all_stored = station.tell_unstored();
+    const int forwarded = o.forward.forwarding() ? station.finish_sids(o.forward.timeout()) : 0;
+    const int synced = o.network_archive.empty() ? 0 : station.drain_pg();
+    return !all_stored ? 1 : forwarded != 0 ? forwarded : synced;
+}
+
 int run_kss(const Options& o) {
     const std::string& path = o.kss;
     const FileMap file = map_file(path);
@@ -148,17 +163,93 @@ int run_kss(const Options& o) {
         });
     out.flush();
     station->end_batch();
-    const bool all_stored = station->tell_unstored();
     if (!batch) {
+        station->tell_unstored();
         print_status(o.json,
                      "[-] No frame with Talvori-1 signature (TL1.0) was detected in file: " +
                          base_name(path));
         return 1;
     }
     if (!o.json) print("");
-    const int forwarded = o.forward.forwarding() ? station->finish_sids(o.forward.timeout()) : 0;
-    const int synced = o.network_archive.empty() ? 0 : station->drain_pg();
-    return !all_stored ? 1 : forwarded != 0 ? forwarded : synced;
+    return finish_recording_run(o, *station);
+}
+
+// An audio file through the built-in modem, streamed, as a recording is: the batch text or JSON
+// lines, the frames through the station.
+int run_audio_file(const Options& o, std::optional<RxTime> given_start) {
+    std::unique_ptr<AudioFile> audio;
+    try {
+        audio = std::make_unique<AudioFile>(o.audio);
+    } catch (const AudioError& e) {
+        print_status(o.json, std::string("[-] Read error: ") + e.what());
+        return 1;
+    }
+    const std::unique_ptr<Station> station =
+        open_station(o, true, o.json ? FrameOutput::json_lines : FrameOutput::none);
+    if (!forwarding_ready(o, *station)) return 1;
+    BatchedStdout out;
+    const bool sinks_print = !o.archive.empty() || o.forward.forwarding();
+    const std::string name = base_name(o.audio);
+    std::optional<RecordingBatch> batch;
+    std::optional<std::string> failure;
+    try {
+        batch = stream_audio(
+            *audio, {.base_name = name, .start = audio_start(name, given_start)},
+            [&](std::string_view piece) {
+                if (!o.json) out.write(piece);
+            },
+            [&](const DecodedFrame& record, std::size_t, std::size_t) {
+                if (sinks_print) out.flush();
+                station->push(record);
+                return true;
+            });
+    } catch (const AudioError& e) {
+        failure = std::string("[-] Read error: ") + e.what();
+    }
+    out.flush();
+    station->end_batch();
+    if (failure || !batch) {
+        station->tell_unstored();
+        if (!o.json) print("");
+        print_status(o.json,
+                     failure ? *failure : "[-] No frame was decoded from audio file: " + name);
+        return 1;
+    }
+    if (!o.json) print("");
+    return finish_recording_run(o, *station);
+}
+
+// Raw PCM on standard input through the built-in modem, as a live source: on the feed's worker,
+// each frame stamped with the clock when it is found, until the input ends or an interrupt.
+int run_audio_pipe(const Options& o) {
+    try {
+        check_sample_rate(*o.rate, "-");
+    } catch (const AudioError& e) {
+        print_status(o.json, std::string("[-] ") + e.what());
+        return 1;
+    }
+    note_interrupts();
+    const std::unique_ptr<Station> station =
+        open_station(o, true, o.json ? FrameOutput::json_lines : FrameOutput::report);
+    if (!forwarding_ready(o, *station)) return 1;
+    station->listen_audio({.open = [rate = *o.rate]() -> std::unique_ptr<AudioSource> {
+                               return std::make_unique<PcmStream>(STDIN_FILENO, rate, "-");
+                           },
+                           .label = "AUDIO:stdin",
+                           .auto_reconnect = false});
+    const auto show = [json = o.json](const ReceiverEvent& event) {
+        if (const auto* status = std::get_if<StatusEvent>(&event)) print_status(json, status->line);
+    };
+    while (interrupt_signal() == 0 && !station->feed_drained())
+        station->pump_within(ARCHIVE_BATCH_AGE, show);
+    station->disconnect();
+    station->end_batch();
+    if (interrupt_signal() != 0) {
+        station->stop();
+        station->tell_unstored();
+        return 128 + interrupt_signal();
+    }
+    return finish_recording_run(o, *station);
 }
 
 // Listens until interrupted: the feed reconnects for ever. Its events are taken here, on the
@@ -245,6 +336,16 @@ void add_options(CLI::App& app, Options& o) {
         ->type_name("URL");
     add_forward_options(app, o.forward);
     add_sky_options(app, o.sky);
+    app.add_option("--audio", o.audio,
+                   "Decodifica um arquivo de áudio (WAV, FLAC, OGG, Opus) com o modem 9600 bps "
+                   "embutido, como --kss; - lê PCM bruto s16le mono da entrada padrão (com --rate)")
+        ->type_name("FILE");
+    app.add_option("--audio-start", o.audio_start,
+                   "Início da gravação de --audio FILE, ISO 8601 UTC (padrão: o do nome do "
+                   "arquivo, se houver)")
+        ->type_name("TIME");
+    app.add_option("--rate", o.rate, "Taxa de amostragem de --audio - em Hz (ex.: 48000)")
+        ->type_name("HZ");
     add_switch(app, "--headless", o.headless,
                "Estação sem janela: arquivo, encaminhamento, sincronização e conexão (AGWPE ou "
                "KISS TCP) do arquivo de configuração, até SIGTERM");
@@ -269,6 +370,7 @@ std::optional<std::string> two_modes(const Options& o) {
         {o.sky.predict, "--predict"},
         {o.sky.track, "--track"},
         {o.headless, "--headless"},
+        {!o.audio.empty(), "--audio"},
     };
     const char* first = nullptr;
     for (const auto& [given, name] : modes) {
@@ -281,13 +383,32 @@ std::optional<std::string> two_modes(const Options& o) {
 
 // Options that cannot work together: the message, or none.
 std::optional<std::string> forward_misuse(const Options& o) {
-    const bool source = !o.kss.empty() || o.listen_agwpe || o.listen_kiss;
+    const bool source = !o.kss.empty() || o.listen_agwpe || o.listen_kiss || !o.audio.empty();
     if (o.forward.outbox && o.archive.empty()) return "--outbox needs --archive PATH";
     if (o.forward.forwarding() && !source)
-        return "--forward and --forward-dry-run need --kss FILE, --listen-agwpe or --listen-kiss";
+        return "--forward and --forward-dry-run need --kss FILE, --audio FILE, --listen-agwpe or "
+               "--listen-kiss";
     if (o.forward.forward && !o.forward.dry_run && o.archive.empty())
         return "--forward needs --archive PATH";
     return std::nullopt;
+}
+
+// The audio options that cannot work together: the message, or none.
+std::optional<std::string> audio_misuse(const Options& o) {
+    const bool pipe = o.audio == "-";
+    if (pipe && !o.rate) return "--audio - needs --rate HZ (raw s16le mono PCM on standard input)";
+    if (!pipe && o.rate) return "--rate is only for --audio - (raw PCM on standard input)";
+    if (!o.audio_start.empty() && (o.audio.empty() || pipe))
+        return "--audio-start is only for --audio FILE";
+    if (!o.audio_start.empty() && !parse_time_iso_utc(o.audio_start))
+        return "--audio-start: not an ISO 8601 UTC time: " + o.audio_start;
+    return std::nullopt;
+}
+
+int run_audio(const Options& o) {
+    if (o.audio == "-") return run_audio_pipe(o);
+    return run_audio_file(o,
+                          o.audio_start.empty() ? std::nullopt : parse_time_iso_utc(o.audio_start));
 }
 
 // Ends the run's standard output: a write that failed (a full disk) is one line on standard
@@ -359,9 +480,14 @@ int run_modes(int argc, char** argv, const WindowRunner& open_window) {
         std::cerr << "error: " << *misuse << '\n';
         return 2;
     }
+    if (const auto misuse = audio_misuse(o)) {
+        std::cerr << "error: " << *misuse << '\n';
+        return 2;
+    }
     if (o.forward.outbox) return run_outbox(o.archive);
     if (o.listen_agwpe || o.listen_kiss) return run_listening(o);
     if (!o.kss.empty()) return run_kss(o);
+    if (!o.audio.empty()) return run_audio(o);
     if (!o.hexframe.empty()) return run_hex(o.hexframe);
     return 0;
 }

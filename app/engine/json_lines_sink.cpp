@@ -69,6 +69,14 @@ std::string frame_json_line(const DecodedFrame& frame) {
             j[p + "illum_3"] = s.illum[2];
         }
     }
+    // Audio frames only: a link frame's line stays as it always was.
+    if (const auto& q = frame.quality) {
+        j["quality"] = {{"ebn0_db", q->ebn0_db},
+                        {"level_dbfs", q->level_dbfs},
+                        {"dc_offset", q->dc_offset},
+                        {"fixed_bits", q->fixed_bits},
+                        {"decoder", q->decoder}};
+    }
     // Labels and foreign bytes may hold anything: invalid UTF-8 is replaced, never thrown on.
     return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

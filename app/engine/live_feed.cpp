@@ -16,31 +16,40 @@ LiveFeed::~LiveFeed() {
 }
 
 void LiveFeed::start(FeedSettings settings) {
+    start_worker([settings = std::move(settings)](const ReceiverCallback& put,
+                                                  const std::shared_ptr<StopSignal>& shared) {
+        if (settings.protocol == FeedProtocol::agwpe) {
+            run_agwpe_receiver(settings.host, settings.port, put, shared, settings.auto_reconnect,
+                               settings.lang, settings.login_password);
+        } else {
+            run_kiss_receiver(settings.host, settings.port, put, shared, settings.auto_reconnect,
+                              settings.lang);
+        }
+    });
+}
+
+void LiveFeed::start(AudioFeedSettings settings) {
+    start_worker([settings = std::move(settings)](const ReceiverCallback& put,
+                                                  const std::shared_ptr<StopSignal>& stop) {
+        run_audio_receiver(settings, put, *stop);
+    });
+}
+
+void LiveFeed::start_worker(Client client) {
     stop();
     worker_ = std::make_unique<Worker>();
     worker_->id = ++last_id_;
     // The worker shares its own stop signal and the queue with the feed; everything else is
-    // its own copy.
-    worker_->thread = std::jthread([this, &worker = *worker_, settings = std::move(settings)] {
+    // its own copy. A stop set while the queue is full ends the wait for room; the event is
+    // dropped then, as no stopped worker's events are handed out.
+    worker_->thread = std::jthread([this, &worker = *worker_, client = std::move(client)] {
         pthread_setname_np(pthread_self(), "live feed");
-        run_client(worker, settings);
+        const ReceiverCallback put = [this, &worker](ReceiverEvent event) {
+            queue_.put({worker.id, std::move(event)}, *worker.stop);
+        };
+        client(put, worker.stop);
         worker.done.store(true);
     });
-}
-
-void LiveFeed::run_client(Worker& worker, const FeedSettings& settings) {
-    // A stop set while the queue is full ends the wait for room; the event is dropped then,
-    // as no stopped worker's events are handed out.
-    const ReceiverCallback put = [this, &worker](ReceiverEvent event) {
-        queue_.put({worker.id, std::move(event)}, *worker.stop);
-    };
-    if (settings.protocol == FeedProtocol::agwpe) {
-        run_agwpe_receiver(settings.host, settings.port, put, worker.stop, settings.auto_reconnect,
-                           settings.lang, settings.login_password);
-    } else {
-        run_kiss_receiver(settings.host, settings.port, put, worker.stop, settings.auto_reconnect,
-                          settings.lang);
-    }
 }
 
 void LiveFeed::stop() {

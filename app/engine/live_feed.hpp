@@ -1,15 +1,18 @@
 #pragma once
-// The live feed: one worker thread at a time runs a link client (AGWPE or KISS) and hands its
-// events over through a bounded queue. The feed owns the thread and joins it: a stop ends the
-// client within milliseconds, so stop() and the destructor wait for it, and no worker outlives
-// its feed. Used from one thread (the window's, or the command line's main thread).
+// The live feed: one worker thread at a time runs a link client (AGWPE or KISS) or a live audio
+// source through the built-in modem, and hands its events over through a bounded queue. The feed
+// owns the thread and joins it: a stop ends the client within milliseconds, so stop() and the
+// destructor wait for it, and no worker outlives its feed. Used from one thread (the window's, or
+// the command line's main thread).
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "audio_receiver.hpp"
 #include "feed_queue.hpp"
 #include "stop_signal.hpp"
 
@@ -37,8 +40,9 @@ class LiveFeed {
     LiveFeed(const LiveFeed&) = delete;
     LiveFeed& operator=(const LiveFeed&) = delete;
 
-    // Stops the current worker, if any, and starts a new one.
+    // Stops the current worker, if any, and starts a new one: a link client, or an audio source.
     void start(FeedSettings settings);
+    void start(AudioFeedSettings settings);
     // Tells the current worker to stop and waits for its thread to end. Its events still queued
     // are never handed out.
     void stop();
@@ -69,7 +73,11 @@ class LiveFeed {
         std::jthread thread;
     };
     bool is_current(const FeedEvent& event) const;
-    void run_client(Worker& worker, const FeedSettings& settings);
+    // Runs on the worker's thread with a callback that queues its events, until it ends or the
+    // stop signal is set.
+    using Client =
+        std::function<void(const ReceiverCallback& put, const std::shared_ptr<StopSignal>& stop)>;
+    void start_worker(Client client);
 
     FeedQueue queue_;
     WorkerId last_id_ = 0;

@@ -1,8 +1,21 @@
 #include "recording_load.hpp"
 
+#include <algorithm>
+#include <cctype>
+
+#include "audio_batch.hpp"
 #include "files.hpp"
 
 namespace talvori {
+
+bool is_audio_path(std::string_view path) {
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    std::string ext(path.substr(dot + 1));
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == "wav" || ext == "flac" || ext == "ogg" || ext == "opus";
+}
 
 RecordingLoad::RecordingLoad(RecordingRequest request)
     : request_(std::move(request)), thread_([this] { run(); }) {}
@@ -44,7 +57,50 @@ bool RecordingLoad::queue(const DecodedFrame& record) {
     return true;
 }
 
+void RecordingLoad::run_audio() {
+    std::string text;
+    bool stopped = false;
+    try {
+        AudioFile audio(request_.path);
+        size_ = static_cast<std::uint64_t>(audio.length());
+        outcome_.batch = stream_audio(
+            audio,
+            {.base_name = request_.base_name,
+             .start = audio_start(request_.base_name, std::nullopt),
+             .lang = request_.lang,
+             .propagate = request_.propagate},
+            [&](std::string_view piece) {
+                if (decoded_ < SHOWN_REPORTS) text += piece;
+            },
+            [&](const DecodedFrame& record, std::size_t number, std::size_t) {
+                decoded_ = number;
+                stopped = !(request_.propagate ? queue(record) : !stop_);
+                return !stopped;
+            },
+            [&](std::int64_t read) {
+                bytes_read_ = static_cast<std::uint64_t>(read);
+                stopped = stop_;
+                return !stopped;
+            });
+    } catch (const AudioError& e) {
+        outcome_.end = RecordingOutcome::End::read_error;
+        outcome_.error = e.what();
+        return;
+    }
+    if (outcome_.batch) {
+        outcome_.batch->text = std::move(text);
+        frame_count_ = outcome_.batch->frame_count;
+    }
+    outcome_.end = stopped           ? RecordingOutcome::End::cancelled
+                   : !outcome_.batch ? RecordingOutcome::End::no_frame
+                                     : RecordingOutcome::End::done;
+}
+
 void RecordingLoad::run() {
+    if (is_audio_path(request_.path)) {
+        run_audio();
+        return finished_.store(true, std::memory_order_release);
+    }
     const FileMap file = map_file(request_.path, {.regular_only = true, .keep_going = {}});
     if (!file.ok) {
         outcome_.end = RecordingOutcome::End::read_error;

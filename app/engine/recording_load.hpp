@@ -1,5 +1,6 @@
 #pragma once
-// A recording read and decoded on a thread of its own, so that a window stays responsive over a
+// A recording (or an audio file, through the built-in modem) read and decoded on a thread of its
+// own, so that a window stays responsive over a
 // recording of any size. The window polls it: the records to take in, in batch order; how far
 // the work has come; and, once the thread has ended, the outcome. The thread never touches the
 // window. The recording is mapped, not read into memory, and the pages its passes have left
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -31,7 +33,8 @@ struct RecordingRequest {
 };
 
 struct RecordingProgress {
-    std::uint64_t bytes_read = 0;  // how far the count has walked the recording
+    // How far the count has walked the recording; of an audio file, the samples demodulated.
+    std::uint64_t bytes_read = 0;
     std::uint64_t size = 0;
     std::size_t decoded = 0;
     std::size_t frame_count = 0;  // 0 until the frames are found
@@ -47,9 +50,14 @@ struct RecordingOutcome {
     std::optional<RecordingBatch> batch;
 };
 
+// Whether path names an audio file (.wav, .flac, .ogg, .opus, in any case).
+bool is_audio_path(std::string_view path);
+
 class RecordingLoad {
   public:
-    // Starts the thread. Only a regular file is read: a FIFO or a device is a read error.
+    // Starts the thread. Only a regular file is read: a FIFO or a device is a read error. A file
+    // named as audio (is_audio_path) goes through the built-in modem; its frame count is known
+    // only at the end.
     explicit RecordingLoad(RecordingRequest request);
     // Stops the thread and waits for it.
     ~RecordingLoad();
@@ -69,6 +77,7 @@ class RecordingLoad {
 
   private:
     void run();
+    void run_audio();
     // Queues one record, waiting for room; false when the load is to stop.
     bool queue(const DecodedFrame& record);
 

@@ -199,6 +199,10 @@ void Station::connect(FeedSettings settings) {
     feed_.start(std::move(settings));
 }
 
+void Station::listen_audio(AudioFeedSettings settings) {
+    feed_.start(std::move(settings));
+}
+
 void Station::disconnect() {
     feed_.stop();
 }

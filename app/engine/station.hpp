@@ -99,8 +99,14 @@ class Station {
 
     // The live feed: connect (a running worker is stopped first), disconnect, and its events.
     void connect(FeedSettings settings);
+    // A live audio source (a sound card, a pipe) through the built-in modem, on the feed's
+    // worker in the link's place: its frames and status lines come through pump as a link's do.
+    void listen_audio(AudioFeedSettings settings);
     void disconnect();
     bool feed_started() const { return feed_.started(); }
+    // Whether the feed's worker has ended on its own (a pipe that closed) and every event it
+    // queued has been taken.
+    bool feed_drained() const { return feed_.idle() && feed_.pending() == 0; }
     // Takes the live feed's events queued now, in order: frames go through the pipeline (one
     // batch of the archive, committed at the end), and every event is then handed to handle.
     // The live sync's failing and working again are told through the status hook.

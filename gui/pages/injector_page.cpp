@@ -220,7 +220,8 @@ void InjectorPage::_inject_custom_frame() {
 void InjectorPage::_load_kss_file() {
     const QString path = dialogs_.ask_open_path(
         this, {t("inject_select_kss_or_raw"),
-               {t("inject_kss_binary_files") + QStringLiteral(" (*.kss *.bin *.raw *.txt)"),
+               {t("inject_kss_binary_files") +
+                    QStringLiteral(" (*.kss *.bin *.raw *.txt *.wav *.flac *.ogg *.opus)"),
                 t("inject_all_files") + QStringLiteral(" (*)")},
                {},
                {}});

@@ -187,6 +187,48 @@ TEST_F(ArchiveStore, AVersion1ArchiveIsMigratedByItsWriterOrReaderAndKeepsItsBea
     }
 }
 
+// An archive of the version before the signal's quality was stored: its receptions keep no
+// quality (NULL), the new ones from audio keep theirs, link frames none.
+TEST_F(ArchiveStore, QualityColumnsAreAddedToAnArchiveOfThePreviousVersion) {
+    {
+        Database db(file);
+        for (int v = 0; v + 1 < ARCHIVE_SCHEMA_VERSION; ++v) db.exec(archive_migration(v));
+        db.exec("PRAGMA user_version = " + std::to_string(ARCHIVE_SCHEMA_VERSION - 1));
+        db.exec(
+            "INSERT INTO station (name) VALUES ('PY2XYZ'); INSERT INTO source (label) VALUES "
+            "('AGWPE'); INSERT INTO reception (station, received_ms, time_origin, source, "
+            "raw_hash, raw) VALUES (1, 1000, 0, 1, 7, x'00')");
+    }
+    DecodedFrame audio = beacon_frame(2000, 600, 7900, "AUDIO:pass.wav");
+    audio.quality = FrameQuality{.ebn0_db = 17.25,
+                                 .level_dbfs = -9.5,
+                                 .dc_offset = 0.01,
+                                 .fixed_bits = 2,
+                                 .decoder = "lp0.70/+0.00"};
+    {
+        ArchiveWriter w(file, "PY2XYZ");
+        EXPECT_TRUE(w.add(audio));
+        EXPECT_TRUE(w.add(beacon_frame(3000, 700, 7900, "KISS-TCP")));
+        w.commit();
+    }
+    Database db(file, Database::Mode::read_only);
+    EXPECT_EQ(query_int(db, "PRAGMA user_version"), ARCHIVE_SCHEMA_VERSION);
+    Statement q(db,
+                "SELECT ebn0_db, level_dbfs, dc_offset, fixed_bits, decoder FROM reception "
+                "ORDER BY received_ms");
+    for (const bool has_quality : {false, true, false}) {
+        ASSERT_TRUE(q.step());
+        for (int column = 0; column < 5; ++column)
+            EXPECT_EQ(q.column_is_null(column), !has_quality) << column;
+        if (!has_quality) continue;
+        EXPECT_EQ(q.column_double(0), 17.25);
+        EXPECT_EQ(q.column_double(1), -9.5);
+        EXPECT_EQ(q.column_double(2), 0.01);
+        EXPECT_EQ(q.column_int(3), 2);
+        EXPECT_EQ(q.column_text(4), "lp0.70/+0.00");
+    }
+}
+
 TEST_F(ArchiveStore, ADamagedOrForeignFileIsRefusedWithOneLineReason) {
     std::ofstream(file) << std::string(8192, 'x');
     try {

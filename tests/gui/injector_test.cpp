@@ -23,6 +23,7 @@
 #include "builtin_frames.hpp"
 #include "check_box.hpp"
 #include "emoji_text.hpp"
+#include "g3ruh_modulator.hpp"
 #include "hex.hpp"
 #include "injector_page.hpp"
 #include "kiss.hpp"
@@ -30,6 +31,7 @@
 #include "recording_batch.hpp"
 #include "recording_load.hpp"
 #include "telemetry_plot_view.hpp"
+#include "wav_file.hpp"
 #include "window_fixture.hpp"
 
 namespace talvori {
@@ -254,7 +256,9 @@ TEST_F(InjectorTest, RecordingsThatGiveNothingLeaveThePageAsItWas) {
     ASSERT_EQ(dialogs->file_requests.size(), 1u);
     EXPECT_EQ(dialogs->file_requests[0].title, "Select .KSS or RAW recording file");
     EXPECT_EQ(dialogs->file_requests[0].filters,
-              QStringList({"KSS / Binary Files (*.kss *.bin *.raw *.txt)", "All Files (*)"}));
+              QStringList(
+                  {"KSS / Binary / Audio Files (*.kss *.bin *.raw *.txt *.wav *.flac *.ogg *.opus)",
+                   "All Files (*)"}));
 
     window->_apply_language("pt");
     dialogs->messages.clear();
@@ -344,6 +348,30 @@ TEST_F(InjectorTest, ARecordingFillsBothBoxesAndReportsItsPassPeriod) {
             result().contains(c.lang == std::string("en") ? "Injector:#1 " : "Injetor:#1 "));
         EXPECT_FALSE(result().contains("#2"));
     }
+}
+
+// An audio file goes through the built-in modem as a recording goes through its walk: off the
+// window thread, its frames timed from the file's name and labelled with it.
+TEST_F(InjectorTest, AnAudioFileIsDemodulatedIntoABatch) {
+    open_injector();
+    page->chk_propagate->click();
+    const QString path = dir.filePath("satnogs_8123456_2026-09-06T14-03-22.wav");
+    ASSERT_TRUE(tools::write_audio_file(QFile::encodeName(path).toStdString(),
+                                        modulate_g3ruh({beacon(7, 7400), beacon(8, 7500)}, {}),
+                                        48000));
+    page->_process_kss_bytes(path);
+    ASSERT_TRUE(load_ends());
+
+    EXPECT_EQ(window->received_frames_count, 2);
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].kind, MessageKind::info);
+    EXPECT_TRUE(dialogs->messages[0].text.contains("From: 2026-09-06 14:03:22 UTC"))
+        << dialogs->messages[0].text.toStdString();
+    EXPECT_TRUE(result().startsWith(
+        "📂 [LOADED AUDIO FILE]: satnogs_8123456_2026-09-06T14-03-22.wav (48000 Hz)\n"));
+    EXPECT_TRUE(result().contains("\n\n--- [ FRAME #2 ] ---\n"));
+    EXPECT_TRUE(result().contains("Origin: AUDIO:satnogs_8123456_2026-09-06T14-03-22.wav  |"));
+    EXPECT_TRUE(result().endsWith("🎯 Frames decoded from the audio: 2"));
 }
 
 TEST_F(InjectorTest, TheReferenceRecordingReplaysAPassOfTheSatellite) {
