@@ -57,8 +57,8 @@ std::vector<AudioDevice> list_audio_devices(std::chrono::milliseconds timeout) {
     Listing listing;
     pa_context_set_state_callback(context.get(), on_state, &listing);
     if (pa_context_connect(context.get(), nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        throw AudioError(
-            fmt::format("no audio server: {}", pa_strerror(pa_context_errno(context.get()))));
+        throw AudioError(fmt::format("no audio server reachable ({})",
+                                     pa_strerror(pa_context_errno(context.get()))));
     }
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!listing.done) {
@@ -76,7 +76,9 @@ std::vector<AudioDevice> list_audio_devices(std::chrono::milliseconds timeout) {
     }
     pa_context_set_state_callback(context.get(), nullptr, nullptr);
     pa_context_disconnect(context.get());
-    if (!listing.error.empty()) throw AudioError("no audio server: " + listing.error);
+    if (!listing.error.empty()) {
+        throw AudioError(fmt::format("no audio server reachable ({})", listing.error));
+    }
     return listing.devices;
 }
 
