@@ -32,14 +32,22 @@ void Fft::transform(std::span<std::complex<float>> data) const {
     for (std::size_t i = 0; i < n; ++i) {
         if (i < reversed_[i]) std::swap(data[i], data[reversed_[i]]);
     }
-    // Cooley-Tukey, decimation in time: butterflies of length 2, 4, ... n.
+    // Cooley-Tukey, decimation in time: butterflies of length 2, 4, ... n. On the real and
+    // imaginary parts (std::complex is laid out as two floats): std::complex's operator* checks
+    // for infinities and keeps its operands on the stack.
+    float* const d = reinterpret_cast<float*>(data.data());
+    const float* const w = reinterpret_cast<const float*>(twiddles_.data());
     for (std::size_t half = 1; half < n; half *= 2) {
         const std::size_t stride = n / (2 * half);  // twiddle step at this length
         for (std::size_t start = 0; start < n; start += 2 * half) {
             for (std::size_t k = 0; k < half; ++k) {
-                const std::complex<float> t = twiddles_[k * stride] * data[start + k + half];
-                data[start + k + half] = data[start + k] - t;
-                data[start + k] += t;
+                const std::size_t a = 2 * (start + k), b = a + 2 * half, t = 2 * k * stride;
+                const float re = w[t] * d[b] - w[t + 1] * d[b + 1];
+                const float im = w[t] * d[b + 1] + w[t + 1] * d[b];
+                d[b] = d[a] - re;
+                d[b + 1] = d[a + 1] - im;
+                d[a] += re;
+                d[a + 1] += im;
             }
         }
     }

@@ -12,7 +12,7 @@ constexpr double METER_SECONDS = 0.1;
 constexpr double CLIP_HOLD_SECONDS = 1.0;
 // A sample this close to full scale has clipped (16-bit audio tops out at 32767 / 32768).
 constexpr float CLIP_LEVEL = 0.999f;
-// Transforms of about 20 ms: 1,024 points at 48 kHz, bins of 47 Hz.
+// A transform of about 20 ms a row: 1,024 points at 48 kHz, bins of 47 Hz.
 constexpr double TRANSFORM_SECONDS = 0.02;
 // The eye's filter: the demodulator's first chain's (0.7 x baud over 5 bits).
 constexpr double EYE_CUTOFF_BAUD = 0.7;
@@ -44,9 +44,7 @@ struct SignalMonitor::State {
           samples_per_bit(sample_rate / G3RUH_BAUD_RATE),
           meter_length(std::max<std::size_t>(1, std::size_t(sample_rate * METER_SECONDS))),
           fft(transform_size(sample_rate)),
-          transforms_per_row(std::max<std::size_t>(
-              1,
-              std::size_t(std::lround(WATERFALL_ROW_SECONDS * sample_rate / double(fft.size()))))),
+          row_length(std::size_t(std::lround(WATERFALL_ROW_SECONDS * sample_rate))),
           filter(lowpass_taps(sample_rate, G3RUH_BAUD_RATE, EYE_CUTOFF_BAUD, EYE_SPAN_BITS)),
           clock(sample_rate, G3RUH_BAUD_RATE) {
         const std::size_t n = fft.size();
@@ -57,7 +55,6 @@ struct SignalMonitor::State {
         // A full-scale sine through the Hann window peaks at n / 4: 0 dBFS.
         spectrum_norm = double(n) * double(n) / 16;
         buffer.resize(n);
-        row.resize(SPECTRUM_BINS);
         filtered.resize(FirFilter::MAX_BLOCK);
         ring.resize(power_of_two_above(double(MAX_FRAME_CHANNEL_BITS + 64) * samples_per_bit +
                                        double(FirFilter::MAX_BLOCK)));
@@ -78,11 +75,9 @@ struct SignalMonitor::State {
     Fft fft;
     std::vector<float> window;
     double spectrum_norm;
-    std::vector<std::complex<float>> buffer;
-    std::size_t buffer_fill = 0;
-    std::vector<double> row;  // powers summed over this row's transforms
-    std::size_t row_transforms = 0;
-    std::size_t transforms_per_row;
+    std::vector<std::complex<float>> buffer;  // the last fft.size() samples of the row
+    std::size_t row_length;                   // samples a row of the waterfall spans
+    std::size_t row_position = 0;
     // The filtered signal and its symbols, for the eye of the last frame.
     FirFilter filter;
     SymbolClock clock;
@@ -104,7 +99,7 @@ void SignalMonitor::start(double rate) {
     published_ = {};
     published_.active = true;
     published_.sample_rate = rate;
-    published_.row_seconds = double(state_->transforms_per_row * state_->fft.size()) / rate;
+    published_.row_seconds = double(state_->row_length) / rate;
     published_.version = version + 1;
 }
 
@@ -127,16 +122,36 @@ void SignalMonitor::feed(std::span<const float> samples, double rate) {
 
 void SignalMonitor::process_block(std::span<const float> block) {
     State& s = *state_;
-    for (const float x : block) {
-        const float magnitude = std::abs(x);
-        s.meter_sum += double(x) * double(x);
-        s.meter_peak = std::max(s.meter_peak, magnitude);
-        if (magnitude >= CLIP_LEVEL)
-            s.clip_until = s.fed + std::int64_t(s.rate * CLIP_HOLD_SECONDS);
-        ++s.fed;
-        if (++s.meter_count == s.meter_length) end_meter_window();
-        s.buffer[s.buffer_fill] = s.window[s.buffer_fill] * x;
-        if (++s.buffer_fill == s.buffer.size()) end_transform();
+    // In runs that end where a meter window or a waterfall row ends.
+    for (std::size_t at = 0; at < block.size();) {
+        const std::size_t run = std::min(
+            {block.size() - at, s.meter_length - s.meter_count, s.row_length - s.row_position});
+        const std::span<const float> part = block.subspan(at, run);
+        double sum = 0;
+        float peak = s.meter_peak;
+        std::size_t clipped = run;  // the last clipped sample of the run, or run: none
+        for (std::size_t i = 0; i < run; ++i) {
+            const float magnitude = std::abs(part[i]);
+            sum += double(part[i]) * double(part[i]);
+            peak = std::max(peak, magnitude);
+            if (magnitude >= CLIP_LEVEL) clipped = i;
+        }
+        // A row is the spectrum of its last samples only: a transform a row keeps the cost low.
+        const std::size_t filling = s.row_length - s.buffer.size();
+        for (std::size_t p = std::max(s.row_position, filling); p < s.row_position + run; ++p) {
+            s.buffer[p - filling] = s.window[p - filling] * part[p - s.row_position];
+        }
+        if (clipped < run) {
+            s.clip_until = s.fed + std::int64_t(clipped) + std::int64_t(s.rate * CLIP_HOLD_SECONDS);
+        }
+        s.meter_sum += sum;
+        s.meter_peak = peak;
+        s.fed += std::int64_t(run);
+        s.meter_count += run;
+        s.row_position += run;
+        at += run;
+        if (s.meter_count == s.meter_length) end_meter_window();
+        if (s.row_position == s.row_length) end_row();
     }
     const std::span<float> filtered = std::span<float>(s.filtered).first(block.size());
     s.filter.process(block, filtered);
@@ -165,28 +180,22 @@ void SignalMonitor::end_meter_window() {
     ++published_.version;
 }
 
-void SignalMonitor::end_transform() {
+void SignalMonitor::end_row() {
     State& s = *state_;
-    s.buffer_fill = 0;
+    s.row_position = 0;
     s.fft.transform(s.buffer);
     const std::size_t group = s.buffer.size() / 2 / SPECTRUM_BINS;
-    for (std::size_t b = 0; b < SPECTRUM_BINS; ++b) {
-        double power = 0;
-        for (std::size_t k = b * group; k < (b + 1) * group; ++k) power += std::norm(s.buffer[k]);
-        s.row[b] += power / double(group);
-    }
-    if (++s.row_transforms < s.transforms_per_row) return;
-    const double scale = 1 / (double(s.row_transforms) * s.spectrum_norm);
+    const double scale = 1 / (double(group) * s.spectrum_norm);
     const std::lock_guard lock(mutex_);
     if (published_.waterfall_rows() == WATERFALL_ROWS) {
         published_.waterfall.erase(published_.waterfall.begin(),
                                    published_.waterfall.begin() + SPECTRUM_BINS);
     }
-    for (double& power : s.row) {
+    for (std::size_t b = 0; b < SPECTRUM_BINS; ++b) {
+        double power = 0;
+        for (std::size_t k = b * group; k < (b + 1) * group; ++k) power += std::norm(s.buffer[k]);
         published_.waterfall.push_back(to_dbfs(power * scale));
-        power = 0;
     }
-    s.row_transforms = 0;
     ++published_.version;
 }
 

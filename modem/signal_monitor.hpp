@@ -78,7 +78,7 @@ class SignalMonitor {
     void start(double rate);
     void process_block(std::span<const float> block);
     void end_meter_window();
-    void end_transform();
+    void end_row();
     void trace_eye(const DemodulatedFrame& frame);
 
     std::unique_ptr<State> state_;  // the producer's
