@@ -6,7 +6,7 @@
 #     -> forward (sids, pg), link, modem -> archive -> decoder -> common; orbit stands alone (the
 #     engine and the command line use it)
 # The window sees, below itself, the engine's public headers, configuration, the decoder's value
-# types and the bottom layer; a page never includes the window. main/ knows the command line and,
+# types, the modem's signal monitor (the pages) and the bottom layer; a page never includes the window. main/ knows the command line and,
 # in the window module only, the window.
 # Usage: scripts/check_layers.sh [ROOT]   (ROOT: a tree to check instead of this one)
 set -euo pipefail
@@ -26,12 +26,14 @@ declare -A allowed=(
   [app/cli]="app/cli app/engine app/config forward/sids forward/pg archive link modem orbit decoder common"
   [gui/widgets]="gui/widgets app/config decoder common"
   [gui/plot]="gui/plot gui/widgets app/engine app/config decoder common"
-  [gui/pages]="gui/pages gui/plot gui/widgets app/engine app/config decoder common"
+  [gui/pages]="gui/pages gui/plot gui/widgets app/engine app/config modem decoder common"
   [gui/window]="gui/window gui/pages gui/plot gui/widgets app/engine app/config decoder common"
   [main]="main gui/window gui/pages gui/plot gui/widgets app/cli app/engine app/config decoder common"
 )
 # The engine's public headers: all that the window may include of it.
 engine_public="station.hpp beacon_history.hpp history_loader.hpp recording_load.hpp recording_batch.hpp"
+# Of the modem, the pages see the signal monitor alone (its snapshot is what the signal page draws).
+modem_public="signal_monitor.hpp"
 qt_free="common orbit modem decoder link archive forward/sids forward/pg app/config app/engine app/cli"
 
 files_of() {  # the tracked files directly in a layer's folder, or every file when not in git
@@ -63,6 +65,9 @@ for layer in "${!allowed[@]}"; do
         status=1
       elif [[ $layer == gui/* && $target == app/engine && " $engine_public " != *" $name "* ]]; then
         echo "$file includes $target/$name: the window uses the engine through its public headers"
+        status=1
+      elif [[ $layer == gui/* && $target == modem && " $modem_public " != *" $name "* ]]; then
+        echo "$file includes $target/$name: the window sees only the modem's signal monitor"
         status=1
       fi
     done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")

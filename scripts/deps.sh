@@ -5,10 +5,11 @@ set -euo pipefail
 
 run_pkgs=(cmake g++ make ccache libfmt-dev nlohmann-json3-dev libcli11-dev
   libsqlite3-dev libcurl4-openssl-dev libpq-dev libsndfile1-dev pkg-config
-  qt6-base-dev qt6-translations-l10n fonts-noto-color-emoji fonts-dejavu-core fonts-dejavu-extra)
+  qt6-base-dev qt6-translations-l10n fonts-noto-color-emoji fonts-dejavu-core fonts-dejavu-extra
+  libpulse-dev)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev direwolf
   clang-14 libclang-rt-14-dev clang-format postgresql-15 python3-sgp4 dpkg-dev file lintian
-  time)
+  time pulseaudio pulseaudio-utils)
 
 want=("${run_pkgs[@]}")
 [ "${1:-run}" = test ] && want+=("${test_pkgs[@]}")

@@ -10,6 +10,9 @@
 // recording (the reference recording repeated), and after that load is cancelled. The history
 // page reads an archive in the throw-away directory: without --history there is none; with it,
 // two days of passes (beacons every 30 s, RSSI missing in every third pass) are stored first.
+// The signal page shows a monitor fed a pass of generated audio (beacons from the project's
+// modulator, their Eb/N0 rising and falling between 12 and 22 dB in noise); before that it is
+// rendered once with no audio source (OUT_DIR/<lang>_tab_signal_empty.png).
 //
 // Files: OUT_DIR/<lang>_<page>[_collapsed][_min|_large].png, OUT_DIR/<lang>_tab_inject_loading.png,
 // OUT_DIR/pt_tab_inject_cancelled.png
@@ -24,15 +27,21 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <numbers>
+#include <span>
 #include <utility>
 
 #include "archive_writer.hpp"
 #include "beacon_builder.hpp"
+#include "channel_impairments.hpp"
 #include "check_box.hpp"
+#include "g3ruh_modulator.hpp"
 #include "injector_page.hpp"
 #include "pick.hpp"
 #include "qt_text.hpp"
 #include "sidebar.hpp"
+#include "signal_monitor.hpp"
+#include "signal_page.hpp"
 #include "silent_dialogs.hpp"
 #include "talvori_app.hpp"
 
@@ -121,6 +130,36 @@ void write_history(const std::filesystem::path& archive) {
 
 }  // namespace
 
+// A pass of beacons as a sound card would give it, through the demodulator into the monitor.
+void feed_pass(talvori::SignalMonitor& monitor) {
+    constexpr double RATE = 48000;
+    constexpr int BEACONS = 14;
+    std::vector<float> audio;
+    for (int i = 0; i < BEACONS; ++i) {
+        talvori::tools::BeaconValues values;
+        values.beacon_id = std::uint8_t(i);
+        const talvori::Bytes frame =
+            talvori::tools::ax25_ui_frame("CQ", "TL1", talvori::tools::beacon_payload(values));
+        std::vector<float> samples = talvori::modulate_g3ruh({frame}, {RATE});
+        samples.resize(samples.size() + std::size_t(RATE / 4));
+        talvori::tools::impair(samples, RATE,
+                               {.ebn0_db = 12 + 10 * std::sin(std::numbers::pi * i / (BEACONS - 1)),
+                                .gain = 0.5,
+                                .seed = std::uint32_t(i + 1)});
+        audio.insert(audio.end(), samples.begin(), samples.end());
+    }
+    talvori::G3ruhDemodulator demod(RATE);
+    std::vector<talvori::DemodulatedFrame> found;
+    for (std::size_t at = 0; at < audio.size(); at += 4800) {
+        const auto block = std::span<const float>(audio).subspan(
+            at, std::min<std::size_t>(4800, audio.size() - at));
+        found.clear();
+        demod.process(block, found);
+        monitor.feed(block, RATE);
+        for (const auto& f : found) monitor.on_frame(f);
+    }
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -151,6 +190,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     int written = 0;
+    auto* signal = window.findChild<talvori::SignalPage*>();
+    for (const char* lang : {"en", "pt"}) {
+        window._apply_language(lang);
+        window._show_page(QStringLiteral("tab_signal"));
+        settle(window);
+        if (!save(window, out.filePath(QStringLiteral("%1_tab_signal_empty.png").arg(lang))))
+            return 1;
+        ++written;
+    }
+    talvori::SignalMonitor monitor;
+    feed_pass(monitor);
+    signal->set_monitor(&monitor);
     for (const char* lang : {"en", "pt"}) {
         window._apply_language(lang);
         for (const bool collapsed : {false, true}) {

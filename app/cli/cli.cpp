@@ -16,6 +16,7 @@
 #include "agwpe_receiver.hpp"
 #include "archive_commands.hpp"
 #include "audio_batch.hpp"
+#include "audio_devices_cli.hpp"
 #include "batched_stdout.hpp"
 #include "builtin_frames.hpp"
 #include "console.hpp"
@@ -61,6 +62,7 @@ struct Options {
     std::string audio;           // an audio file, or - for raw PCM on standard input
     std::string audio_start;     // ISO 8601 UTC: the audio file's start
     std::optional<double> rate;  // of the raw PCM on standard input
+    bool list_audio_devices = false;
 
     int port() const {
         return port_text.empty() ? 0 : saturated_port(*parse_decimal_integer(port_text));
@@ -69,7 +71,7 @@ struct Options {
     bool terminal_action() const {
         return !hexframe.empty() || listen_agwpe || listen_kiss || cli_test || !kss.empty() ||
                !export_file.empty() || passes || !archive_init.empty() || forward.forwarding() ||
-               forward.outbox || sky.asked() || headless || !audio.empty();
+               forward.outbox || sky.asked() || headless || !audio.empty() || list_audio_devices;
     }
 };
 
@@ -353,6 +355,9 @@ void add_options(CLI::App& app, Options& o) {
            "--config", o.config,
            "Arquivo de configuração da estação sem janela (padrão: o config.json de sempre)")
         ->type_name("FILE");
+    add_switch(app, "--list-audio-devices", o.list_audio_devices,
+               "Lista os dispositivos de captura do servidor de áudio (PulseAudio ou PipeWire): "
+               "nome, descrição e taxa de amostragem");
 }
 
 // A run does one thing: two of its modes given together are named, or none. The self-test
@@ -371,6 +376,7 @@ std::optional<std::string> two_modes(const Options& o) {
         {o.sky.track, "--track"},
         {o.headless, "--headless"},
         {!o.audio.empty(), "--audio"},
+        {o.list_audio_devices, "--list-audio-devices"},
     };
     const char* first = nullptr;
     for (const auto& [given, name] : modes) {
@@ -453,6 +459,7 @@ int run_modes(int argc, char** argv, const WindowRunner& open_window) {
         run_self_test();
         return 0;
     }
+    if (o.list_audio_devices) return run_list_audio_devices();
     if (o.headless)
         return run_headless_station(o.config.empty() ? get_config_path()
                                                      : std::filesystem::path(o.config));

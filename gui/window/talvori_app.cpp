@@ -21,6 +21,7 @@
 #include "sensors_page.hpp"
 #include "settings_page.hpp"
 #include "sidebar.hpp"
+#include "signal_page.hpp"
 #include "style.hpp"
 #include "tight_layout.hpp"
 
@@ -124,6 +125,7 @@ void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_pat
         content_area);
     settings_ = new SettingsPage(language_, std::move(settings), std::move(settings_path),
                                  *dialogs_, *log_, content_area);
+    signal_ = new SignalPage(language_, content_area);
     forward_ = new ForwardControl(station_, *header_, *settings_->forward, this);
     connection_ = new ConnectionControl(station_, is_connected, language_, *header_, *settings_,
                                         *log_, *dialogs_, this);
@@ -136,8 +138,8 @@ void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_pat
     connect(settings_, &SettingsPage::language_changed, this,
             [this](const QString& lang) { _apply_language(lang.toStdString()); });
     connect(header_->btn_reset_all, &QPushButton::clicked, this, &TalvoriApp::_confirm_reset_all);
-    for (Page* page :
-         std::initializer_list<Page*>{dashboard_, sensors_, log_, injector_, settings_, history}) {
+    for (Page* page : std::initializer_list<Page*>{dashboard_, sensors_, log_, injector_, settings_,
+                                                   history, signal_}) {
         content_area->addWidget(page);
         _pages.emplace_back(page->objectName(), page);
     }

@@ -33,6 +33,7 @@ class InjectorPage;
 class Page;
 class SensorsPage;
 class SettingsPage;
+class SignalPage;
 class Sidebar;
 
 class TalvoriApp final : public QMainWindow {
@@ -126,6 +127,7 @@ class TalvoriApp final : public QMainWindow {
     DashboardPage* dashboard_ = nullptr;
     SensorsPage* sensors_ = nullptr;
     LogPage* log_ = nullptr;
+    SignalPage* signal_ = nullptr;
     InjectorPage* injector_ = nullptr;
     SettingsPage* settings_ = nullptr;
     ConnectionControl* connection_ = nullptr;
