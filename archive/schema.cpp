@@ -70,8 +70,23 @@ DROP TABLE sample;
 ALTER TABLE reception ADD COLUMN source_number INTEGER;
 )sql";
 
+// Version 3. Every element set the station used, so that a past reception is judged against the
+// elements in force then: one row an object (NORAD catalogue number) and epoch (UTC nanoseconds),
+// with the text it was read from and where that text came from.
+constexpr std::string_view SCHEMA_V3 = R"sql(
+CREATE TABLE element_set (
+    id INTEGER PRIMARY KEY,
+    object INTEGER NOT NULL,
+    epoch_ns INTEGER NOT NULL,
+    origin TEXT NOT NULL,
+    text TEXT NOT NULL,
+    UNIQUE (object, epoch_ns)
+);
+)sql";
+
 // Migration i brings a file from user_version i to i + 1.
-constexpr std::array<std::string_view, ARCHIVE_SCHEMA_VERSION> MIGRATIONS = {SCHEMA_V1, SCHEMA_V2};
+constexpr std::array<std::string_view, ARCHIVE_SCHEMA_VERSION> MIGRATIONS = {SCHEMA_V1, SCHEMA_V2,
+                                                                             SCHEMA_V3};
 
 }  // namespace
 
