@@ -200,6 +200,7 @@ const std::map<std::string_view, TextTable> TRANSLATIONS = {
          {"settings_netsync_state", "Last sync: {last}  •  Pending: {pending}"},
          {"settings_never", "never"},
          {"settings_forward_off", "Off"},
+         {"elements_stale", "[!] Stale elements: the epoch of {object}, {epoch}, is {age} days old (tle_max_age_days {max}; {origin}); --update-tle fetches new ones"},
         }},
     {"pt",
         {
@@ -397,6 +398,7 @@ const std::map<std::string_view, TextTable> TRANSLATIONS = {
          {"settings_netsync_state", "Última sincronização: {last}  •  Pendentes: {pending}"},
          {"settings_never", "nunca"},
          {"settings_forward_off", "Desligado"},
+         {"elements_stale", "[!] Elementos desatualizados: a época de {object}, {epoch}, tem {age} dias (tle_max_age_days {max}; {origin}); --update-tle busca novos"},
         }},
 };
 // clang-format on
