@@ -233,7 +233,7 @@ void add_options(CLI::App& app, Options& o) {
         ->type_name("NAME");
     add_switch(app, "--json", o.json,
                "Um objeto JSON por linha e por frame em vez do relatório em texto (--listen-agwpe, "
-               "--listen-kiss, --kss)");
+               "--listen-kiss, --kss, --predict, --track, --passes com elementos)");
     app.add_option("--export", o.export_file,
                    "Exporta os beacons do arquivo como CSV (.csv) ou linhas JSON (.jsonl, - para a "
                    "saída padrão)")
@@ -241,7 +241,9 @@ void add_options(CLI::App& app, Options& o) {
     app.add_option("--from", o.from, "Início do intervalo, ISO 8601 UTC (2026-09-06T14:00:00Z)")
         ->type_name("TIME");
     app.add_option("--to", o.to, "Fim do intervalo, ISO 8601 UTC (incluído)")->type_name("TIME");
-    add_switch(app, "--passes", o.passes, "Imprime a lista de passagens do arquivo como tabela");
+    add_switch(app, "--passes", o.passes,
+               "Imprime a lista de passagens do arquivo como tabela; com elementos orbitais, cada "
+               "passagem ouvida ao lado da prevista");
     app.add_option("--archive-init", o.archive_init,
                    "Cria ou migra o esquema do arquivo em rede (PostgreSQL) em URL")
         ->type_name("URL");

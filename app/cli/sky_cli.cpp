@@ -79,13 +79,6 @@ RxTime now() {
     return std::chrono::floor<milliseconds>(std::chrono::system_clock::now());
 }
 
-// The file a load reads: --tle, else tle_path, else the cache.
-std::string elements_file(const ElementsPlace& place) {
-    if (!place.tle_option.empty()) return place.tle_option;
-    if (!place.tle_path.empty()) return place.tle_path;
-    return place.cache.string();
-}
-
 void tell_stale(const LoadedElements& loaded, const ElementsPlace& place,
                 const Settings& settings) {
     std::cerr << stale_elements_line(loaded, place.max_age_days, config_text(settings.language))
@@ -166,11 +159,12 @@ SkyElements sky_elements(const Settings& settings, const SkyOptions& o, const Sk
     try {
         out.loaded = load_elements(place, now());
     } catch (const orbit::ElementsError& e) {
-        print_status(r.json, fmt::format("[-] Elements of {}: {}: {}", elements_file(place),
+        print_status(r.json, fmt::format("[-] Elements of {}: {}: {}", elements_file(place).path,
                                          e.field(), e.what()));
         out.failed = true;
     } catch (const std::exception& e) {
-        print_status(r.json, fmt::format("[-] Elements of {}: {}", elements_file(place), e.what()));
+        print_status(r.json,
+                     fmt::format("[-] Elements of {}: {}", elements_file(place).path, e.what()));
         out.failed = true;
     }
     if (out.loaded && out.loaded->stale) tell_stale(*out.loaded, place, settings);

@@ -63,23 +63,21 @@ orbit::Elements choose_elements(std::string_view text, long long norad_id) {
         fmt::format("no element set of NORAD ID {} among the {} given", norad_id, sets.size()));
 }
 
+ElementsFile elements_file(const ElementsPlace& place) {
+    if (!place.tle_option.empty()) return {ElementsOrigin::tle_option, place.tle_option};
+    if (!place.tle_path.empty()) return {ElementsOrigin::tle_path, place.tle_path};
+    return {ElementsOrigin::cache, place.cache.string()};
+}
+
 std::optional<LoadedElements> load_elements(const ElementsPlace& place, RxTime now) {
-    ElementsOrigin origin = ElementsOrigin::tle_option;
-    std::string path = place.tle_option;
-    if (path.empty()) {
-        origin = ElementsOrigin::tle_path;
-        path = place.tle_path;
-    }
-    if (path.empty()) {
-        origin = ElementsOrigin::cache;
-        path = place.cache.string();
-        std::error_code ec;
-        if (!std::filesystem::exists(place.cache, ec)) return std::nullopt;
-    }
+    auto [origin, path] = elements_file(place);
+    std::error_code ec;
+    if (origin == ElementsOrigin::cache && !std::filesystem::exists(place.cache, ec))
+        return std::nullopt;
     // A stream (a pipe, <(curl ...)) is spooled like a recording.
     const FileMap file = map_file(
         path, {.regular_only = false, .keep_going = {}, .spool_limit = ELEMENTS_SIZE_LIMIT});
-    if (!file.ok) throw std::runtime_error(path + ": " + file.error);
+    if (!file.ok) throw std::runtime_error(file.error);
     const ByteView bytes = file.content.bytes();
     return judged(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), origin,
                   std::move(path), place, now);

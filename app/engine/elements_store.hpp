@@ -51,10 +51,17 @@ std::string origin_text(const LoadedElements& loaded);
 // number.
 orbit::Elements choose_elements(std::string_view text, long long norad_id);
 
+// The file a load reads, and its origin: --tle, else tle_path, else the cache.
+struct ElementsFile {
+    ElementsOrigin origin;
+    std::string path;
+};
+ElementsFile elements_file(const ElementsPlace& place);
+
 // The elements of the first place that has some: nothing when neither --tle nor tle_path is given
-// and there is no cache file. Throws std::runtime_error naming the file when it cannot be read,
-// orbit::ElementsError (naming the field) when its text holds no usable set, std::runtime_error
-// when it has none of norad_id.
+// and there is no cache file. Throws std::runtime_error with the platform's reason when the file
+// (elements_file names it) cannot be read, orbit::ElementsError (naming the field) when its text
+// holds no usable set, std::runtime_error when it has none of norad_id.
 std::optional<LoadedElements> load_elements(const ElementsPlace& place, RxTime now);
 
 // Reads text as elements and, when it holds the set of place.norad_id, makes it the cache file,
