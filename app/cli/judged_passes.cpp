@@ -106,7 +106,7 @@ int run_pass_list(const BeaconSource& source, const SkyOptions& o, const SkyRequ
             .sets = kept_elements(source.archive_path, loaded.elements.catalog_number),
             .station = sky_station_for(settings, o, r),
             .beacon_period_s = config_number(settings.beacon_period_s).value_or(0),
-            .max_age_days = config_number(settings.tle_max_age_days).value_or(7.0)};
+            .max_age_days = elements_place_of(settings).max_age_days};
         if (judging.sets.empty()) judging.sets.push_back(loaded.elements);
         const bool measured = judging.beacon_period_s <= 0;
         if (measured) judging.beacon_period_s = heard.beacon_period_s.value_or(0);
