@@ -81,9 +81,23 @@ ALTER TABLE reception ADD COLUMN fixed_bits INTEGER;
 ALTER TABLE reception ADD COLUMN decoder TEXT;
 )sql";
 
+// Version 4. Every element set the station used, so that a past reception is judged against the
+// elements in force then: one row an object (NORAD catalogue number) and epoch (UTC nanoseconds),
+// with the text it was read from and where that text came from.
+constexpr std::string_view SCHEMA_V4 = R"sql(
+CREATE TABLE element_set (
+    id INTEGER PRIMARY KEY,
+    object INTEGER NOT NULL,
+    epoch_ns INTEGER NOT NULL,
+    origin TEXT NOT NULL,
+    text TEXT NOT NULL,
+    UNIQUE (object, epoch_ns)
+);
+)sql";
+
 // Migration i brings a file from user_version i to i + 1.
-constexpr std::array<std::string_view, ARCHIVE_SCHEMA_VERSION> MIGRATIONS = {SCHEMA_V1, SCHEMA_V2,
-                                                                             SCHEMA_V3};
+constexpr std::array<std::string_view, ARCHIVE_SCHEMA_VERSION> MIGRATIONS = {
+    SCHEMA_V1, SCHEMA_V2, SCHEMA_V3, SCHEMA_V4};
 
 }  // namespace
 

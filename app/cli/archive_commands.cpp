@@ -22,6 +22,8 @@ namespace {
 
 constexpr std::string_view BARE_DATE = "YYYY-MM-DD";
 
+}  // namespace
+
 std::optional<TimeRange> range_of(const std::string& from, const std::string& to) {
     TimeRange range;
     for (const auto& [text, bound] : {std::pair{&from, &range.from_ms}, {&to, &range.to_ms}}) {
@@ -40,8 +42,6 @@ std::optional<TimeRange> range_of(const std::string& from, const std::string& to
         range.to_ms += std::chrono::milliseconds(std::chrono::days(1)).count() - 1;
     return range;
 }
-
-}  // namespace
 
 int run_export(const BeaconSource& source, const std::string& export_file, const std::string& from,
                const std::string& to) {

@@ -15,6 +15,7 @@
 
 #include "agwpe_receiver.hpp"
 #include "archive_commands.hpp"
+#include "archived_elements.hpp"
 #include "audio_batch.hpp"
 #include "audio_devices_cli.hpp"
 #include "batched_stdout.hpp"
@@ -26,6 +27,7 @@
 #include "headless_station.hpp"
 #include "hex.hpp"
 #include "interrupt.hpp"
+#include "judged_passes.hpp"
 #include "listening.hpp"
 #include "modem_defaults.hpp"
 #include "pg_commands.hpp"
@@ -109,6 +111,12 @@ std::unique_ptr<Station> open_station(const Options& o, bool recording, FrameOut
     if (o.forward.forwarding()) plan.sids = sids_plan_of(o.forward, settings, recording);
     if (!o.network_archive.empty()) plan.pg_url = o.network_archive;
     plan.pg_live = !recording;
+    if (plan.archive) {
+        const std::string trouble = keep_elements_in_force(
+            elements_place_of(settings, o.sky.tle, o.forward.norad_id), *plan.archive,
+            std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now()));
+        if (!trouble.empty()) print_status(o.json, trouble);
+    }
     return std::make_unique<Station>(
         std::move(plan),
         StationHooks{
@@ -318,7 +326,7 @@ void add_options(CLI::App& app, Options& o) {
         ->type_name("NAME");
     add_switch(app, "--json", o.json,
                "Um objeto JSON por linha e por frame em vez do relatório em texto (--listen-agwpe, "
-               "--listen-kiss, --kss)");
+               "--listen-kiss, --kss, --predict, --track, --passes com elementos)");
     app.add_option("--export", o.export_file,
                    "Exporta os beacons do arquivo como CSV (.csv) ou linhas JSON (.jsonl, - para a "
                    "saída padrão)")
@@ -326,7 +334,9 @@ void add_options(CLI::App& app, Options& o) {
     app.add_option("--from", o.from, "Início do intervalo, ISO 8601 UTC (2026-09-06T14:00:00Z)")
         ->type_name("TIME");
     app.add_option("--to", o.to, "Fim do intervalo, ISO 8601 UTC (incluído)")->type_name("TIME");
-    add_switch(app, "--passes", o.passes, "Imprime a lista de passagens do arquivo como tabela");
+    add_switch(app, "--passes", o.passes,
+               "Imprime a lista de passagens do arquivo como tabela; com elementos orbitais, cada "
+               "passagem ouvida ao lado da prevista");
     app.add_option("--archive-init", o.archive_init,
                    "Cria ou migra o esquema do arquivo em rede (PostgreSQL) em URL")
         ->type_name("URL");
@@ -374,6 +384,7 @@ std::optional<std::string> two_modes(const Options& o) {
         {o.forward.outbox, "--outbox"},
         {o.sky.predict, "--predict"},
         {o.sky.track, "--track"},
+        {o.sky.update_tle, "--update-tle"},
         {o.headless, "--headless"},
         {!o.audio.empty(), "--audio"},
         {o.list_audio_devices, "--list-audio-devices"},
@@ -464,21 +475,20 @@ int run_modes(int argc, char** argv, const WindowRunner& open_window) {
         return run_headless_station(o.config.empty() ? get_config_path()
                                                      : std::filesystem::path(o.config));
     if (!o.archive_init.empty()) return run_archive_init(o.archive_init);
-    if (o.sky.asked()) {
-        return run_sky(o.sky, {.from = o.from,
-                               .to = o.to,
-                               .json = o.json,
-                               .lat = o.forward.lat,
-                               .lon = o.forward.lon,
-                               .norad_id = o.forward.norad_id});
-    }
+    const SkyRequest sky_request{.from = o.from,
+                                 .to = o.to,
+                                 .json = o.json,
+                                 .lat = o.forward.lat,
+                                 .lon = o.forward.lon,
+                                 .norad_id = o.forward.norad_id};
+    if (o.sky.asked()) return run_sky(o.sky, sky_request);
     const BeaconSource source{.archive_path = o.archive, .network_url = o.network_archive};
     if ((!o.export_file.empty() || o.passes) && o.archive.empty() && o.network_archive.empty()) {
         std::cerr << "error: --export and --passes need --archive PATH or --network-archive URL\n";
         return 2;
     }
     if (!o.export_file.empty()) return run_export(source, o.export_file, o.from, o.to);
-    if (o.passes) return run_passes(source, o.from, o.to);
+    if (o.passes) return run_pass_list(source, o.sky, sky_request);
     if (!o.network_archive.empty() && o.archive.empty()) {
         std::cerr << "error: --network-archive syncs the archive of --archive PATH\n";
         return 2;

@@ -9,8 +9,7 @@
 
 #include "console.hpp"
 #include "elements.hpp"
-#include "files.hpp"
-#include "sky.hpp"
+#include "elements_download.hpp"
 #include "time_text.hpp"
 
 namespace talvori {
@@ -76,6 +75,45 @@ void print_point(const SkyPoint& p, bool json) {
     }
 }
 
+RxTime now() {
+    return std::chrono::floor<milliseconds>(std::chrono::system_clock::now());
+}
+
+void tell_stale(const LoadedElements& loaded, const ElementsPlace& place,
+                const Settings& settings) {
+    std::cerr << stale_elements_line(loaded, place.max_age_days, config_text(settings.language))
+              << '\n'
+              << std::flush;
+}
+
+// --update-tle: the elements of tle_url into the cache; what came is printed (object, epoch,
+// age), a failure is one line and status 1, with the cache as it was.
+int update_tle(const Settings& settings, const SkyOptions& o, const SkyRequest& r) {
+    const ElementsPlace place = elements_place_of(settings, o.tle, r.norad_id);
+    const auto url = elements_url(config_text(settings.tle_url), place.norad_id);
+    if (!url) {
+        std::cerr << "error: --update-tle needs the satellite's NORAD ID: --norad-id or the "
+                     "setting norad_id\n";
+        return 2;
+    }
+    const HttpTimeouts timeouts{.total =
+                                    request_timeout(config_number(settings.tle_timeout).value_or(0),
+                                                    DEFAULT_TLE_TIMEOUT_S)};
+    const ElementsDownload got = download_elements(*url, place, timeouts, now());
+    if (!got.saved) {
+        print_status(r.json, "[-] --update-tle failed: " + got.error);
+        return 1;
+    }
+    const orbit::Elements& e = got.saved->elements;
+    print_status(r.json,
+                 fmt::format("[+] Elements of {}{} from {}: epoch {}, {:.1f} days old; "
+                             "saved to {}",
+                             e.catalog_number, e.name.empty() ? "" : " (" + e.name + ")", *url,
+                             epoch_text(e.epoch), got.saved->age_days, got.saved->path));
+    if (got.saved->stale) tell_stale(*got.saved, place, settings);
+    return 0;
+}
+
 std::optional<RxTime> time_option(const std::string& text, const char* option) {
     if (const auto t = parse_time_iso_utc(text)) return t;
     std::cerr << "error: " << option
@@ -86,6 +124,10 @@ std::optional<RxTime> time_option(const std::string& text, const char* option) {
 }  // namespace
 
 void add_sky_options(CLI::App& app, SkyOptions& o) {
+    app.add_flag("--update-tle", o.update_tle,
+                 "Baixa os elementos orbitais de tle_url (NORAD ID de --norad-id ou norad_id) "
+                 "para o cache")
+        ->disable_flag_override();
     app.add_flag("--predict", o.predict,
                  "Imprime as passagens previstas (--from, --hours, --min-elevation)")
         ->disable_flag_override();
@@ -94,7 +136,7 @@ void add_sky_options(CLI::App& app, SkyOptions& o) {
         ->disable_flag_override();
     app.add_option("--tle", o.tle,
                    "Elementos orbitais: TLE ou OMM (JSON, XML, KVN) (padrão: a configuração "
-                   "tle_path)")
+                   "tle_path, senão o cache de --update-tle)")
         ->type_name("FILE");
     app.add_option("--hours", o.hours, "Com --predict: horas a prever a partir de --from (24)")
         ->type_name("N")
@@ -111,41 +153,52 @@ void add_sky_options(CLI::App& app, SkyOptions& o) {
         ->check(CLI::Range(0.001, 86400.0));
 }
 
-int run_sky(const SkyOptions& o, const SkyRequest& r) {
-    const Settings settings = load_app_config();
-    const std::string path = o.tle.empty() ? config_text(settings.tle_path) : o.tle;
-    if (path.empty()) {
-        std::cerr << "error: --predict and --track need --tle FILE or the setting tle_path\n";
-        return 2;
+SkyElements sky_elements(const Settings& settings, const SkyOptions& o, const SkyRequest& r) {
+    const ElementsPlace place = elements_place_of(settings, o.tle, r.norad_id);
+    SkyElements out;
+    try {
+        out.loaded = load_elements(place, now());
+    } catch (const orbit::ElementsError& e) {
+        print_status(r.json, fmt::format("[-] Elements of {}: {}: {}", elements_file(place).path,
+                                         e.field(), e.what()));
+        out.failed = true;
+    } catch (const std::exception& e) {
+        print_status(r.json,
+                     fmt::format("[-] Elements of {}: {}", elements_file(place).path, e.what()));
+        out.failed = true;
     }
-    if (o.track && (r.from.empty() || r.to.empty())) {
-        std::cerr << "error: --track needs --from TIME and --to TIME\n";
-        return 2;
-    }
-    const auto from =
-        r.from.empty()
-            ? std::optional(std::chrono::floor<milliseconds>(std::chrono::system_clock::now()))
-            : time_option(r.from, "--from");
-    if (!from) return 2;
+    if (out.loaded && out.loaded->stale) tell_stale(*out.loaded, place, settings);
+    return out;
+}
+
+SkyStation sky_station_for(const Settings& settings, const SkyOptions& o, const SkyRequest& r) {
     SkyStation station = sky_station_of(settings);
     if (r.lat) station.where.latitude_deg = *r.lat;
     if (r.lon) station.where.longitude_deg = *r.lon;
     if (o.alt) station.where.height_m = *o.alt;
     if (o.min_elevation) station.min_elevation_deg = *o.min_elevation;
-    const long long norad =
-        r.norad_id.value_or(parse_decimal_integer(config_text(settings.norad_id)).value_or(0));
+    return station;
+}
 
-    // A stream (a pipe, <(curl ...)) is spooled like a recording; elements are small.
-    const FileMap file = map_file(
-        path, {.regular_only = false, .keep_going = {}, .spool_limit = std::uint64_t{64} << 20});
-    if (!file.ok) {
-        print_status(r.json, "[-] Read error: " + path + ": " + file.error);
-        return 1;
+int run_sky(const SkyOptions& o, const SkyRequest& r) {
+    const Settings settings = load_app_config();
+    if (o.update_tle) return update_tle(settings, o, r);
+    if (o.track && (r.from.empty() || r.to.empty())) {
+        std::cerr << "error: --track needs --from TIME and --to TIME\n";
+        return 2;
     }
+    const auto from = r.from.empty() ? std::optional(now()) : time_option(r.from, "--from");
+    if (!from) return 2;
+    const SkyElements elements = sky_elements(settings, o, r);
+    if (elements.failed) return 1;
+    if (!elements.loaded) {
+        std::cerr << "error: --predict and --track need --tle FILE, the setting tle_path or the "
+                     "elements of --update-tle\n";
+        return 2;
+    }
+    const LoadedElements& loaded = *elements.loaded;
     try {
-        const Sky sky(std::string_view(reinterpret_cast<const char*>(file.content.bytes().data()),
-                                       file.content.bytes().size()),
-                      norad, station);
+        const Sky sky(loaded.elements, sky_station_for(settings, o, r));
         if (o.predict) {
             const auto span = std::chrono::duration_cast<milliseconds>(
                 std::chrono::duration<double, std::ratio<3600>>(o.hours));
@@ -163,10 +216,8 @@ int run_sky(const SkyOptions& o, const SkyRequest& r) {
             std::chrono::duration_cast<milliseconds>(std::chrono::duration<double>(o.step_s));
         for (RxTime t = *from; t <= *to; t += step) print_point(sky.at(t), r.json);
         return 0;
-    } catch (const orbit::ElementsError& e) {
-        print_status(r.json, fmt::format("[-] Elements of {}: {}: {}", path, e.field(), e.what()));
     } catch (const std::exception& e) {
-        print_status(r.json, fmt::format("[-] Elements of {}: {}", path, e.what()));
+        print_status(r.json, fmt::format("[-] Elements of {}: {}", loaded.path, e.what()));
     }
     return 1;
 }

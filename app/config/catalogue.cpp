@@ -208,6 +208,7 @@ const std::map<std::string_view, TextTable> TRANSLATIONS = {
          {"signal_eye", "Eye diagram (last frame)"},
          {"signal_ebn0", "Eb/N0 of each frame (dB)"},
          {"signal_counters", "Frames: {frames}   •   with a fixed bit: {fixed}"},
+         {"elements_stale", "[!] Stale elements: the epoch of {object}, {epoch}, is {age} days old (tle_max_age_days {max}; {origin}); --update-tle fetches new ones"},
         }},
     {"pt",
         {
@@ -413,6 +414,7 @@ const std::map<std::string_view, TextTable> TRANSLATIONS = {
          {"signal_eye", "Diagrama de olho (último quadro)"},
          {"signal_ebn0", "Eb/N0 de cada quadro (dB)"},
          {"signal_counters", "Quadros: {frames}   •   com bit corrigido: {fixed}"},
+         {"elements_stale", "[!] Elementos desatualizados: a época de {object}, {epoch}, tem {age} dias (tle_max_age_days {max}; {origin}); --update-tle busca novos"},
         }},
 };
 // clang-format on

@@ -55,6 +55,10 @@ void for_each_known(S& settings, F&& f) {
     f("connection_type", settings.connection_type);
     f("kiss_host", settings.kiss_host);
     f("kiss_port", settings.kiss_port);
+    f("tle_url", settings.tle_url);
+    f("tle_max_age_days", settings.tle_max_age_days);
+    f("tle_timeout", settings.tle_timeout);
+    f("beacon_period_s", settings.beacon_period_s);
 }
 
 // The network archive's password never sits in the settings file in the clear; libpq reads it

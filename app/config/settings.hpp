@@ -39,6 +39,11 @@ std::string default_log_file_path();
 // the automatic log.
 inline constexpr std::string_view DEFAULT_ARCHIVE_FILE = "talvori1_archive.sqlite";
 
+// CelesTrak's GP query for one object as OMM JSON. SatNOGS DB's TLE endpoint serves as well:
+// "https://db.satnogs.org/api/tle/?norad_cat_id={norad_id}&format=json".
+inline constexpr std::string_view DEFAULT_TLE_URL =
+    "https://celestrak.org/NORAD/elements/gp.php?CATNR={norad_id}&FORMAT=JSON";
+
 // The values of connection_type.
 inline constexpr std::string_view CONNECTION_AGWPE = "agwpe";
 inline constexpr std::string_view CONNECTION_KISS = "kiss";
@@ -79,6 +84,13 @@ struct Settings {
     Setting<std::string> connection_type = std::string(CONNECTION_AGWPE);
     Setting<std::string> kiss_host = std::string(DEFAULT_HOST);
     Setting<long long> kiss_port = static_cast<long long>(DEFAULT_KISS_PORT);
+    // Where --update-tle downloads the elements from ({norad_id} stands for norad_id), how old
+    // they may be before they count as stale, and how long the download may last (seconds).
+    Setting<std::string> tle_url = std::string(DEFAULT_TLE_URL);
+    Setting<double> tle_max_age_days = 7.0;
+    Setting<double> tle_timeout = 30.0;
+    // The satellite's beacon period in seconds; 0: measured from the archive's beacons.
+    Setting<double> beacon_period_s = 0.0;
     std::vector<std::pair<std::string, JsonText>> other_keys{};
 
     bool operator==(const Settings&) const = default;

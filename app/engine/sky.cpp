@@ -4,21 +4,11 @@
 
 #include <stdexcept>
 
-#include "omm.hpp"
+#include "elements_store.hpp"
 #include "time_text.hpp"
 
 namespace talvori {
 namespace {
-
-orbit::Elements chosen_elements(std::string_view text, long long norad_id) {
-    const std::vector<orbit::Elements> sets = orbit::parse_elements(text);
-    for (const orbit::Elements& e : sets)
-        if (norad_id == 0 || e.catalog_number == static_cast<unsigned long long>(norad_id))
-            return e;
-    if (sets.empty()) throw std::runtime_error("no element set in the text");
-    throw std::runtime_error(
-        fmt::format("no element set of NORAD ID {} among the {} given", norad_id, sets.size()));
-}
 
 orbit::Sgp4 checked(const orbit::Elements& elements) {
     orbit::Sgp4 satellite(elements);
@@ -41,9 +31,10 @@ SkyStation sky_station_of(const Settings& settings) {
 }
 
 Sky::Sky(std::string_view elements_text, long long norad_id, SkyStation station)
-    : station_(station),
-      place_(station.where),
-      satellite_(checked(chosen_elements(elements_text, norad_id))) {}
+    : Sky(choose_elements(elements_text, norad_id), station) {}
+
+Sky::Sky(const orbit::Elements& elements, SkyStation station)
+    : station_(station), place_(station.where), satellite_(checked(elements)) {}
 
 SkyPasses Sky::passes(RxTime from, RxTime to) const {
     const orbit::PassSearch search =

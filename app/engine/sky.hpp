@@ -46,6 +46,8 @@ class Sky {
     // cannot be read (naming the field), std::runtime_error when the text holds no set of that
     // number or the elements make no orbit.
     Sky(std::string_view elements_text, long long norad_id, SkyStation station);
+    // One set; throws std::runtime_error when it makes no orbit.
+    Sky(const orbit::Elements& elements, SkyStation station);
 
     const orbit::Elements& elements() const { return satellite_.elements(); }
     const SkyStation& station() const { return station_; }

@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <mutex>
 #include <stdexcept>
 
@@ -38,6 +40,12 @@ constexpr int POLL_MS = 1000;
 
 }  // namespace
 
+std::chrono::milliseconds request_timeout(double seconds, double fallback_seconds) {
+    if (!std::isfinite(seconds) || seconds <= 0) seconds = fallback_seconds;
+    return std::chrono::milliseconds(
+        std::clamp<std::int64_t>(std::llround(seconds * 1000), 1, 3600 * 1000));
+}
+
 HttpConnection::HttpConnection(HttpTimeouts timeouts, const std::string& user_agent) {
     init_curl_once();
     easy_ = curl_easy_init();
@@ -50,6 +58,9 @@ HttpConnection::HttpConnection(HttpTimeouts timeouts, const std::string& user_ag
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
+    // A URL from the settings reaches a web server, never a local file or another protocol.
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_USERAGENT, user_agent.c_str());
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, append_body);
     // No "Expect: 100-continue" round trip for a body that small.
@@ -69,6 +80,18 @@ void HttpConnection::stop() {
 }
 
 HttpResponse HttpConnection::post_form(const std::string& url, std::string_view body) {
+    CURL* e = easy(easy_);
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, body.data());
+    return perform(url);
+}
+
+HttpResponse HttpConnection::get(const std::string& url) {
+    curl_easy_setopt(easy(easy_), CURLOPT_HTTPGET, 1L);
+    return perform(url);
+}
+
+HttpResponse HttpConnection::perform(const std::string& url) {
     HttpResponse r;
     if (stop_) {
         r.stopped = true;
@@ -76,8 +99,6 @@ HttpResponse HttpConnection::post_form(const std::string& url, std::string_view 
     }
     CURL* e = easy(easy_);
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, body.data());
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &r.body);
     // The connection cache lives in the multi handle: the next request reuses the connection.
     curl_multi_add_handle(multi(multi_), e);

@@ -13,6 +13,10 @@ namespace talvori {
 // The most of a response body that is kept: an answer's reason, never a payload.
 inline constexpr std::size_t HTTP_BODY_LIMIT = 64 * 1024;
 
+// A request's time-out from a setting in seconds: a finite number from one millisecond to an
+// hour, or fallback_seconds for anything else.
+std::chrono::milliseconds request_timeout(double seconds, double fallback_seconds);
+
 struct HttpTimeouts {
     std::chrono::milliseconds connect{10000};
     std::chrono::milliseconds total{30000};
@@ -36,11 +40,16 @@ class HttpConnection {
     // POSTs body as application/x-www-form-urlencoded. Never throws for the network: every
     // failure is in the response. After stop(), returns at once as stopped.
     HttpResponse post_form(const std::string& url, std::string_view body);
+    // GETs url, the same way.
+    HttpResponse get(const std::string& url);
 
     // From any thread: ends the running request within milliseconds, and every later one.
     void stop();
 
   private:
+    // Runs the request set up on the easy handle to its end or a stop.
+    HttpResponse perform(const std::string& url);
+
     void* easy_;               // CURL*
     void* multi_;              // CURLM*
     void* headers_ = nullptr;  // curl_slist*

@@ -16,9 +16,7 @@ constexpr std::chrono::milliseconds LONGEST_NAP{1000};
 }  // namespace
 
 std::chrono::milliseconds sids_request_timeout(double seconds) {
-    if (!std::isfinite(seconds) || seconds <= 0) seconds = DEFAULT_SIDS_TIMEOUT_S;
-    return std::chrono::milliseconds(
-        std::clamp<std::int64_t>(std::llround(seconds * 1000), 1, 3600 * 1000));
+    return request_timeout(seconds, DEFAULT_SIDS_TIMEOUT_S);
 }
 
 std::optional<SidsRefusal> sids_refusal(const SidsConfig& config) {

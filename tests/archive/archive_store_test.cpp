@@ -190,10 +190,11 @@ TEST_F(ArchiveStore, AVersion1ArchiveIsMigratedByItsWriterOrReaderAndKeepsItsBea
 // An archive of the version before the signal's quality was stored: its receptions keep no
 // quality (NULL), the new ones from audio keep theirs, link frames none.
 TEST_F(ArchiveStore, QualityColumnsAreAddedToAnArchiveOfThePreviousVersion) {
+    constexpr int BEFORE_QUALITY = 2;
     {
         Database db(file);
-        for (int v = 0; v + 1 < ARCHIVE_SCHEMA_VERSION; ++v) db.exec(archive_migration(v));
-        db.exec("PRAGMA user_version = " + std::to_string(ARCHIVE_SCHEMA_VERSION - 1));
+        for (int v = 0; v < BEFORE_QUALITY; ++v) db.exec(archive_migration(v));
+        db.exec("PRAGMA user_version = " + std::to_string(BEFORE_QUALITY));
         db.exec(
             "INSERT INTO station (name) VALUES ('PY2XYZ'); INSERT INTO source (label) VALUES "
             "('AGWPE'); INSERT INTO reception (station, received_ms, time_origin, source, "

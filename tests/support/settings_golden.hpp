@@ -25,6 +25,10 @@ inline const std::string DEFAULT_ARCHIVE_AND_FORWARD_LINES = R"(  "archive_enabl
   "min_elevation_deg": 0.0,
   "connection_type": "agwpe",
   "kiss_host": "127.0.0.1",
-  "kiss_port": 8001)";
+  "kiss_port": 8001,
+  "tle_url": "https://celestrak.org/NORAD/elements/gp.php?CATNR={norad_id}&FORMAT=JSON",
+  "tle_max_age_days": 7.0,
+  "tle_timeout": 30.0,
+  "beacon_period_s": 0.0)";
 
 }  // namespace talvori::test

@@ -1,5 +1,6 @@
 // The command line's sky: passes and a track from an elements file, as text and as JSON lines,
-// and the errors of a missing or broken elements file.
+// and the errors of a missing or broken elements file; --update-tle through a loopback server;
+// --passes of an archive made from a recording, each heard pass beside its prediction.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,8 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "beacon_builder.hpp"
 #include "child_process.hpp"
+#include "kiss.hpp"
+#include "schema.hpp"
+#include "scripted_http_server.hpp"
+#include "sqlite.hpp"
 #include "temp_dir.hpp"
+#include "time_text.hpp"
 
 namespace talvori {
 namespace {
@@ -69,6 +76,10 @@ TEST_F(SkyCli, PredictGivesOneJsonObjectAPassInOrder) {
     EXPECT_LT(json_lines(high.out).size(), passes.size());
     const auto text = run({"--predict", "--tle", tle, "--from", "2006-06-27T00:00:00Z"});
     EXPECT_NE(text.out.find("AOS (UTC)"), std::string::npos) << text.out;
+    // Elements of 2006 are stale on any day this runs: one line on standard error.
+    EXPECT_TRUE(text.err.starts_with("[!] Stale elements: the epoch of 28057, 2006-06-26T18:52"))
+        << text.err;
+    EXPECT_EQ(std::count(text.err.begin(), text.err.end(), '\n'), 1) << text.err;
     EXPECT_NE(text.out.find(passes[0].at("aos_utc").get<std::string>().substr(11, 8)),
               std::string::npos);
 }
@@ -124,6 +135,129 @@ TEST_F(SkyCli, ElementsThatCannotBeUsedAreOneLineAndStatusOne) {
     EXPECT_EQ(both.status, 2);
     const auto no_range = run({"--track", "--tle", write_elements(LINE1)});
     EXPECT_EQ(no_range.status, 2);
+}
+
+// A copy of the program in a directory of its own, so its settings and its elements cache are
+// the test's.
+class OwnProgram : public SkyCli {
+  protected:
+    void SetUp() override { std::filesystem::copy_file(TALVORI_EXE, exe); }
+    void configure(const std::string& json) { std::ofstream(dir.path() / "config.json") << json; }
+    std::string cache() {
+        std::ostringstream text;
+        text << std::ifstream(dir.path() / "talvori1_elements.txt").rdbuf();
+        return text.str();
+    }
+    std::string exe = (dir.path() / "talvori1_decoder").string();
+};
+
+const std::string OMM_28057 =
+    R"([{"OBJECT_NAME":"CBERS 2","OBJECT_ID":"2003-049A","EPOCH":"2006-06-26T18:52:04.079712",)"
+    R"("MEAN_MOTION":14.3547808,"ECCENTRICITY":0.0000884,"INCLINATION":98.4283,)"
+    R"("RA_OF_ASC_NODE":247.6961,"ARG_OF_PERICENTER":88.1964,"MEAN_ANOMALY":271.9322,)"
+    R"("NORAD_CAT_ID":28057,"BSTAR":0.00003594,"MEAN_MOTION_DOT":6e-7,"MEAN_MOTION_DDOT":0}])";
+
+TEST_F(OwnProgram, UpdateTleFillsTheCacheThatPredictThenUsesAndAFailureKeepsIt) {
+    test::Reply reply{.status = 200, .body = OMM_28057};
+    test::ScriptedHttpServer server([&](const test::SeenRequest&) { return reply; });
+    configure(R"({"norad_id": 28057, "tle_url": "http://127.0.0.1:)" +
+              std::to_string(server.port()) + R"(/gp.php?CATNR={norad_id}&FORMAT=JSON"})");
+    const auto got = run_process(exe, {"--update-tle"});
+    ASSERT_EQ(got.status, 0) << got.out << got.err;
+    EXPECT_TRUE(got.out.starts_with("[+] Elements of 28057 (CBERS 2) from http://127.0.0.1:"))
+        << got.out;
+    EXPECT_NE(got.out.find("epoch 2006-06-26T18:52:04.079Z"), std::string::npos) << got.out;
+    EXPECT_NE(got.err.find("[!] Stale elements"), std::string::npos) << got.err;
+    EXPECT_EQ(server.requests().at(0).target, "/gp.php?CATNR=28057&FORMAT=JSON");
+    EXPECT_EQ(cache(), OMM_28057);
+
+    reply = {.status = 503, .body = "down for maintenance"};
+    const auto failed = run_process(exe, {"--update-tle"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out,
+              "[-] --update-tle failed: http://127.0.0.1:" + std::to_string(server.port()) +
+                  "/gp.php?CATNR=28057&FORMAT=JSON: HTTP 503: down for maintenance\n");
+    EXPECT_EQ(cache(), OMM_28057);
+
+    const auto predicted = run_process(exe, {"--predict", "--from", "2006-06-27T00:00:00Z", "--lat",
+                                             "38.7", "--lon", "-9.1", "--json"});
+    EXPECT_EQ(predicted.status, 0) << predicted.err;
+    EXPECT_GE(json_lines(predicted.out).size(), 3u);
+    EXPECT_NE(predicted.err.find("cache " + (dir.path() / "talvori1_elements.txt").string()),
+              std::string::npos)
+        << predicted.err;
+
+    configure(R"({"norad_id": 0})");
+    EXPECT_EQ(run_process(exe, {"--update-tle"}).status, 2);
+}
+
+// A recording whose beacons fall inside a predicted pass, a beacon every 10 s from 30 s after
+// AOS to 30 s before LOS, every sixth one missed.
+TEST_F(SkyCli, PassesOfARecordedArchiveStandBesideTheirPredictions) {
+    const std::string tle = write_elements(LINE1 + "\n" + LINE2 + "\n");
+    const auto predicted = json_lines(
+        run({"--predict", "--tle", tle, "--from", "2006-06-27T00:00:00Z", "--json"}).out);
+    const nlohmann::json* pass = nullptr;
+    for (const auto& p : predicted)
+        if (pass == nullptr && p.at("max_elevation_deg").get<double>() > 20) pass = &p;
+    ASSERT_NE(pass, nullptr);
+    const std::int64_t aos =
+        parse_time_iso_utc(pass->at("aos_utc").get<std::string>())->time_since_epoch().count();
+    const std::int64_t los =
+        parse_time_iso_utc(pass->at("los_utc").get<std::string>())->time_since_epoch().count();
+    Bytes recording;
+    int sent = 0, heard = 0;
+    std::int64_t last_heard = 0;
+    for (std::int64_t t = aos + 30'000; t <= los - 30'000; t += 10'000, ++sent) {
+        if (sent % 6 == 5) continue;
+        tools::BeaconValues v;
+        v.bootcount = 1;
+        v.beacon_id = static_cast<std::uint8_t>(sent);
+        v.uptime_sec = static_cast<std::uint32_t>(1000 + sent * 10);
+        v.battery_mv = 7900;
+        for (const Bytes& frame :
+             {tools::kss_timestamp_frame(t),
+              kiss_frame(0x00, tools::ax25_ui_frame("CQ", "QT7KNX", tools::beacon_payload(v)))})
+            recording.insert(recording.end(), frame.begin(), frame.end());
+        ++heard;
+        last_heard = t;
+    }
+    const std::string kss = (dir.path() / "pass.kss").string();
+    std::ofstream(kss, std::ios::binary)
+        .write(reinterpret_cast<const char*>(recording.data()),
+               static_cast<std::streamsize>(recording.size()));
+    const std::string archive = (dir.path() / "a.sqlite").string();
+    ASSERT_EQ(run_process(TALVORI_EXE, {"--kss", kss, "--archive", archive}).status, 0);
+
+    // Without elements the listing is the archive's own; with them, one object a pass.
+    const auto plain = run_process(TALVORI_EXE, {"--passes", "--archive", archive});
+    EXPECT_TRUE(plain.out.starts_with("start (UTC)")) << plain.out;
+    const auto r = run({"--passes", "--archive", archive, "--tle", tle, "--json"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const auto rows = json_lines(r.out);
+    ASSERT_EQ(rows.size(), 1u) << r.out;
+    const auto& row = rows[0];
+    EXPECT_EQ(row.at("beacons"), heard);
+    EXPECT_EQ(row.at("predicted_aos_utc"), pass->at("aos_utc"));
+    EXPECT_EQ(row.at("predicted_los_utc"), pass->at("los_utc"));
+    EXPECT_DOUBLE_EQ(row.at("aos_offset_s").get<double>(), 30.0);
+    EXPECT_NEAR(row.at("los_offset_s").get<double>(), (last_heard - los) / 1000.0, 0.0005);
+    // The period is measured from the archive: 10 s, the missed beacons notwithstanding.
+    EXPECT_EQ(row.at("expected_beacons"), std::llround((los - aos) / 10'000.0));
+    EXPECT_GT(row.at("first_elevation_deg").get<double>(), 0.0);
+    EXPECT_GT(row.at("last_elevation_deg").get<double>(), 0.0);
+    EXPECT_EQ(row.at("elements_epoch_utc"), "2006-06-26T18:52:04.079Z");
+    EXPECT_EQ(row.at("elements_stale"), false);  // a day old at the pass
+
+    // The set used is kept in the archive, once however often it is used.
+    const auto text = run({"--passes", "--archive", archive, "--tle", tle});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_NE(text.out.find("heard/expected"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find(std::to_string(heard) + "/"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("+30.0 s"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("beacon period 10.0 s (measured)"), std::string::npos) << text.out;
+    Database db(archive, Database::Mode::read_only);
+    EXPECT_EQ(query_int(db, "SELECT count(*) FROM element_set WHERE object = 28057"), 1);
 }
 
 }  // namespace

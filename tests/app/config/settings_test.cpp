@@ -200,6 +200,10 @@ TEST_F(SettingsFile, OddValuesOfKnownKeysAreWrittenBackUntilSet) {
   "connection_type": 1,
   "kiss_host": "",
   "kiss_port": "8001",
+  "tle_url": "",
+  "tle_max_age_days": "a week",
+  "tle_timeout": 30.0,
+  "beacon_period_s": null,
   "theme": "dark"
 })";
     write(odd);
