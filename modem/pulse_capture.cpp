@@ -7,6 +7,11 @@
 #include <cmath>
 
 namespace talvori {
+
+std::string capture_label(const std::string& device) {
+    return "AUDIO:" + (device.empty() ? std::string("default") : device);
+}
+
 namespace {
 
 constexpr const char* CLIENT_NAME = "talvori1_decoder";

@@ -9,6 +9,13 @@
 
 namespace talvori {
 
+// The rate a live capture asks for unless told otherwise.
+inline constexpr double DEFAULT_CAPTURE_RATE = 48'000;
+
+// The source label of the frames captured from device: "AUDIO:<device>", "AUDIO:default" for
+// the server's default source.
+std::string capture_label(const std::string& device);
+
 // One capture stream: mono, 32-bit float, at the rate asked for (the server resamples).
 class PulseCapture : public AudioSource {
   public:

@@ -104,6 +104,7 @@ void SignalMonitor::start(double rate) {
 }
 
 void SignalMonitor::reset() {
+    const std::lock_guard producer(producer_);
     state_.reset();
     const std::lock_guard lock(mutex_);
     const std::uint64_t version = published_.version;
@@ -112,6 +113,7 @@ void SignalMonitor::reset() {
 }
 
 void SignalMonitor::feed(std::span<const float> samples, double rate) {
+    const std::lock_guard producer(producer_);
     if (!state_ || state_->rate != rate) start(rate);
     while (!samples.empty()) {
         const std::size_t n = std::min(samples.size(), FirFilter::MAX_BLOCK);
@@ -200,6 +202,7 @@ void SignalMonitor::end_row() {
 }
 
 void SignalMonitor::on_frame(const DemodulatedFrame& frame) {
+    const std::lock_guard producer(producer_);
     if (state_) trace_eye(frame);
     const std::lock_guard lock(mutex_);
     ++published_.frames;

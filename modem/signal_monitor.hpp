@@ -63,7 +63,8 @@ class SignalMonitor {
     SignalMonitor(const SignalMonitor&) = delete;
     SignalMonitor& operator=(const SignalMonitor&) = delete;
 
-    // The producer's side, one thread: the next samples (full scale +-1) at rate (another rate
+    // The producer's side (a live source's worker, or an audio file's load; one at a time is
+    // what makes a picture, two at once only mix theirs): the next samples (full scale +-1) at rate (another rate
     // than before starts afresh), then the frames the demodulator found in them.
     void feed(std::span<const float> samples, double rate);
     void on_frame(const DemodulatedFrame& frame);
@@ -81,6 +82,7 @@ class SignalMonitor {
     void end_row();
     void trace_eye(const DemodulatedFrame& frame);
 
+    std::mutex producer_;           // one producer at a time in state_
     std::unique_ptr<State> state_;  // the producer's
     mutable std::mutex mutex_;
     SignalSnapshot published_;

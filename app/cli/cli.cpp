@@ -31,6 +31,7 @@
 #include "listening.hpp"
 #include "modem_defaults.hpp"
 #include "pg_commands.hpp"
+#include "pulse_capture.hpp"
 #include "recording_batch.hpp"
 #include "settings.hpp"
 #include "sky_cli.hpp"
@@ -65,6 +66,8 @@ struct Options {
     std::string audio_start;     // ISO 8601 UTC: the audio file's start
     std::optional<double> rate;  // of the raw PCM on standard input
     bool list_audio_devices = false;
+    bool listen_audio = false;
+    std::string audio_device;  // --listen-audio's capture device; empty: the default
 
     int port() const {
         return port_text.empty() ? 0 : saturated_port(*parse_decimal_integer(port_text));
@@ -73,7 +76,8 @@ struct Options {
     bool terminal_action() const {
         return !hexframe.empty() || listen_agwpe || listen_kiss || cli_test || !kss.empty() ||
                !export_file.empty() || passes || !archive_init.empty() || forward.forwarding() ||
-               forward.outbox || sky.asked() || headless || !audio.empty() || list_audio_devices;
+               forward.outbox || sky.asked() || headless || !audio.empty() || list_audio_devices ||
+               listen_audio;
     }
 };
 
@@ -286,6 +290,31 @@ int run_listening(const Options& o) {
     return 128 + signal;
 }
 
+// Listens to a sound card (the audio server's capture device) through the built-in modem until
+// interrupted, as the listening modes listen to a sound modem: a device that goes away is opened
+// again after the link's pause.
+int run_listen_audio(const Options& o) {
+    const double rate = o.rate.value_or(DEFAULT_CAPTURE_RATE);
+    try {
+        check_sample_rate(rate, "--rate");
+    } catch (const AudioError& e) {
+        print_status(o.json, std::string("[-] ") + e.what());
+        return 1;
+    }
+    note_interrupts();
+    const std::unique_ptr<Station> station =
+        open_station(o, false, o.json ? FrameOutput::json_lines : FrameOutput::report);
+    if (!forwarding_ready(o, *station)) return 1;
+    station->listen_audio({.open = [device = o.audio_device, rate]() -> std::unique_ptr<AudioSource> {
+                               return std::make_unique<PulseCapture>(device, rate);
+                           },
+                           .label = capture_label(o.audio_device)});
+    const int signal = listen_until_interrupted(
+        *station, [json = o.json](const std::string& line) { print_status(json, line); });
+    station->tell_unstored();
+    return 128 + signal;
+}
+
 // The port is read as plain decimal ("017" is 17, "0x1F41" is refused). Its range is the
 // client's business: any integer, however large, reaches it and is reported there.
 const CLI::Validator DECIMAL_INTEGER(
@@ -356,7 +385,21 @@ void add_options(CLI::App& app, Options& o) {
                    "Início da gravação de --audio FILE, ISO 8601 UTC (padrão: o do nome do "
                    "arquivo, se houver)")
         ->type_name("TIME");
-    app.add_option("--rate", o.rate, "Taxa de amostragem de --audio - em Hz (ex.: 48000)")
+    app.add_option_function<std::string>(
+           "--listen-audio",
+           [&o](const std::string& device) {
+               o.listen_audio = true;
+               o.audio_device = device;
+           },
+           "Escuta uma placa de som (servidor de áudio PulseAudio ou PipeWire) com o modem "
+           "9600 bps embutido; DEVICE como --list-audio-devices o lista (padrão: a entrada "
+           "padrão do servidor)")
+        ->expected(0, 1)
+        ->type_name("[DEVICE]");
+    app.add_option("--rate", o.rate,
+                   fmt::format("Taxa de amostragem de --audio - em Hz (ex.: 48000), ou da captura "
+                               "de --listen-audio (padrão: {})",
+                               DEFAULT_CAPTURE_RATE))
         ->type_name("HZ");
     add_switch(app, "--headless", o.headless,
                "Estação sem janela: arquivo, encaminhamento, sincronização e conexão (AGWPE ou "
@@ -388,6 +431,7 @@ std::optional<std::string> two_modes(const Options& o) {
         {o.headless, "--headless"},
         {!o.audio.empty(), "--audio"},
         {o.list_audio_devices, "--list-audio-devices"},
+        {o.listen_audio, "--listen-audio"},
     };
     const char* first = nullptr;
     for (const auto& [given, name] : modes) {
@@ -400,11 +444,12 @@ std::optional<std::string> two_modes(const Options& o) {
 
 // Options that cannot work together: the message, or none.
 std::optional<std::string> forward_misuse(const Options& o) {
-    const bool source = !o.kss.empty() || o.listen_agwpe || o.listen_kiss || !o.audio.empty();
+    const bool source = !o.kss.empty() || o.listen_agwpe || o.listen_kiss || !o.audio.empty() ||
+                        o.listen_audio;
     if (o.forward.outbox && o.archive.empty()) return "--outbox needs --archive PATH";
     if (o.forward.forwarding() && !source)
-        return "--forward and --forward-dry-run need --kss FILE, --audio FILE, --listen-agwpe or "
-               "--listen-kiss";
+        return "--forward and --forward-dry-run need --kss FILE, --audio FILE, --listen-agwpe, "
+               "--listen-kiss or --listen-audio";
     if (o.forward.forward && !o.forward.dry_run && o.archive.empty())
         return "--forward needs --archive PATH";
     return std::nullopt;
@@ -414,7 +459,8 @@ std::optional<std::string> forward_misuse(const Options& o) {
 std::optional<std::string> audio_misuse(const Options& o) {
     const bool pipe = o.audio == "-";
     if (pipe && !o.rate) return "--audio - needs --rate HZ (raw s16le mono PCM on standard input)";
-    if (!pipe && o.rate) return "--rate is only for --audio - (raw PCM on standard input)";
+    if (!pipe && !o.listen_audio && o.rate)
+        return "--rate is only for --audio - (raw PCM on standard input) and --listen-audio";
     if (!o.audio_start.empty() && (o.audio.empty() || pipe))
         return "--audio-start is only for --audio FILE";
     if (!o.audio_start.empty() && !parse_time_iso_utc(o.audio_start))
@@ -503,6 +549,7 @@ int run_modes(int argc, char** argv, const WindowRunner& open_window) {
     }
     if (o.forward.outbox) return run_outbox(o.archive);
     if (o.listen_agwpe || o.listen_kiss) return run_listening(o);
+    if (o.listen_audio) return run_listen_audio(o);
     if (!o.kss.empty()) return run_kss(o);
     if (!o.audio.empty()) return run_audio(o);
     if (!o.hexframe.empty()) return run_hex(o.hexframe);

@@ -56,7 +56,7 @@ std::optional<RecordingBatch> stream_audio(
             on_text(rec.formatted_log);
             return !on_frame || on_frame(rec, b.frame_count, 0);
         },
-        on_read);
+        on_read, request.monitor);
     if (b.frame_count == 0) return std::nullopt;
     on_text(
         fmt::format("\n\n🎯 {} {}",

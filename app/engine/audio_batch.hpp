@@ -9,6 +9,7 @@
 
 #include "audio_source.hpp"
 #include "recording_batch.hpp"
+#include "signal_monitor.hpp"
 
 namespace talvori {
 
@@ -17,6 +18,7 @@ struct AudioBatchRequest {
     std::optional<RxTime> start;  // the recording's start: frames get start + their position
     std::string lang = "en";
     bool propagate = false;
+    SignalMonitor* monitor = nullptr;  // sees the audio and its frames, when given
 };
 
 // The start of a recording: given, else from its file name (a SatNOGS observation's or an

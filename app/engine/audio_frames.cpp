@@ -21,7 +21,8 @@ AudioStamp recorded_stamp(const std::optional<RxTime>& start, std::int64_t end_s
 
 void demodulate_source(AudioSource& source,
                        const std::function<bool(const DemodulatedFrame&)>& found,
-                       const std::function<bool(std::int64_t read_so_far)>& read_so_far) {
+                       const std::function<bool(std::int64_t read_so_far)>& read_so_far,
+                       SignalMonitor* monitor) {
     G3ruhDemodulator demod(source.sample_rate());
     std::vector<float> block(AUDIO_BLOCK);
     std::vector<DemodulatedFrame> frames;
@@ -31,8 +32,11 @@ void demodulate_source(AudioSource& source,
         if (n == 0) return;
         read += static_cast<std::int64_t>(n);
         frames.clear();
-        demod.process(std::span<const float>(block.data(), n), frames);
+        const std::span<const float> samples(block.data(), n);
+        demod.process(samples, frames);
+        if (monitor) monitor->feed(samples, source.sample_rate());
         for (const DemodulatedFrame& f : frames) {
+            if (monitor) monitor->on_frame(f);
             if (!found(f)) return;
         }
         if (read_so_far && !read_so_far(read)) return;

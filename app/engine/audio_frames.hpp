@@ -11,6 +11,7 @@
 #include "audio_source.hpp"
 #include "frame_decoder.hpp"
 #include "g3ruh_demodulator.hpp"
+#include "signal_monitor.hpp"
 
 namespace talvori {
 
@@ -33,9 +34,11 @@ AudioStamp recorded_stamp(const std::optional<RxTime>& start, std::int64_t end_s
 
 // Reads source to its end through a demodulator, a block at a time. found gets every frame as
 // it is completed and returns false to end the read; each block read is counted to read_so_far
-// (samples), which returns false to end it. Throws AudioError as the source does.
+// (samples), which returns false to end it. A monitor, when given, sees every sample and frame.
+// Throws AudioError as the source does.
 void demodulate_source(AudioSource& source,
                        const std::function<bool(const DemodulatedFrame&)>& found,
-                       const std::function<bool(std::int64_t read_so_far)>& read_so_far = {});
+                       const std::function<bool(std::int64_t read_so_far)>& read_so_far = {},
+                       SignalMonitor* monitor = nullptr);
 
 }  // namespace talvori

@@ -31,7 +31,7 @@ Ending run_attempt(const AudioFeedSettings& s, const ReceiverCallback& put,
                 put(FrameEvent{rec});
                 return !stop.is_set();
             },
-            [&](std::int64_t) { return !stop.is_set(); });
+            [&](std::int64_t) { return !stop.is_set(); }, s.monitor);
         if (stop.is_set()) return Ending::stopped;
         put(StatusEvent{
             text(s.lang, "[*] End of the audio of {}.", "[*] Fim do áudio de {}.", s.label)});

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "audio_source.hpp"
+#include "signal_monitor.hpp"
 #include "backoff.hpp"
 #include "receiver_event.hpp"
 #include "reconnect_loop.hpp"
@@ -27,6 +28,7 @@ struct AudioFeedSettings {
     std::string lang = "en";
     MsClock clock = system_now_ms;  // stamps each frame when it is found
     std::chrono::milliseconds reconnect_pause = RECONNECT_PAUSE;
+    SignalMonitor* monitor = nullptr;  // sees the audio and its frames; outlives the worker
 };
 
 // Runs attempts until the source ends, fails with reconnection off, or stop is set. Every

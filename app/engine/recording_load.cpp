@@ -68,7 +68,8 @@ void RecordingLoad::run_audio() {
             {.base_name = request_.base_name,
              .start = audio_start(request_.base_name, std::nullopt),
              .lang = request_.lang,
-             .propagate = request_.propagate},
+             .propagate = request_.propagate,
+             .monitor = request_.monitor},
             [&](std::string_view piece) {
                 if (decoded_ < SHOWN_REPORTS) text += piece;
             },

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "recording_batch.hpp"
+#include "signal_monitor.hpp"
 
 namespace talvori {
 
@@ -30,6 +31,7 @@ struct RecordingRequest {
     std::string base_name;  // the name in the batch text and the frames' source labels
     std::string lang;
     bool propagate = false;  // queue every record for the window
+    SignalMonitor* monitor = nullptr;  // an audio file's samples and frames, when given
 };
 
 struct RecordingProgress {

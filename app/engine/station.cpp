@@ -200,6 +200,7 @@ void Station::connect(FeedSettings settings) {
 }
 
 void Station::listen_audio(AudioFeedSettings settings) {
+    if (!settings.monitor) settings.monitor = &signal_monitor_;
     feed_.start(std::move(settings));
 }
 

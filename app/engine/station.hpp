@@ -101,6 +101,7 @@ class Station {
     void connect(FeedSettings settings);
     // A live audio source (a sound card, a pipe) through the built-in modem, on the feed's
     // worker in the link's place: its frames and status lines come through pump as a link's do.
+    // Its audio goes to the station's signal monitor unless the settings name another.
     void listen_audio(AudioFeedSettings settings);
     void disconnect();
     bool feed_started() const { return feed_.started(); }
@@ -117,6 +118,9 @@ class Station {
                      const std::function<void(const ReceiverEvent&)>& handle);
     // The live feed itself, for tests that queue events in its name.
     LiveFeed& live_feed() { return feed_; }
+    // The picture of the live audio (level, waterfall, eye, Eb/N0 of each frame), for the
+    // window's signal page; an audio file loaded in the injector may feed it too.
+    SignalMonitor& signal_monitor() { return signal_monitor_; }
 
     // A frame from elsewhere (the injector, a recording) through the pipeline.
     void push(const DecodedFrame& frame);
@@ -175,6 +179,7 @@ class Station {
     std::unique_ptr<PgForwarder> pg_;
     std::unique_ptr<OutboxFeed> pg_feed_;
     bool pg_failing_ = false;
+    SignalMonitor signal_monitor_;  // before the feed: its worker feeds the monitor
     LiveFeed feed_;
     std::jthread range_queue_;  // last: a range being queued ends before the members above go
 };

@@ -25,12 +25,15 @@ namespace talvori {
 class CheckBox;
 class EmojiHighlighter;
 class RecordingLoad;
+class SignalMonitor;
 
 // Where propagated frames go: the same road as a frame from the link.
 struct FrameIntake {
     std::function<void(const DecodedFrame&)> take;
     // Held over a batch, so that the window draws what the batch changed once, at its end.
     std::function<std::shared_ptr<void>()> burst;
+    // Sees the samples and frames of an audio file loaded here, when given.
+    SignalMonitor* monitor = nullptr;
 };
 
 // While a recording propagates, the window shows what it changed at most this often.

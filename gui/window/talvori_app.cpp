@@ -115,7 +115,8 @@ void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_pat
                        content_area);
     injector_ = new InjectorPage(language_, *dialogs_,
                                  {[this](const DecodedFrame& parsed) { _handle_new_frame(parsed); },
-                                  [this] { return std::make_shared<FrameBurst>(*this); }},
+                                  [this] { return std::make_shared<FrameBurst>(*this); },
+                                  &station_.signal_monitor()},
                                  content_area);
     auto* history = new HistoryPage(
         language_, *dialogs_, clock_, settings,
@@ -126,6 +127,7 @@ void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_pat
     settings_ = new SettingsPage(language_, std::move(settings), std::move(settings_path),
                                  *dialogs_, *log_, content_area);
     signal_ = new SignalPage(language_, content_area);
+    signal_->set_monitor(&station_.signal_monitor());
     forward_ = new ForwardControl(station_, *header_, *settings_->forward, this);
     connection_ = new ConnectionControl(station_, is_connected, language_, *header_, *settings_,
                                         *log_, *dialogs_, this);

@@ -1,10 +1,12 @@
 // --audio end to end: the project's modulator writes beacons into an audio file or a pipe, the
 // program decodes them with its built-in modem and reports, prints and stores them as it does a
-// recording's frames, with the signal's quality beside each.
+// recording's frames, with the signal's quality beside each. --listen-audio: the same beacons
+// played into a private audio server's null sink, captured live from its monitor.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -14,6 +16,8 @@
 #include "child_process.hpp"
 #include "frame_decoder.hpp"
 #include "g3ruh_modulator.hpp"
+#include "poll_until.hpp"
+#include "pulse_server.hpp"
 #include "sqlite.hpp"
 #include "temp_dir.hpp"
 #include "time_text.hpp"
@@ -171,6 +175,41 @@ TEST_F(AudioCli, RawPcmOnStandardInputIsDecodedUntilItEnds) {
         EXPECT_EQ(j["quality"]["fixed_bits"], 0);
     }
     EXPECT_NE(child.err().find("[*] End of the audio of AUDIO:stdin."), std::string::npos);
+}
+
+TEST_F(AudioCli, ASoundCardIsListenedToUntilInterruptedAndItsFramesStored) {
+    if (test::PulseServer::program().empty()) {
+        GTEST_SKIP() << "the pulseaudio program is not installed (Debian: pulseaudio)";
+    }
+    test::PulseServer server("tl1", 48000);
+    const auto wav = write("beacons.wav");
+    const auto archive = dir.path() / "live.sqlite";
+    test::ChildProcess listener({TALVORI_EXE, "--listen-audio", "tl1.monitor", "--json",
+                                 "--archive", archive.string(), "--station", "PY2XYZ"});
+    ASSERT_TRUE(test::poll_until(
+        [&] { return listener.err().find("[+] Listening to AUDIO:tl1.monitor!") != std::string::npos; },
+        std::chrono::seconds(10)))
+        << listener.err() << server.log();
+    const test::ProcessResult played = run_process("/usr/bin/paplay", {"--device=tl1", wav.string()});
+    ASSERT_EQ(played.status, 0) << played.err;
+    ASSERT_TRUE(listener.wait_for_output("\n", int(frames.size()), std::chrono::seconds(20)))
+        << listener.out() << listener.err();
+    listener.send_signal(SIGINT);
+    const auto status = listener.wait_exit();
+    ASSERT_TRUE(status);
+    listener.finish_output();
+    EXPECT_EQ(*status, 128 + SIGINT) << listener.err();
+    const auto lines = lines_of(listener.out());
+    ASSERT_EQ(lines.size(), frames.size()) << listener.out();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto j = nlohmann::json::parse(lines[i]);
+        EXPECT_EQ(j["source"], "AUDIO:tl1.monitor");
+        EXPECT_EQ(j["time_origin"], "live");
+        EXPECT_EQ(j["bootcount"], i + 1);
+    }
+    Database db(archive, Database::Mode::read_only);
+    EXPECT_EQ(query_int(db, "SELECT count(*) FROM reception WHERE ebn0_db IS NOT NULL"),
+              std::int64_t(frames.size()));
 }
 
 TEST_F(AudioCli, BadAudioAndMisusedOptionsAreOneClearLine) {
