@@ -21,13 +21,14 @@ struct NavItem {
 class Sidebar final : public QFrame {
     Q_OBJECT
   public:
-    static constexpr std::array<NavItem, 6> _nav_items{{
+    static constexpr std::array<NavItem, 7> _nav_items{{
         {"📊", "nav_telemetry", "tab_dashboard"},
         {"🔬", "nav_sensors", "tab_sensors"},
         {"📜", "nav_logs", "tab_log"},
         {"🧪", "nav_inject", "tab_inject"},
         {"⚙️", "nav_settings", "tab_settings"},
         {"📈", "nav_history", "tab_history"},
+        {"🌍", "nav_passes", "tab_passes"},
     }};
     static constexpr int _sidebar_width_exp = 170;
     static constexpr int _sidebar_width_col = 42;

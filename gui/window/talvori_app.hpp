@@ -34,6 +34,7 @@ class Page;
 class SensorsPage;
 class SettingsPage;
 class Sidebar;
+class SkyControl;
 
 class TalvoriApp final : public QMainWindow {
     Q_OBJECT
@@ -129,6 +130,7 @@ class TalvoriApp final : public QMainWindow {
     InjectorPage* injector_ = nullptr;
     SettingsPage* settings_ = nullptr;
     ConnectionControl* connection_ = nullptr;
+    SkyControl* sky_ = nullptr;
     QString _active_page = QStringLiteral("tab_dashboard");
     QTimer pump_timer_;
 
