@@ -13,7 +13,8 @@
 // With --sky the window has a test satellite's elements and a station in Lisbon, and its clock
 // stands still a minute before the culmination of a high pass, whose beacons (every 20 s from
 // AOS) are in the archive; the passes page is also rendered 41 minutes before that pass
-// (<lang>_tab_passes_before[_min|_large].png).
+// (<lang>_tab_passes_before[_min|_large].png), and the settings page's orbit card at the
+// smallest size (pt_tab_settings_orbit_min.png).
 //
 // Files: OUT_DIR/<lang>_<page>[_collapsed][_min|_large].png, OUT_DIR/<lang>_tab_inject_loading.png,
 // OUT_DIR/pt_tab_inject_cancelled.png
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cmath>
@@ -248,6 +250,16 @@ int main(int argc, char** argv) {
                 ++written;
             }
         }
+        // The settings page scrolled to its orbit card, at the smallest size.
+        window.resize(window.minimumSize());
+        window._show_page(QStringLiteral("tab_settings"));
+        settle(window);
+        window.findChild<QWidget*>(QStringLiteral("tab_settings"))
+            ->findChild<QScrollArea*>()
+            ->ensureWidgetVisible(window.findChild<QWidget*>(QStringLiteral("card_orbit")));
+        settle(window);
+        if (!save(window, out.filePath(QStringLiteral("pt_tab_settings_orbit_min.png")))) return 1;
+        ++written;
     }
     if (loading) {
         if (!render_loading(window, out, settings_dir.path())) return 1;

@@ -216,6 +216,7 @@ void PassesPage::show_heard() {
     sky_plot->set_heard(std::move(dots));
     lbl_passes_heard->setText(begun ? t("passes_heard").replace("{heard}", QString::number(count))
                                     : QString());
+    lbl_passes_heard->setVisible(begun);
 }
 
 void PassesPage::show_live() {

@@ -57,19 +57,12 @@ HeaderBar::HeaderBar(const Language& language, QWidget* parent)
     row->setSpacing(0);
     column->addLayout(row);
 
-    auto* left = new QVBoxLayout;
-    left->setContentsMargins(12, 7, 12, 1);
-    left->setSpacing(1);
-    left->addWidget(
-        make_label(QStringLiteral("🛰️ Talvori-1"), 17, true, colour::SKY_400, this));
-    lbl_header_sub = make_label({}, 10, false, colour::SLATE_500, this);
-    lbl_header_sub->setObjectName("lbl_header_sub");
-    left->addWidget(lbl_header_sub);
-    row->addLayout(left, 1);
-    show_downlink(SkyStation{}.downlink_hz);
+    auto* title = make_label(QStringLiteral("🛰️ Talvori-1"), 17, true, colour::SKY_400, this);
+    title->setContentsMargins(12, 5, 12, 0);
+    row->addWidget(title, 1);
 
     auto* right = new QHBoxLayout;
-    right->setContentsMargins(10, 7, 10, 1);
+    right->setContentsMargins(10, 5, 10, 0);
     right->setSpacing(8);
     pkt_counter_lbl = make_label({}, 11, true, colour::SLATE_200, this);
     pkt_counter_lbl->setObjectName("pkt_counter_lbl");
@@ -89,15 +82,20 @@ HeaderBar::HeaderBar(const Language& language, QWidget* parent)
         right->addWidget(w, 0, Qt::AlignVCenter);
     row->addLayout(right);
 
-    // The sky line runs under the whole bar, so that it is whole at the window's smallest width;
-    // a longer line is cut, it never widens the window.
-    auto* sky_row = new QHBoxLayout;
-    sky_row->setContentsMargins(12, 0, 12, 6);
+    // The sub-title and the sky line run under the whole bar, so that both are whole at the
+    // window's smallest width; a longer sky line is cut, it never widens the window.
+    auto* sub_row = new QHBoxLayout;
+    sub_row->setContentsMargins(12, 0, 12, 6);
+    sub_row->setSpacing(18);
+    lbl_header_sub = make_label({}, 10, false, colour::SLATE_500, this);
+    lbl_header_sub->setObjectName("lbl_header_sub");
+    show_downlink(SkyStation{}.downlink_hz);
     lbl_header_sky = make_label({}, 10, true, colour::SLATE_300, this);
     lbl_header_sky->setObjectName("lbl_header_sky");
     lbl_header_sky->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    sky_row->addWidget(lbl_header_sky);
-    column->addLayout(sky_row);
+    sub_row->addWidget(lbl_header_sub);
+    sub_row->addWidget(lbl_header_sky, 1);
+    column->addLayout(sub_row);
 }
 
 void HeaderBar::relabel(bool feed_on, std::string_view connect_key, int frame_count) {
