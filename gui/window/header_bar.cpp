@@ -119,10 +119,13 @@ void HeaderBar::show_sky(const SkyNow& sky, RxTime now) {
     sky_ = sky;
     sky_time_ = now;
     lbl_header_sky->setText(qs(sky_header_text(sky, now, language_.current_lang)));
-    lbl_header_sky->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                      .arg(sky.in_pass()                     ? colour::EMERALD_400
-                                           : sky.trouble == SkyTrouble::none ? colour::SKY_400
-                                                                             : colour::SLATE_500));
+    const char* tint = sky.in_pass()                     ? colour::EMERALD_400
+                       : sky.trouble == SkyTrouble::none ? colour::SKY_400
+                                                         : colour::SLATE_500;
+    // Once a second: the style sheet only when the colour changes.
+    if (tint == sky_tint_) return;
+    sky_tint_ = tint;
+    lbl_header_sky->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(tint));
 }
 
 void HeaderBar::show_archive_trouble(bool trouble) {

@@ -57,6 +57,7 @@ class HeaderBar final : public QFrame {
     long long failed_ = 0;
     SkyNow sky_;
     RxTime sky_time_{};
+    const char* sky_tint_ = nullptr;
 };
 
 }  // namespace talvori
