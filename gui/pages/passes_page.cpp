@@ -25,6 +25,7 @@ constexpr int TRACK_POINTS = 120;
 constexpr milliseconds MIN_TRACK_STEP{5000};
 // During a pass, the beacons heard are read again this often (in calls of show_sky, seconds).
 constexpr int HEARD_EVERY_TICKS = 10;
+constexpr milliseconds SAME_PASS{60'000};
 
 QString number(double value, int decimals) {
     return QString::number(value, 'f', decimals);
@@ -133,10 +134,12 @@ void PassesPage::fill() {
             passes_table->setItem(static_cast<int>(row), static_cast<int>(c), item);
         }
     }
-    // The same pass stays chosen when it is still listed; else the next one.
+    // The same pass stays chosen when it is still listed (a search from another start may find
+    // its AOS a millisecond apart); else the next one.
     chosen_.reset();
     for (std::size_t row = 0; row < shown_.size(); ++row)
-        if (chosen_aos && shown_[row].aos == *chosen_aos) chosen_ = row;
+        if (chosen_aos && std::chrono::abs(shown_[row].aos - *chosen_aos) < SAME_PASS)
+            chosen_ = row;
     if (!chosen_ && !shown_.empty()) chosen_ = 0;
     if (chosen_) passes_table->selectRow(static_cast<int>(*chosen_));
     show_summary();
