@@ -2,7 +2,7 @@
 // both languages, sidebar expanded and collapsed, at the window's first size, at its minimum
 // size and on a large screen. The settings are read from and written to a throw-away directory.
 //
-//   render_pages [OUT_DIR] [--pass] [--loading] [--history]   (default: page_renders)
+//   render_pages [OUT_DIR] [--pass] [--loading] [--history] [--sky]   (default: page_renders)
 //
 // With --pass the injector page first loads the reference recording with its propagate option
 // ticked, so that the injector shows the batch and the dashboard, the plot and the sensor page
@@ -13,6 +13,11 @@
 // The signal page shows a monitor fed a pass of generated audio (beacons from the project's
 // modulator, their Eb/N0 rising and falling between 12 and 22 dB in noise); before that it is
 // rendered once with no audio source (OUT_DIR/<lang>_tab_signal_empty.png).
+// With --sky the window has a test satellite's elements and a station in Lisbon, and its clock
+// stands still a minute before the culmination of a high pass, whose beacons (every 20 s from
+// AOS) are in the archive; the passes page is also rendered 41 minutes before that pass
+// (<lang>_tab_passes_before[_min|_large].png), and the settings page's orbit card at the
+// smallest size (pt_tab_settings_orbit_min.png).
 //
 // Files: OUT_DIR/<lang>_<page>[_collapsed][_min|_large].png, OUT_DIR/<lang>_tab_inject_loading.png,
 // OUT_DIR/pt_tab_inject_cancelled.png
@@ -22,6 +27,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cmath>
@@ -43,6 +49,7 @@
 #include "signal_monitor.hpp"
 #include "signal_page.hpp"
 #include "silent_dialogs.hpp"
+#include "sky_control.hpp"
 #include "talvori_app.hpp"
 
 namespace {
@@ -128,6 +135,49 @@ void write_history(const std::filesystem::path& archive) {
     writer.commit();
 }
 
+// Catalogue number 28057 of Vallado's verification set, over Lisbon.
+constexpr const char* SKY_ELEMENTS =
+    "1 28057U 03049A   06177.78615833  .00000060  00000-0  35940-4 0  1836\n"
+    "2 28057  98.4283 247.6961 0000884  88.1964 271.9322 14.35478080140550\n";
+const talvori::SkyStation SKY_STATION{.where = {38.7, -9.1, 50.0}};
+
+// The first pass after the elements' epoch that rises above 45 degrees.
+talvori::orbit::Pass high_pass() {
+    using namespace std::chrono;
+    const talvori::RxTime from = sys_days(year(2006) / 6 / 27);
+    for (const auto& p :
+         talvori::Sky(SKY_ELEMENTS, 0, SKY_STATION).passes(from, from + talvori::SKY_SPAN).passes)
+        if (p.rise_seen && p.max_elevation_deg > 45) return p;
+    return {};
+}
+
+// The elements file and the pass's beacons (every 20 s from AOS until a minute before TCA: the
+// clock stands there), for the settings' sky members.
+std::string write_sky(const QString& work_dir, const std::filesystem::path& archive,
+                      const talvori::orbit::Pass& pass) {
+    using namespace std::chrono;
+    const std::string elements = QDir(work_dir).filePath("elements.tle").toStdString();
+    QFile file(QString::fromStdString(elements));
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write(SKY_ELEMENTS);
+    talvori::ArchiveWriter writer(archive, "render");
+    talvori::tools::BeaconValues beacon;
+    for (auto t = pass.aos + seconds(10); t < pass.tca - minutes(1); t += seconds(20)) {
+        beacon.uptime_sec += 20;  // each beacon its own transmission
+        const talvori::Bytes frame =
+            talvori::tools::ax25_ui_frame("CQ", "QT7KNX", talvori::tools::beacon_payload(beacon));
+        writer.add(talvori::parse_talvori_frame(frame, "AGWPE-RAW:P0", t));
+    }
+    writer.commit();
+    return ", \"station_lat\": 38.7, \"station_lon\": -9.1, \"station_altitude_m\": 50, "
+           "\"tle_path\": \"" +
+           elements + "\"";
+}
+
+QDateTime as_clock(talvori::RxTime t) {
+    return QDateTime::fromMSecsSinceEpoch(t.time_since_epoch().count(), Qt::UTC);
+}
+
 }  // namespace
 
 // A pass of beacons as a sound card would give it, through the demodulator into the monitor.
@@ -167,20 +217,27 @@ int main(int argc, char** argv) {
     const bool pass = args.removeAll(QStringLiteral("--pass")) > 0;
     const bool loading = args.removeAll(QStringLiteral("--loading")) > 0;
     const bool history = args.removeAll(QStringLiteral("--history")) > 0;
+    const bool sky = args.removeAll(QStringLiteral("--sky")) > 0;
     const QDir out(args.isEmpty() ? QStringLiteral("page_renders") : args.first());
     QDir().mkpath(out.path());
     QTemporaryDir settings_dir;
     const std::filesystem::path archive = settings_dir.filePath("archive.sqlite").toStdString();
     if (history) write_history(archive);
+    const talvori::orbit::Pass high = sky ? high_pass() : talvori::orbit::Pass{};
+    const std::string sky_members = sky ? write_sky(settings_dir.path(), archive, high) : "";
     QFile config(settings_dir.filePath("config.json"));
     if (!config.open(QIODevice::WriteOnly) ||
         config.write(QByteArray("{\"archive_path\": \"") +
-                     QByteArray::fromStdString(archive.string()) + "\"}") < 0)
+                     QByteArray::fromStdString(archive.string()) + "\"" +
+                     QByteArray::fromStdString(sky_members) + "}") < 0)
         return 1;
     config.close();
 
+    QDateTime now = sky ? as_clock(high.tca - std::chrono::minutes(1)) : QDateTime();
     talvori::TalvoriApp window(std::make_unique<talvori::tools::SilentDialogs>(),
-                               settings_dir.filePath("config.json").toStdString());
+                               settings_dir.filePath("config.json").toStdString(), [&now] {
+                                   return now.isValid() ? now : QDateTime::currentDateTime();
+                               });
     window.show();
     // The automatic log file stays in the throw-away directory.
     window.findChild<QLineEdit*>(QStringLiteral("entry_log_file"))
@@ -223,6 +280,37 @@ int main(int argc, char** argv) {
                 }
             }
         }
+    }
+    if (sky) {
+        now = as_clock(high.aos - std::chrono::minutes(41) - std::chrono::seconds(12));
+        window.findChild<talvori::SkyControl*>()->refresh();
+        if (window.findChild<talvori::Sidebar*>()->collapsed()) window._toggle_sidebar();
+        window._show_page(QStringLiteral("tab_passes"));
+        for (const char* lang : {"en", "pt"}) {
+            window._apply_language(lang);
+            const std::pair<QSize, const char*> sizes[] = {{QSize(940, 630), ""},
+                                                           {window.minimumSize(), "_min"},
+                                                           {QSize(1920, 1080), "_large"}};
+            for (const auto& [size, size_suffix] : sizes) {
+                window.resize(size);
+                settle(window);
+                if (!save(window,
+                          out.filePath(
+                              QStringLiteral("%1_tab_passes_before%2.png").arg(lang, size_suffix))))
+                    return 1;
+                ++written;
+            }
+        }
+        // The settings page scrolled to its orbit card, at the smallest size.
+        window.resize(window.minimumSize());
+        window._show_page(QStringLiteral("tab_settings"));
+        settle(window);
+        window.findChild<QWidget*>(QStringLiteral("tab_settings"))
+            ->findChild<QScrollArea*>()
+            ->ensureWidgetVisible(window.findChild<QWidget*>(QStringLiteral("card_orbit")));
+        settle(window);
+        if (!save(window, out.filePath(QStringLiteral("pt_tab_settings_orbit_min.png")))) return 1;
+        ++written;
     }
     if (loading) {
         if (!render_loading(window, out, settings_dir.path())) return 1;

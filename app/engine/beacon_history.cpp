@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iterator>
 #include <stdexcept>
 
@@ -121,6 +122,15 @@ std::vector<Pass> passes_from(const BeaconSource& source, TimeRange range) {
     for (const StationPass& p : open_beacon_history(source, nullptr)->passes(range))
         passes.push_back(p.pass);
     return passes;
+}
+
+std::vector<std::int64_t> beacon_times(const std::string& archive_path, TimeRange range) {
+    std::vector<std::int64_t> times;
+    if (!std::filesystem::exists(archive_path)) return times;
+    ArchiveReader(archive_path).for_each_beacon(range, [&](const BeaconRow& b) {
+        times.push_back(b.time_ms);
+    });
+    return times;
 }
 
 std::string export_text(const BeaconSource& source, TimeRange range, ExportFormat format) {

@@ -57,4 +57,8 @@ std::string export_text(const BeaconSource& source, TimeRange range, ExportForma
 // The passes of the range, oldest first. Throws the archive's failure.
 std::vector<Pass> passes_from(const BeaconSource& source, TimeRange range);
 
+// The reception times of the archive file's beacons in the range, oldest first; none when there
+// is no archive file yet. Throws the archive's failure.
+std::vector<std::int64_t> beacon_times(const std::string& archive_path, TimeRange range);
+
 }  // namespace talvori

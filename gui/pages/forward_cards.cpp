@@ -13,11 +13,6 @@
 namespace talvori {
 namespace {
 
-QString degrees_text(const Setting<double>& setting) {
-    const std::optional<double> value = config_number(setting);
-    return value ? QString::number(*value, 'g', 10) : QString();
-}
-
 SwitchButton* make_switch(const char* name, bool on, QWidget* parent) {
     auto* button = new SwitchButton(parent);
     button->setObjectName(name);
@@ -33,17 +28,6 @@ QLabel* make_status(const char* name, QWidget* parent) {
     return label;
 }
 
-// A label and its entry, added to row; the entry's width is fixed unless 0.
-QLineEdit* add_field(QHBoxLayout* row, QLabel*& label, const char* label_name,
-                     const char* entry_name, const QString& text, int width, QWidget* parent) {
-    label = make_settings_label(label_name, 12, parent);
-    QLineEdit* entry = make_settings_entry(entry_name, text, parent);
-    if (width > 0) entry->setFixedWidth(width);
-    row->addWidget(label);
-    row->addWidget(entry, width > 0 ? 0 : 1);
-    return entry;
-}
-
 }  // namespace
 
 ForwardCards::ForwardCards(const Language& language, const Settings& settings, QVBoxLayout* page,
@@ -54,21 +38,22 @@ ForwardCards::ForwardCards(const Language& language, const Settings& settings, Q
     sids_switch = make_switch("sids_switch", config_truth(settings.sids_enabled), parent);
     sids->addWidget(sids_switch);
     QHBoxLayout* station = make_settings_row(sids);
-    entry_norad = add_field(station, lbl_norad, "lbl_norad", "entry_norad",
-                            QString::fromStdString(config_text(settings.norad_id)), 80, parent);
-    entry_callsign =
-        add_field(station, lbl_callsign, "lbl_callsign", "entry_callsign",
-                  QString::fromStdString(config_text(settings.station_callsign)), 100, parent);
+    entry_norad =
+        add_settings_field(station, lbl_norad, "lbl_norad", "entry_norad",
+                           QString::fromStdString(config_text(settings.norad_id)), 80, parent);
+    entry_callsign = add_settings_field(
+        station, lbl_callsign, "lbl_callsign", "entry_callsign",
+        QString::fromStdString(config_text(settings.station_callsign)), 100, parent);
     station->addStretch(1);
     QHBoxLayout* place = make_settings_row(sids);
-    entry_lat = add_field(place, lbl_lat, "lbl_lat", "entry_lat",
-                          degrees_text(settings.station_lat), 100, parent);
-    entry_lon = add_field(place, lbl_lon, "lbl_lon", "entry_lon",
-                          degrees_text(settings.station_lon), 100, parent);
+    entry_lat = add_settings_field(place, lbl_lat, "lbl_lat", "entry_lat",
+                                   setting_number_text(settings.station_lat), 100, parent);
+    entry_lon = add_settings_field(place, lbl_lon, "lbl_lon", "entry_lon",
+                                   setting_number_text(settings.station_lon), 100, parent);
     place->addStretch(1);
     entry_sids_url =
-        add_field(make_settings_row(sids), lbl_sids_url, "lbl_sids_url", "entry_sids_url",
-                  QString::fromStdString(config_text(settings.sids_url)), 0, parent);
+        add_settings_field(make_settings_row(sids), lbl_sids_url, "lbl_sids_url", "entry_sids_url",
+                           QString::fromStdString(config_text(settings.sids_url)), 0, parent);
     lbl_sids_status = make_status("lbl_sids_status", parent);
     sids->addWidget(lbl_sids_status);
 
@@ -77,9 +62,9 @@ ForwardCards::ForwardCards(const Language& language, const Settings& settings, Q
     netsync_switch =
         make_switch("netsync_switch", config_truth(settings.network_sync_enabled), parent);
     net->addWidget(netsync_switch);
-    entry_netsync_url =
-        add_field(make_settings_row(net), lbl_netsync_url, "lbl_netsync_url", "entry_netsync_url",
-                  QString::fromStdString(config_text(settings.network_archive_url)), 0, parent);
+    entry_netsync_url = add_settings_field(
+        make_settings_row(net), lbl_netsync_url, "lbl_netsync_url", "entry_netsync_url",
+        QString::fromStdString(config_text(settings.network_archive_url)), 0, parent);
     lbl_netsync_status = make_status("lbl_netsync_status", parent);
     net->addWidget(lbl_netsync_status);
 }

@@ -157,6 +157,7 @@ SettingsPage::SettingsPage(Language& language, Settings settings, std::filesyste
     archive->addWidget(lbl_set_archive_desc);
 
     forward = std::make_unique<ForwardCards>(language_, settings_, cards, inner);
+    orbit = std::make_unique<OrbitCard>(language_, settings_, dialogs_, cards, inner);
 
     btn_save_settings = new QPushButton(inner);
     btn_save_settings->setObjectName("btn_save_settings");
@@ -178,6 +179,10 @@ SettingsPage::SettingsPage(Language& language, Settings settings, std::filesyste
     connect(btn_browse_log, &QPushButton::clicked, this, &SettingsPage::_browse_log_file);
     connect(btn_browse_archive, &QPushButton::clicked, this, &SettingsPage::_browse_archive_file);
     connect(btn_save_settings, &QPushButton::clicked, this, &SettingsPage::_on_manual_save_config);
+    // Another elements file is saved and applied at once, like another archive.
+    connect(orbit->btn_choose_tle, &QPushButton::clicked, this, [this] {
+        if (orbit->choose_elements()) _save_config_quiet();
+    });
 }
 
 void SettingsPage::relabel() {
@@ -197,6 +202,7 @@ void SettingsPage::relabel() {
     lbl_set_archive_desc->setText(t("settings_archive_desc"));
     set_caption(btn_save_settings, t("settings_save_btn"));
     forward->relabel();
+    orbit->relabel();
     // Only a person's choice fires textActivated, so this does not come back as a change.
     opt_language->setCurrentText(language_.current_lang == "en" ? ENGLISH : PORTUGUESE);
 }
@@ -232,6 +238,7 @@ bool SettingsPage::_save_config_quiet() {
     if (const QString archive = entry_archive_path->text().trimmed(); !archive.isEmpty())
         settings_.archive_path = archive.toStdString();
     forward->gather(settings_);
+    orbit->gather(settings_);
     if (!save_app_config(settings_, config_path_)) return false;
     emit saved();
     return true;

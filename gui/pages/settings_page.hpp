@@ -1,8 +1,8 @@
 #pragma once
 // The settings page: language, the live connection (AGWPE or KISS TCP, each with its server's
-// address), automatic reconnection, the automatic log file's path, the telemetry archive and the
-// forwarding cards. It owns the settings and saves them; its entries are also the live values that
-// the connection and the frame intake read, saved or not.
+// address), automatic reconnection, the automatic log file's path, the telemetry archive, the
+// forwarding cards and the orbit card. It owns the settings and saves them; its entries are also
+// the live values that the connection and the frame intake read, saved or not.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -10,6 +10,7 @@
 
 #include "dialogs.hpp"
 #include "forward_cards.hpp"
+#include "orbit_card.hpp"
 #include "page.hpp"
 #include "settings.hpp"
 #include "station.hpp"
@@ -94,6 +95,8 @@ class SettingsPage final : public Page {
     QPushButton* btn_save_settings;
     // The SatNOGS DB and network archive cards.
     std::unique_ptr<ForwardCards> forward;
+    // The orbit card: station height, downlink, elements file, minimum elevation.
+    std::unique_ptr<OrbitCard> orbit;
 
   signals:
     void language_changed(const QString& lang);

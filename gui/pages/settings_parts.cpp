@@ -12,6 +12,11 @@
 
 namespace talvori {
 
+QString setting_number_text(const Setting<double>& setting) {
+    const std::optional<double> value = config_number(setting);
+    return value ? QString::number(*value, 'g', 10) : QString();
+}
+
 QLabel* make_settings_label(const char* name, int px, QWidget* parent) {
     return make_label(name, px, false, colour::TEXT, parent);
 }
@@ -38,6 +43,17 @@ QVBoxLayout* make_settings_card(const char* name, QLabel*& title, QVBoxLayout* p
     body->addWidget(title);
     page->addWidget(card);
     return body;
+}
+
+QLineEdit* add_settings_field(QHBoxLayout* row, QLabel*& label, const char* label_name,
+                              const char* entry_name, const QString& text, int width,
+                              QWidget* parent) {
+    label = make_settings_label(label_name, 12, parent);
+    QLineEdit* entry = make_settings_entry(entry_name, text, parent);
+    if (width > 0) entry->setFixedWidth(width);
+    row->addWidget(label);
+    row->addWidget(entry, width > 0 ? 0 : 1);
+    return entry;
 }
 
 QHBoxLayout* make_settings_row(QVBoxLayout* body) {

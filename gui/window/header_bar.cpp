@@ -7,13 +7,13 @@
 #include <QVBoxLayout>
 
 #include "palette.hpp"
+#include "qt_text.hpp"
+#include "sky_texts.hpp"
 #include "style.hpp"
 #include "tight_layout.hpp"
 
 namespace talvori {
 namespace {
-
-constexpr double DOWNLINK_MHZ = 436.825;
 
 QLabel* make_label(const QString& text, int px, bool bold, const char* colour, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -52,21 +52,17 @@ HeaderBar::HeaderBar(const Language& language, QWidget* parent)
     setObjectName("header_bar");
     set_style(this, "background: @HEADER; border: none; border-radius: 0;");
 
-    auto* row = tight_layout<QHBoxLayout>(this);
+    auto* column = tight_layout<QVBoxLayout>(this);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    column->addLayout(row);
 
-    auto* left = new QVBoxLayout;
-    left->setContentsMargins(12, 7, 12, 7);
-    left->setSpacing(1);
-    left->addWidget(
-        make_label(QStringLiteral("🛰️ Talvori-1"), 17, true, colour::SKY_400, this));
-    const QString subtitle = QStringLiteral("QT7KNX  •  %1 MHz  •  9600 bps FSK")
-                                 .arg(QString::number(DOWNLINK_MHZ, 'f', 3));
-    left->addWidget(make_label(subtitle, 10, false, colour::SLATE_500, this));
-    row->addLayout(left);
-    row->addStretch(1);
+    auto* title = make_label(QStringLiteral("🛰️ Talvori-1"), 17, true, colour::SKY_400, this);
+    title->setContentsMargins(12, 5, 12, 0);
+    row->addWidget(title, 1);
 
     auto* right = new QHBoxLayout;
-    right->setContentsMargins(10, 7, 10, 7);
+    right->setContentsMargins(10, 5, 10, 0);
     right->setSpacing(8);
     pkt_counter_lbl = make_label({}, 11, true, colour::SLATE_200, this);
     pkt_counter_lbl->setObjectName("pkt_counter_lbl");
@@ -85,6 +81,21 @@ HeaderBar::HeaderBar(const Language& language, QWidget* parent)
           static_cast<QWidget*>(btn_quick_connect), static_cast<QWidget*>(btn_reset_all)})
         right->addWidget(w, 0, Qt::AlignVCenter);
     row->addLayout(right);
+
+    // The sub-title and the sky line run under the whole bar, so that both are whole at the
+    // window's smallest width; a longer sky line is cut, it never widens the window.
+    auto* sub_row = new QHBoxLayout;
+    sub_row->setContentsMargins(12, 0, 12, 6);
+    sub_row->setSpacing(18);
+    lbl_header_sub = make_label({}, 10, false, colour::SLATE_500, this);
+    lbl_header_sub->setObjectName("lbl_header_sub");
+    show_downlink(SkyStation{}.downlink_hz);
+    lbl_header_sky = make_label({}, 10, true, colour::SLATE_300, this);
+    lbl_header_sky->setObjectName("lbl_header_sky");
+    lbl_header_sky->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    sub_row->addWidget(lbl_header_sub);
+    sub_row->addWidget(lbl_header_sky, 1);
+    column->addLayout(sub_row);
 }
 
 void HeaderBar::relabel(bool feed_on, std::string_view connect_key, int frame_count) {
@@ -97,6 +108,24 @@ void HeaderBar::relabel(bool feed_on, std::string_view connect_key, int frame_co
     }
     set_caption(btn_reset_all, language_.t("clear"));
     show_indicators();
+    show_sky(sky_, sky_time_);
+}
+
+void HeaderBar::show_downlink(double downlink_hz) {
+    lbl_header_sub->setText(qs(downlink_subtitle(downlink_hz)));
+}
+
+void HeaderBar::show_sky(const SkyNow& sky, RxTime now) {
+    sky_ = sky;
+    sky_time_ = now;
+    lbl_header_sky->setText(qs(sky_header_text(sky, now, language_.current_lang)));
+    const char* tint = sky.in_pass()                     ? colour::EMERALD_400
+                       : sky.trouble == SkyTrouble::none ? colour::SKY_400
+                                                         : colour::SLATE_500;
+    // Once a second: the style sheet only when the colour changes.
+    if (tint == sky_tint_) return;
+    sky_tint_ = tint;
+    lbl_header_sky->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(tint));
 }
 
 void HeaderBar::show_archive_trouble(bool trouble) {

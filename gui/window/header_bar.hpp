@@ -1,11 +1,13 @@
 #pragma once
-// The dark bar across the top of the window: title and sub-title on the left; packet counter,
+// The dark bar across the top of the window: title, sub-title (the downlink) and the sky at a
+// glance (the next pass, or the satellite's place during one) on the left; packet counter,
 // connection badge, connect and clear buttons on the right, with the archive's and forwarding's
 // small indicators before them, hidden while all is well.
 #include <QFrame>
 #include <string_view>
 
 #include "language.hpp"
+#include "sky_watch.hpp"
 
 class QLabel;
 class QPushButton;
@@ -32,6 +34,10 @@ class HeaderBar final : public QFrame {
     void show_archive_trouble(bool trouble);
     // The forwarding indicator: shown while frames wait to be sent or were refused.
     void show_forward_backlog(long long pending, long long failed);
+    // The sub-title with the downlink frequency.
+    void show_downlink(double downlink_hz);
+    // The sky line at now.
+    void show_sky(const SkyNow& sky, RxTime now);
 
     QLabel* pkt_counter_lbl;
     QLabel* status_badge;
@@ -39,6 +45,8 @@ class HeaderBar final : public QFrame {
     QPushButton* btn_reset_all;
     QLabel* archive_badge;
     QLabel* forward_badge;
+    QLabel* lbl_header_sub;
+    QLabel* lbl_header_sky;
 
   private:
     void show_indicators();
@@ -47,6 +55,9 @@ class HeaderBar final : public QFrame {
     bool archive_trouble_ = false;
     long long pending_ = 0;
     long long failed_ = 0;
+    SkyNow sky_;
+    RxTime sky_time_{};
+    const char* sky_tint_ = nullptr;
 };
 
 }  // namespace talvori

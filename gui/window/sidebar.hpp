@@ -29,6 +29,7 @@ class Sidebar final : public QFrame {
         {"⚙️", "nav_settings", "tab_settings"},
         {"📈", "nav_history", "tab_history"},
         {"📶", "nav_signal", "tab_signal"},
+        {"🌍", "nav_passes", "tab_passes"},
     }};
     static constexpr int _sidebar_width_exp = 170;
     static constexpr int _sidebar_width_col = 42;

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <utility>
 
+#include "beacon_history.hpp"
 #include "connection_control.hpp"
 #include "dashboard_page.hpp"
 #include "frame_report.hpp"
@@ -17,11 +18,13 @@
 #include "history_page.hpp"
 #include "injector_page.hpp"
 #include "log_page.hpp"
+#include "passes_page.hpp"
 #include "qt_dialogs.hpp"
 #include "sensors_page.hpp"
 #include "settings_page.hpp"
 #include "sidebar.hpp"
 #include "signal_page.hpp"
+#include "sky_control.hpp"
 #include "style.hpp"
 #include "tight_layout.hpp"
 
@@ -91,6 +94,7 @@ void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_pat
 
     header_ = new HeaderBar(language_, root);
     column->addWidget(header_);
+    sky_ = new SkyControl(*header_, clock_, this);
 
     auto* main_area = new QFrame(root);
     main_area->setObjectName("main_area");
@@ -128,6 +132,18 @@ void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_pat
                                  *dialogs_, *log_, content_area);
     signal_ = new SignalPage(language_, content_area);
     signal_->set_monitor(&station_.signal_monitor());
+    // The heard beacons of a pass come from the station's own archive.
+    auto* passes = new PassesPage(
+        language_, sky_->watch(),
+        [this](std::int64_t from_ms, std::int64_t to_ms) -> std::vector<std::int64_t> {
+            try {
+                return beacon_times(archive_file(settings_->settings()).string(), {from_ms, to_ms});
+            } catch (const std::exception&) {
+                return {};  // an archive that cannot be read shows no heard beacons
+            }
+        },
+        content_area);
+    sky_->show_on(*passes);
     forward_ = new ForwardControl(station_, *header_, *settings_->forward, this);
     connection_ = new ConnectionControl(station_, is_connected, language_, *header_, *settings_,
                                         *log_, *dialogs_, this);
@@ -141,7 +157,7 @@ void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_pat
             [this](const QString& lang) { _apply_language(lang.toStdString()); });
     connect(header_->btn_reset_all, &QPushButton::clicked, this, &TalvoriApp::_confirm_reset_all);
     for (Page* page : std::initializer_list<Page*>{dashboard_, sensors_, log_, injector_, settings_,
-                                                   history, signal_}) {
+                                                   history, signal_, passes}) {
         content_area->addWidget(page);
         _pages.emplace_back(page->objectName(), page);
     }
@@ -235,6 +251,7 @@ void TalvoriApp::_log_status(const std::string& line) {
 void TalvoriApp::_apply_settings(const Settings& settings) {
     station_.apply(window_plan(settings));
     forward_->refresh();
+    sky_->follow(settings);
 }
 
 void TalvoriApp::_confirm_reset_all() {
@@ -268,6 +285,7 @@ void TalvoriApp::_on_close() {
     injector_->stop_load();  // first: its frame burst ends into the running station
     station_.stop();
     forward_->stop();
+    sky_->stop();
     pump_timer_.stop();
 }
 

@@ -35,6 +35,7 @@ class SensorsPage;
 class SettingsPage;
 class SignalPage;
 class Sidebar;
+class SkyControl;
 
 class TalvoriApp final : public QMainWindow {
     Q_OBJECT
@@ -131,6 +132,7 @@ class TalvoriApp final : public QMainWindow {
     InjectorPage* injector_ = nullptr;
     SettingsPage* settings_ = nullptr;
     ConnectionControl* connection_ = nullptr;
+    SkyControl* sky_ = nullptr;
     QString _active_page = QStringLiteral("tab_dashboard");
     QTimer pump_timer_;
 
