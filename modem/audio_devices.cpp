@@ -35,7 +35,12 @@ void on_state(pa_context* context, void* data) {
     auto& listing = *static_cast<Listing*>(data);
     switch (pa_context_get_state(context)) {
         case PA_CONTEXT_READY:
-            pa_operation_unref(pa_context_get_source_info_list(context, on_source, data));
+            if (pa_operation* asked = pa_context_get_source_info_list(context, on_source, data)) {
+                pa_operation_unref(asked);
+            } else {
+                listing.error = pa_strerror(pa_context_errno(context));
+                listing.done = true;
+            }
             break;
         case PA_CONTEXT_FAILED:
         case PA_CONTEXT_TERMINATED:
