@@ -21,7 +21,7 @@ struct NavItem {
 class Sidebar final : public QFrame {
     Q_OBJECT
   public:
-    static constexpr std::array<NavItem, 7> _nav_items{{
+    static constexpr std::array<NavItem, 8> _nav_items{{
         {"📊", "nav_telemetry", "tab_dashboard"},
         {"🔬", "nav_sensors", "tab_sensors"},
         {"📜", "nav_logs", "tab_log"},
