@@ -19,11 +19,12 @@ declare -A allowed=(
   [decoder]="decoder common"
   [link]="link decoder common"
   [archive]="archive decoder common"
+  [alarms]="alarms decoder common"
   [forward/sids]="forward/sids archive decoder common"
   [forward/pg]="forward/pg archive decoder common"
   [app/config]="app/config forward/sids forward/pg link decoder common"
-  [app/engine]="app/engine app/config forward/sids forward/pg archive link modem orbit decoder common"
-  [app/cli]="app/cli app/engine app/config forward/sids forward/pg archive link modem orbit decoder common"
+  [app/engine]="app/engine app/config forward/sids forward/pg archive alarms link modem orbit decoder common"
+  [app/cli]="app/cli app/engine app/config forward/sids forward/pg archive alarms link modem orbit decoder common"
   [gui/widgets]="gui/widgets app/config decoder common"
   [gui/plot]="gui/plot gui/widgets app/engine app/config decoder common"
   [gui/pages]="gui/pages gui/plot gui/widgets app/engine app/config decoder common"
@@ -32,7 +33,7 @@ declare -A allowed=(
 )
 # The engine's public headers: all that the window may include of it.
 engine_public="station.hpp beacon_history.hpp history_loader.hpp recording_load.hpp recording_batch.hpp"
-qt_free="common orbit modem decoder link archive forward/sids forward/pg app/config app/engine app/cli"
+qt_free="common orbit modem decoder link archive alarms forward/sids forward/pg app/config app/engine app/cli"
 
 files_of() {  # the tracked files directly in a layer's folder, or every file when not in git
   if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
