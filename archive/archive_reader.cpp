@@ -73,6 +73,10 @@ struct ArchiveReader::Queries {
           newest_first(db, beacon_query("ORDER BY b.first_ms DESC, b.id DESC")),
           // The reception that stored the beacon: its values came from these bytes.
           first_raw(db, "SELECT raw FROM reception WHERE beacon = ?1 ORDER BY id LIMIT 1"),
+          beacon_frames(db,
+                        "SELECT b.first_ms, (SELECT raw FROM reception r WHERE r.beacon = b.id "
+                        "ORDER BY r.id LIMIT 1) FROM beacon b WHERE b.first_ms BETWEEN ?1 AND ?2 "
+                        "ORDER BY b.first_ms, b.id"),
           receptions(db, "SELECT r.id, r.received_ms, r.time_origin, " +
                              std::string(RECEPTION_NAMES) + ", r.raw, r.beacon FROM reception r" +
                              std::string(RECEPTION_NAME_JOINS) +
@@ -81,7 +85,7 @@ struct ArchiveReader::Queries {
           series(db,
                  "SELECT first_ms, battery_mv, rssi, uptime_sec FROM beacon "
                  "WHERE first_ms BETWEEN ?1 AND ?2 ORDER BY first_ms") {}
-    Statement span, beacons, newest_first, first_raw, receptions, series;
+    Statement span, beacons, newest_first, first_raw, beacon_frames, receptions, series;
 };
 
 ArchiveReader::ArchiveReader(const std::filesystem::path& path)
@@ -126,6 +130,15 @@ void ArchiveReader::for_each_beacon(TimeRange range,
                                     const std::function<void(const BeaconRow&)>& take) {
     q_->beacons.bind(1, range.from_ms).bind(2, range.to_ms);
     each_row(q_->beacons, [&](const Statement& s) { take(read_beacon(s)); });
+}
+
+void ArchiveReader::for_each_beacon_frame(
+    TimeRange range, const std::function<void(std::int64_t time_ms, ByteView raw)>& take) {
+    q_->beacon_frames.bind(1, range.from_ms).bind(2, range.to_ms);
+    each_row(q_->beacon_frames, [&](const Statement& s) {
+        const Bytes raw = s.column_blob(1);
+        take(s.column_int(0), raw);
+    });
 }
 
 std::vector<SensorSample> ArchiveReader::samples(std::int64_t beacon_row_id) {

@@ -104,6 +104,11 @@ std::int64_t Statement::column_int(int index) const {
     return sqlite3_column_int64(stmt_, index);
 }
 
+Statement& Statement::bind_double(int index, double value) {
+    if (sqlite3_bind_double(stmt_, index, value) != SQLITE_OK) db_.fail("bind");
+    return *this;
+}
+
 double Statement::column_double(int index) const {
     return sqlite3_column_double(stmt_, index);
 }

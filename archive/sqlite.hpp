@@ -60,6 +60,7 @@ class Statement {
     Statement& bind(int index, std::string_view text);
     Statement& bind(int index, ByteView blob);
     Statement& bind_null(int index);
+    Statement& bind_double(int index, double value);
 
     // Steps once: true while a row is available.
     bool step();

@@ -22,9 +22,10 @@ declare -A allowed=(
   [alarms]="alarms decoder common"
   [forward/sids]="forward/sids archive decoder common"
   [forward/pg]="forward/pg archive decoder common"
+  [forward/webhook]="forward/webhook forward/sids archive decoder common"
   [app/config]="app/config forward/sids forward/pg link decoder common"
-  [app/engine]="app/engine app/config forward/sids forward/pg archive alarms link modem orbit decoder common"
-  [app/cli]="app/cli app/engine app/config forward/sids forward/pg archive alarms link modem orbit decoder common"
+  [app/engine]="app/engine app/config forward/sids forward/pg forward/webhook archive alarms link modem orbit decoder common"
+  [app/cli]="app/cli app/engine app/config forward/sids forward/pg forward/webhook archive alarms link modem orbit decoder common"
   [gui/widgets]="gui/widgets app/config decoder common"
   [gui/plot]="gui/plot gui/widgets app/engine app/config decoder common"
   [gui/pages]="gui/pages gui/plot gui/widgets app/engine app/config decoder common"
@@ -33,7 +34,7 @@ declare -A allowed=(
 )
 # The engine's public headers: all that the window may include of it.
 engine_public="station.hpp beacon_history.hpp history_loader.hpp recording_load.hpp recording_batch.hpp"
-qt_free="common orbit modem decoder link archive alarms forward/sids forward/pg app/config app/engine app/cli"
+qt_free="common orbit modem decoder link archive alarms forward/sids forward/pg forward/webhook app/config app/engine app/cli"
 
 files_of() {  # the tracked files directly in a layer's folder, or every file when not in git
   if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then

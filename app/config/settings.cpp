@@ -55,6 +55,8 @@ void for_each_known(S& settings, F&& f) {
     f("connection_type", settings.connection_type);
     f("kiss_host", settings.kiss_host);
     f("kiss_port", settings.kiss_port);
+    f("limits_path", settings.limits_path);
+    f("alarm_webhook_url", settings.alarm_webhook_url);
 }
 
 // The network archive's password never sits in the settings file in the clear; libpq reads it

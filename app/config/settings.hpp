@@ -79,6 +79,10 @@ struct Settings {
     Setting<std::string> connection_type = std::string(CONNECTION_AGWPE);
     Setting<std::string> kiss_host = std::string(DEFAULT_HOST);
     Setting<long long> kiss_port = static_cast<long long>(DEFAULT_KISS_PORT);
+    // The alarms: the limits file (empty: the shipped limits.json) and where each alarm
+    // transition is POSTed (empty: nowhere).
+    Setting<std::string> limits_path = std::string();
+    Setting<std::string> alarm_webhook_url = std::string();
     std::vector<std::pair<std::string, JsonText>> other_keys{};
 
     bool operator==(const Settings&) const = default;

@@ -25,6 +25,8 @@ inline const std::string DEFAULT_ARCHIVE_AND_FORWARD_LINES = R"(  "archive_enabl
   "min_elevation_deg": 0.0,
   "connection_type": "agwpe",
   "kiss_host": "127.0.0.1",
-  "kiss_port": 8001)";
+  "kiss_port": 8001,
+  "limits_path": "",
+  "alarm_webhook_url": "")";
 
 }  // namespace talvori::test

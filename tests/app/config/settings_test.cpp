@@ -200,6 +200,8 @@ TEST_F(SettingsFile, OddValuesOfKnownKeysAreWrittenBackUntilSet) {
   "connection_type": 1,
   "kiss_host": "",
   "kiss_port": "8001",
+  "limits_path": "",
+  "alarm_webhook_url": "",
   "theme": "dark"
 })";
     write(odd);
