@@ -66,6 +66,7 @@ void AlarmBoard::apply(const Condition& c, std::vector<AlarmTransition>& out) {
     if (!c.detail.empty()) a.detail = c.detail;
     if (c.severity == Severity::normal) {
         if (!was_active) return;
+        a.value = c.value;
         switch (a.state) {
             case AlarmState::unacknowledged:
                 return move(a, AlarmState::returned_unacknowledged, c.time, out);
