@@ -114,8 +114,9 @@ void AlarmJudge::judge_value(ValueId id, const Limit& limit, const ValueSpan& v,
                    .low_side = low_side});
 }
 
+template <class Detail>
 void AlarmJudge::event(std::string_view rule, const std::optional<EventRule>& rule_of, bool holds,
-                       bool& active, RxTime t, double value, std::string detail,
+                       bool& active, RxTime t, double value, const Detail& detail,
                        std::vector<Condition>& out, bool low_side) {
     holds = holds && rule_of.has_value();
     if (holds == active) return;
@@ -125,29 +126,33 @@ void AlarmJudge::event(std::string_view rule, const std::optional<EventRule>& ru
                    .time = t,
                    .value = value,
                    .low_side = low_side,
-                   .detail = holds ? std::move(detail) : std::string()});
+                   .detail = holds ? detail() : std::string()});
 }
 
 void AlarmJudge::judge_events(const Reading& r, std::vector<Condition>& out) {
     const Reading* p = last_ ? &*last_ : nullptr;
     const bool reboot = p && (r.bootcount > p->bootcount ||
                               (r.bootcount == p->bootcount && r.uptime_sec < p->uptime_sec));
-    event(RULE_REBOOT, set_.reboot, reboot, reboot_, r.time, r.bootcount,
-          reboot ? fmt::format("boot count {} -> {}, uptime {} s -> {} s", p->bootcount,
-                               r.bootcount, p->uptime_sec, r.uptime_sec)
-                 : std::string(),
-          out);
+    event(
+        RULE_REBOOT, set_.reboot, reboot, reboot_, r.time, r.bootcount,
+        [&] {
+            return fmt::format("boot count {} -> {}, uptime {} s -> {} s", p->bootcount,
+                               r.bootcount, p->uptime_sec, r.uptime_sec);
+        },
+        out);
     const bool eps = p && r.eps_mask != p->eps_mask;
-    event(RULE_EPS_MASK_CHANGE, set_.eps_mask_change, eps, eps_changed_, r.time, r.eps_mask,
-          eps ? fmt::format("EPS mask 0x{:02X} -> 0x{:02X} (bits 0x{:02X})", p->eps_mask,
-                            r.eps_mask, p->eps_mask ^ r.eps_mask)
-              : std::string(),
-          out);
+    event(
+        RULE_EPS_MASK_CHANGE, set_.eps_mask_change, eps, eps_changed_, r.time, r.eps_mask,
+        [&] {
+            return fmt::format("EPS mask 0x{:02X} -> 0x{:02X} (bits 0x{:02X})", p->eps_mask,
+                               r.eps_mask, p->eps_mask ^ r.eps_mask);
+        },
+        out);
     const bool type = p && r.beacon_type != p->beacon_type;
-    event(RULE_BEACON_TYPE_CHANGE, set_.beacon_type_change, type, type_changed_, r.time,
-          r.beacon_type,
-          type ? fmt::format("beacon type {} -> {}", p->beacon_type, r.beacon_type) : std::string(),
-          out);
+    event(
+        RULE_BEACON_TYPE_CHANGE, set_.beacon_type_change, type, type_changed_, r.time,
+        r.beacon_type,
+        [&] { return fmt::format("beacon type {} -> {}", p->beacon_type, r.beacon_type); }, out);
 }
 
 void AlarmJudge::rebase_trend() {
@@ -169,7 +174,9 @@ void AlarmJudge::rebase_trend() {
 void AlarmJudge::judge_trend(const Reading& r, std::vector<Condition>& out) {
     const ValueSpan& mv = r[ValueId::battery_mv];
     if (!set_.battery_trend || !mv.present) {
-        event(RULE_BATTERY_TREND, std::nullopt, false, trend_, r.time, 0, {}, out);
+        event(
+            RULE_BATTERY_TREND, std::nullopt, false, trend_, r.time, 0,
+            [] { return std::string(); }, out);
         return;
     }
     const TrendRule& rule = *set_.battery_trend;
@@ -198,10 +205,13 @@ void AlarmJudge::judge_trend(const Reading& r, std::vector<Condition>& out) {
         n >= 3 && battery_.back().first - battery_.front().first >= rule.hours / 2 && spread > 0;
     const double slope = judged ? (n * sxy_ - sx_ * sy_) / spread : 0;
     const bool holds = judged && slope < -rule.mv_per_hour;
-    event(RULE_BATTERY_TREND, EventRule{rule.severity}, holds, trend_, r.time, slope,
-          fmt::format("battery {:.0f} mV/h over {:.1f} h", slope,
-                      battery_.back().first - battery_.front().first),
-          out, true);
+    event(
+        RULE_BATTERY_TREND, EventRule{rule.severity}, holds, trend_, r.time, slope,
+        [&] {
+            return fmt::format("battery {:.0f} mV/h over {:.1f} h", slope,
+                               battery_.back().first - battery_.front().first);
+        },
+        out, true);
 }
 
 void AlarmJudge::link(bool up, RxTime time, std::vector<Condition>& out) {

@@ -81,8 +81,10 @@ class AlarmJudge {
                      std::vector<Condition>& out);
     void judge_events(const Reading& r, std::vector<Condition>& out);
     void judge_trend(const Reading& r, std::vector<Condition>& out);
+    // The detail is made only when the event begins: most beacons change nothing.
+    template <class Detail>
     void event(std::string_view rule, const std::optional<EventRule>& rule_of, bool holds,
-               bool& active, RxTime t, double value, std::string detail,
+               bool& active, RxTime t, double value, const Detail& detail,
                std::vector<Condition>& out, bool low_side = false);
     // When a watchdog measured from since rises, not before from, and when its pass sets.
     std::optional<PassWindow> next_rise(RxTime since, double seconds, RxTime from) const;
