@@ -191,12 +191,14 @@ Limits parse_limits(std::string_view text, std::string_view origin) {
     try {
         j = json::parse(text);
     } catch (const json::parse_error& e) {
-        // nlohmann's byte is one past the character it stopped at.
+        // nlohmann's byte is one past the character it stopped at; its message names the line
+        // and column again, which the place says already.
         const std::string what = e.what();
-        const auto reason = what.find("parse error");
-        throw LimitsError(fmt::format("{}:{}: {}", origin,
-                                      line_and_column(text, e.byte == 0 ? 0 : e.byte - 1),
-                                      what.substr(reason == std::string::npos ? 0 : reason)));
+        const auto column = what.find("column ");
+        const auto reason = column == std::string::npos ? column : what.find(": ", column);
+        throw LimitsError(
+            fmt::format("{}:{}: {}", origin, line_and_column(text, e.byte == 0 ? 0 : e.byte - 1),
+                        reason == std::string::npos ? what : what.substr(reason + 2)));
     }
     const Place root{origin, ""};
     object_at(j, root);

@@ -66,7 +66,7 @@ struct Options {
     bool terminal_action() const {
         return !hexframe.empty() || listen_agwpe || listen_kiss || cli_test || !kss.empty() ||
                !export_file.empty() || passes || !archive_init.empty() || forward.forwarding() ||
-               forward.outbox || sky.asked() || headless || alarm.check_limits;
+               forward.outbox || sky.asked() || headless || alarm.check_limits || alarm.alarms;
     }
 };
 
