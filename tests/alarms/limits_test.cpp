@@ -27,7 +27,8 @@ struct BadFile {
 
 TEST(Limits, ABadFileNamesThePlace) {
     const BadFile cases[] = {
-        {"{\"sets\": {\n  \"A\": {\n    \"values\": {,}}}}", "l.json:3:16: syntax error while parsing"},
+        {"{\"sets\": {\n  \"A\": {\n    \"values\": {,}}}}",
+         "l.json:3:16: syntax error while parsing"},
         {"[]", "l.json: /: must be an object"},
         {R"({"sets": {}})", "l.json: /sets: must be an object with at least one limit set"},
         {R"({"sets": {"A": {"values": {"battery": {}}}}})",

@@ -51,14 +51,21 @@ TEST(StationAlarms, ReplayEqualsLiveAndEveryTransitionIsStored) {
     }
     ASSERT_EQ(live.size(), 6u) << testing::PrintToString(live);
 
-    std::vector<std::string> replayed;
-    const ReplayTally tally = replay_archive(
-        archive.file, {}, load_limits(limits), nullptr,
-        [&](const AlarmTransition& t) { replayed.push_back(alarm_line(alarm_record(t))); });
-    EXPECT_TRUE(tally.red_rose);
-    EXPECT_EQ(tally.beacons, 10u);
-    // The live run ends with the operator's acknowledgement, which a replay has not.
-    EXPECT_EQ(replayed, std::vector(live.begin(), live.end() - 1));
+    // Replayed from the beacons' columns, and from their stored bytes when a sensor channel is
+    // judged (a limit that never fires here).
+    std::string with_channel = LIMITS;
+    with_channel.replace(with_channel.find(R"("battery_mv")"), 0,
+                         R"("gss_a": {"red_high": 70000}, )");
+    for (const std::string& text : {std::string(LIMITS), with_channel}) {
+        std::vector<std::string> replayed;
+        const ReplayTally tally = replay_archive(
+            archive.file, {}, parse_limits(text, "limits"), nullptr,
+            [&](const AlarmTransition& t) { replayed.push_back(alarm_line(alarm_record(t))); });
+        EXPECT_TRUE(tally.red_rose);
+        EXPECT_EQ(tally.beacons, 10u);
+        // The live run ends with the operator's acknowledgement, which a replay has not.
+        EXPECT_EQ(replayed, std::vector(live.begin(), live.end() - 1));
+    }
 
     const std::vector<AlarmRecord> stored = AlarmLog(archive.file).history(INT64_MIN, INT64_MAX);
     ASSERT_EQ(stored.size(), live.size());
