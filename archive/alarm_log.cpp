@@ -42,8 +42,12 @@ struct AlarmLog::Queries {
                           "ORDER BY t.time_ms, t.id"),
           due(db, "SELECT " + std::string(COLUMNS) +
                       " FROM alarm_webhook w JOIN alarm_transition t ON t.id = w.transition "
-                      "WHERE w.state = 0 AND w.next_attempt_ms <= ?1 ORDER BY t.id LIMIT ?2"),
-          next(db, "SELECT min(next_attempt_ms) FROM alarm_webhook WHERE state = 0"),
+                      // In order: nothing is due while the oldest pending one waits.
+                      "WHERE w.state = 0 AND ?1 >= (SELECT next_attempt_ms FROM alarm_webhook "
+                      "WHERE state = 0 ORDER BY transition LIMIT 1) ORDER BY t.id LIMIT ?2"),
+          next(db,
+               "SELECT next_attempt_ms FROM alarm_webhook WHERE state = 0 "
+               "ORDER BY transition LIMIT 1"),
           sent(db,
                "UPDATE alarm_webhook SET state = 1, attempts = attempts + 1, "
                "last_error = '' WHERE transition = ?1"),

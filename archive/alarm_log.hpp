@@ -45,9 +45,10 @@ class AlarmLog {
     // The transitions from from_ms to to_ms (both included), oldest first.
     std::vector<AlarmRecord> history(std::int64_t from_ms, std::int64_t to_ms);
 
-    // The webhook's pending transitions due by now_ms, oldest first, at most limit.
+    // The webhook's pending transitions, oldest first, at most limit, when the oldest is due by
+    // now_ms (a transition that waits holds back the later ones: the receiver sees them in order).
     std::vector<AlarmRecord> webhook_due(std::int64_t now_ms, std::size_t limit);
-    // The earliest next attempt among pending transitions, nullopt when none is pending.
+    // When the oldest pending transition is due, nullopt when none is pending.
     std::optional<std::int64_t> webhook_next_attempt_ms();
     void webhook_sent(std::int64_t id);
     void webhook_retry(std::int64_t id, std::int64_t next_attempt_ms, std::string_view error);

@@ -108,6 +108,7 @@ void Station::apply(StationPlan plan) {
     // The pipeline's sinks stay as the station was made.
     plan.output = plan_.output;
     plan.log_file = plan_.log_file;
+    plan.alarms = plan_.alarms;
     plan_ = std::move(plan);
     if (reopen) open_archive();
     start_forwarding();

@@ -96,8 +96,8 @@ class Station {
     Station& operator=(const Station&) = delete;
 
     // Runs plan from now on: a changed archive or station name reopens the archive, and the
-    // forwarding and the sync restart with the new plan. The output and the log file stay as the
-    // station was made.
+    // forwarding and the sync restart with the new plan. The output, the log file and the alarms
+    // stay as the station was made.
     void apply(StationPlan plan);
     const StationPlan& plan() const { return plan_; }
 

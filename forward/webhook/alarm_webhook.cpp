@@ -65,8 +65,7 @@ std::optional<std::int64_t> AlarmWebhook::send_due(AlarmLog& log) {
             answer.retry_after
                 ? std::chrono::duration_cast<std::chrono::milliseconds>(*answer.retry_after)
                 : backoff_.next();
-        // Oldest first: a transition that failed holds back the later ones, so the receiver
-        // sees them in order.
+        // The later transitions wait for this one (see webhook_due).
         log.webhook_retry(r.id, clock_() + wait.count(), error);
         std::lock_guard lock(mutex_);
         status_.last_error = error;
