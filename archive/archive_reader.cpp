@@ -71,8 +71,20 @@ struct ArchiveReader::Queries {
           beacons(db, beacon_query("WHERE b.first_ms BETWEEN ?1 AND ?2 ORDER BY b.first_ms, "
                                    "b.battery_mv, b.rssi, b.uptime_sec, b.id")),
           newest_first(db, beacon_query("ORDER BY b.first_ms DESC, b.id DESC")),
+          beacon_values(db,
+                        "SELECT b.id, b.first_ms, b.beacon_id, b.beacon_type, b.bootcount, "
+                        "b.uptime_sec, b.battery_mv, b.rssi, b.cmd_heard, b.eps_mask, 0 "
+                        "FROM beacon b WHERE b.first_ms BETWEEN ?1 AND ?2 ORDER BY b.first_ms, "
+                        "b.battery_mv, b.rssi, b.uptime_sec, b.id"),
           // The reception that stored the beacon: its values came from these bytes.
           first_raw(db, "SELECT raw FROM reception WHERE beacon = ?1 ORDER BY id LIMIT 1"),
+          beacon_frames(db,
+                        // min(id) reads one entry of the beacon's index; ORDER BY id LIMIT 1
+                        // would sort for each beacon.
+                        "SELECT b.first_ms, r.raw FROM beacon b JOIN reception r ON r.id = "
+                        "(SELECT min(id) FROM reception WHERE beacon = b.id) "
+                        "WHERE b.first_ms BETWEEN ?1 AND ?2 ORDER BY b.first_ms, b.battery_mv, "
+                        "b.rssi, b.uptime_sec, b.id"),
           receptions(db, "SELECT r.id, r.received_ms, r.time_origin, " +
                              std::string(RECEPTION_NAMES) + ", r.raw, r.beacon FROM reception r" +
                              std::string(RECEPTION_NAME_JOINS) +
@@ -81,7 +93,8 @@ struct ArchiveReader::Queries {
           series(db,
                  "SELECT first_ms, battery_mv, rssi, uptime_sec FROM beacon "
                  "WHERE first_ms BETWEEN ?1 AND ?2 ORDER BY first_ms") {}
-    Statement span, beacons, newest_first, first_raw, receptions, series;
+    Statement span, beacons, newest_first, beacon_values, first_raw, beacon_frames, receptions,
+        series;
 };
 
 ArchiveReader::ArchiveReader(const std::filesystem::path& path)
@@ -126,6 +139,21 @@ void ArchiveReader::for_each_beacon(TimeRange range,
                                     const std::function<void(const BeaconRow&)>& take) {
     q_->beacons.bind(1, range.from_ms).bind(2, range.to_ms);
     each_row(q_->beacons, [&](const Statement& s) { take(read_beacon(s)); });
+}
+
+void ArchiveReader::for_each_beacon_values(TimeRange range,
+                                           const std::function<void(const BeaconRow&)>& take) {
+    q_->beacon_values.bind(1, range.from_ms).bind(2, range.to_ms);
+    each_row(q_->beacon_values, [&](const Statement& s) { take(read_beacon(s)); });
+}
+
+void ArchiveReader::for_each_beacon_frame(
+    TimeRange range, const std::function<void(std::int64_t time_ms, ByteView raw)>& take) {
+    q_->beacon_frames.bind(1, range.from_ms).bind(2, range.to_ms);
+    each_row(q_->beacon_frames, [&](const Statement& s) {
+        const Bytes raw = s.column_blob(1);
+        take(s.column_int(0), raw);
+    });
 }
 
 std::vector<SensorSample> ArchiveReader::samples(std::int64_t beacon_row_id) {

@@ -93,6 +93,12 @@ class ArchiveReader {
     // Beacons in the range, oldest first.
     std::vector<BeaconRow> beacons(TimeRange range);
     void for_each_beacon(TimeRange range, const std::function<void(const BeaconRow&)>& take);
+    // As for_each_beacon, in the same order, without counting receptions (receptions is 0).
+    void for_each_beacon_values(TimeRange range, const std::function<void(const BeaconRow&)>& take);
+    // Each beacon in the range, in the order of for_each_beacon, with the bytes of the reception
+    // that stored it.
+    void for_each_beacon_frame(TimeRange range,
+                               const std::function<void(std::int64_t time_ms, ByteView raw)>& take);
     // The beacon's nine samples, decoded from the raw bytes of its first reception; empty for
     // an unknown beacon.
     std::vector<SensorSample> samples(std::int64_t beacon_row_id);

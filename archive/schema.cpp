@@ -95,9 +95,42 @@ CREATE TABLE element_set (
 );
 )sql";
 
+// Version 5. Every alarm transition: the rule, the states it went from and to, the condition's
+// severity and the highest while the alarm lasted, when it was raised, the value that caused the
+// transition and the worst while it lasted, who acknowledged or shelved it and why. The alarm
+// webhook's queue holds one row per transition to send; a row leaves the pending state only when
+// the receiver answered 2xx.
+constexpr std::string_view SCHEMA_V5 = R"sql(
+CREATE TABLE alarm_transition (
+    id INTEGER PRIMARY KEY,
+    time_ms INTEGER NOT NULL,
+    rule TEXT NOT NULL,
+    from_state INTEGER NOT NULL,
+    to_state INTEGER NOT NULL,
+    severity INTEGER NOT NULL,
+    highest INTEGER NOT NULL,
+    raised_ms INTEGER NOT NULL,
+    value REAL NOT NULL,
+    worst REAL NOT NULL,
+    operator TEXT NOT NULL DEFAULT '',
+    comment TEXT NOT NULL DEFAULT '',
+    detail TEXT NOT NULL DEFAULT '',
+    notice INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX alarm_transition_by_time ON alarm_transition (time_ms);
+CREATE TABLE alarm_webhook (
+    transition INTEGER PRIMARY KEY REFERENCES alarm_transition (id),
+    state INTEGER NOT NULL DEFAULT 0,
+    attempts INTEGER NOT NULL DEFAULT 0,
+    next_attempt_ms INTEGER NOT NULL,
+    last_error TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX alarm_webhook_due ON alarm_webhook (state, next_attempt_ms);
+)sql";
+
 // Migration i brings a file from user_version i to i + 1.
 constexpr std::array<std::string_view, ARCHIVE_SCHEMA_VERSION> MIGRATIONS = {
-    SCHEMA_V1, SCHEMA_V2, SCHEMA_V3, SCHEMA_V4};
+    SCHEMA_V1, SCHEMA_V2, SCHEMA_V3, SCHEMA_V4, SCHEMA_V5};
 
 }  // namespace
 

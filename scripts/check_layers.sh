@@ -19,11 +19,13 @@ declare -A allowed=(
   [decoder]="decoder common"
   [link]="link decoder common"
   [archive]="archive decoder common"
+  [alarms]="alarms decoder common"
   [forward/sids]="forward/sids archive decoder common"
   [forward/pg]="forward/pg archive decoder common"
+  [forward/webhook]="forward/webhook forward/sids archive decoder common"
   [app/config]="app/config forward/sids forward/pg link decoder common"
-  [app/engine]="app/engine app/config forward/sids forward/pg archive link modem orbit decoder common"
-  [app/cli]="app/cli app/engine app/config forward/sids forward/pg archive link modem orbit decoder common"
+  [app/engine]="app/engine app/config forward/sids forward/pg forward/webhook archive alarms link modem orbit decoder common"
+  [app/cli]="app/cli app/engine app/config forward/sids forward/pg forward/webhook archive alarms link modem orbit decoder common"
   [gui/widgets]="gui/widgets app/config decoder common"
   [gui/plot]="gui/plot gui/widgets app/engine app/config decoder common"
   [gui/pages]="gui/pages gui/plot gui/widgets app/engine app/config modem decoder common"
@@ -34,7 +36,7 @@ declare -A allowed=(
 engine_public="station.hpp beacon_history.hpp history_loader.hpp recording_load.hpp recording_batch.hpp elements_store.hpp elements_download.hpp archived_elements.hpp pass_judge.hpp sky.hpp sky_watch.hpp"
 # Of the modem, the pages see the signal monitor alone (its snapshot is what the signal page draws).
 modem_public="signal_monitor.hpp"
-qt_free="common orbit modem decoder link archive forward/sids forward/pg app/config app/engine app/cli"
+qt_free="common orbit modem decoder link archive alarms forward/sids forward/pg forward/webhook app/config app/engine app/cli"
 
 files_of() {  # the tracked files directly in a layer's folder, or every file when not in git
   if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then

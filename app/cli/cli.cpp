@@ -14,6 +14,7 @@
 #include <string>
 
 #include "agwpe_receiver.hpp"
+#include "alarm_cli.hpp"
 #include "archive_commands.hpp"
 #include "archived_elements.hpp"
 #include "audio_batch.hpp"
@@ -68,6 +69,7 @@ struct Options {
     bool list_audio_devices = false;
     bool listen_audio = false;
     std::string audio_device;  // --listen-audio's capture device; empty: the default
+    AlarmOptions alarm;
 
     int port() const {
         return port_text.empty() ? 0 : saturated_port(*parse_decimal_integer(port_text));
@@ -77,7 +79,7 @@ struct Options {
         return !hexframe.empty() || listen_agwpe || listen_kiss || cli_test || !kss.empty() ||
                !export_file.empty() || passes || !archive_init.empty() || forward.forwarding() ||
                forward.outbox || sky.asked() || headless || !audio.empty() || list_audio_devices ||
-               listen_audio;
+               listen_audio || alarm.check_limits || alarm.alarms;
     }
 };
 
@@ -94,18 +96,26 @@ void run_self_test() {
     print_decoded(FULL_TEST_FRAME, "Official-Test");
 }
 
-int run_hex(const std::string& text) {
-    const HexResult h = read_hex(text);
+// The station that a recording or a listening mode runs: the archive of --archive, the
+// forwarding and the sync of the options, frames printed as asked. Its status lines are printed.
+std::unique_ptr<Station> open_station(const Options& o, bool recording, FrameOutput output);
+
+int run_hex(const Options& o) {
+    const HexResult h = read_hex(o.hexframe);
     if (!h.bytes) {
         print("[-] Hex inválido: " + h.error);
         return 1;
     }
-    print(parse_talvori_frame(*h.bytes, "CLI-Manual").formatted_log);
+    const DecodedFrame frame = parse_talvori_frame(*h.bytes, "CLI-Manual");
+    print(frame.formatted_log);
+    if (!o.alarm.alarms) return 0;
+    const std::unique_ptr<Station> station = open_station(o, false, FrameOutput::none);
+    if (station->alarms_refused()) return 1;
+    station->push(frame);
+    station->end_batch();
     return 0;
 }
 
-// The station that a recording or a listening mode runs: the archive of --archive, the
-// forwarding and the sync of the options, frames printed as asked. Its status lines are printed.
 std::unique_ptr<Station> open_station(const Options& o, bool recording, FrameOutput output) {
     const Settings settings = load_app_config();
     StationPlan plan;
@@ -121,16 +131,20 @@ std::unique_ptr<Station> open_station(const Options& o, bool recording, FrameOut
             std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now()));
         if (!trouble.empty()) print_status(o.json, trouble);
     }
+    if (o.alarm.alarms) plan.alarms = alarm_plan_of(o.alarm, o.sky.tle);
     return std::make_unique<Station>(
         std::move(plan),
         StationHooks{
             .status = [json = o.json](const std::string& line) { print_status(json, line); },
-            .status_lang = [lang = config_text(settings.language)] { return lang; }});
+            .status_lang = [lang = config_text(settings.language)] { return lang; },
+            // Beside the reports on standard output, the alarms go to standard error.
+            .alarm = [json = o.json](const AlarmRecord& t) { print_alarm(t, json); }});
 }
 
-// Whether the forwarding that the options ask for runs (else its status line told why).
+// Whether the forwarding and the alarms that the options ask for run (else a status line told
+// why).
 bool forwarding_ready(const Options& o, const Station& station) {
-    return !station.sids_refused() &&
+    return !station.sids_refused() && !station.alarms_refused() &&
            (!o.forward.forward || o.forward.dry_run || station.archive_open());
 }
 
@@ -401,6 +415,7 @@ void add_options(CLI::App& app, Options& o) {
                                "de --listen-audio (padrão: {})",
                                DEFAULT_CAPTURE_RATE))
         ->type_name("HZ");
+    add_alarm_options(app, o.alarm);
     add_switch(app, "--headless", o.headless,
                "Estação sem janela: arquivo, encaminhamento, sincronização e conexão (AGWPE ou "
                "KISS TCP) do arquivo de configuração, até SIGTERM");
@@ -432,6 +447,7 @@ std::optional<std::string> two_modes(const Options& o) {
         {!o.audio.empty(), "--audio"},
         {o.list_audio_devices, "--list-audio-devices"},
         {o.listen_audio, "--listen-audio"},
+        {o.alarm.check_limits, "--check-limits"},
     };
     const char* first = nullptr;
     for (const auto& [given, name] : modes) {
@@ -528,6 +544,17 @@ int run_modes(int argc, char** argv, const WindowRunner& open_window) {
                                  .lon = o.forward.lon,
                                  .norad_id = o.forward.norad_id};
     if (o.sky.asked()) return run_sky(o.sky, sky_request);
+    if (o.alarm.check_limits) {
+        return run_check_limits(
+            o.alarm,
+            {.archive = o.archive, .from = o.from, .to = o.to, .tle = o.sky.tle, .json = o.json});
+    }
+    if (o.alarm.alarms && o.kss.empty() && o.audio.empty() && !o.listen_agwpe && !o.listen_kiss &&
+        !o.listen_audio && o.hexframe.empty()) {
+        std::cerr << "error: --alarms needs --kss FILE, --audio FILE, --listen-agwpe, "
+                     "--listen-kiss, --listen-audio or a hex frame\n";
+        return 2;
+    }
     const BeaconSource source{.archive_path = o.archive, .network_url = o.network_archive};
     if ((!o.export_file.empty() || o.passes) && o.archive.empty() && o.network_archive.empty()) {
         std::cerr << "error: --export and --passes need --archive PATH or --network-archive URL\n";
@@ -552,7 +579,7 @@ int run_modes(int argc, char** argv, const WindowRunner& open_window) {
     if (o.listen_audio) return run_listen_audio(o);
     if (!o.kss.empty()) return run_kss(o);
     if (!o.audio.empty()) return run_audio(o);
-    if (!o.hexframe.empty()) return run_hex(o.hexframe);
+    if (!o.hexframe.empty()) return run_hex(o);
     return 0;
 }
 

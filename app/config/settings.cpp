@@ -59,6 +59,8 @@ void for_each_known(S& settings, F&& f) {
     f("tle_max_age_days", settings.tle_max_age_days);
     f("tle_timeout", settings.tle_timeout);
     f("beacon_period_s", settings.beacon_period_s);
+    f("limits_path", settings.limits_path);
+    f("alarm_webhook_url", settings.alarm_webhook_url);
 }
 
 // The network archive's password never sits in the settings file in the clear; libpq reads it

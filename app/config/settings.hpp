@@ -91,6 +91,10 @@ struct Settings {
     Setting<double> tle_timeout = 30.0;
     // The satellite's beacon period in seconds; 0: measured from the archive's beacons.
     Setting<double> beacon_period_s = 0.0;
+    // The alarms: the limits file (empty: the shipped limits.json) and where each alarm
+    // transition is POSTed (empty: nowhere).
+    Setting<std::string> limits_path = std::string();
+    Setting<std::string> alarm_webhook_url = std::string();
     std::vector<std::pair<std::string, JsonText>> other_keys{};
 
     bool operator==(const Settings&) const = default;

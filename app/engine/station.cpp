@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "alarm_text.hpp"
 #include "catalogue.hpp"
 #include "forward_settings.hpp"
 #include "json_lines_sink.hpp"
@@ -92,6 +93,7 @@ Station::Station(StationPlan plan, StationHooks hooks, std::vector<FrameSink*> v
     }
     pipeline_.add_sink(*archive_);
     pipeline_.add_sink(*dry_run_);
+    open_alarms();
     open_archive();
     start_forwarding();
 }
@@ -106,14 +108,52 @@ void Station::apply(StationPlan plan) {
     // The pipeline's sinks stay as the station was made.
     plan.output = plan_.output;
     plan.log_file = plan_.log_file;
+    plan.alarms = plan_.alarms;
     plan_ = std::move(plan);
     if (reopen) open_archive();
     start_forwarding();
 }
 
+void Station::open_alarms() {
+    if (!plan_.alarms) return;
+    try {
+        alarms_ = std::make_unique<StationAlarms>(*plan_.alarms);
+    } catch (const LimitsError& e) {
+        report(std::string("[-] ") + e.what());
+        return;
+    }
+    alarms_->monitor().add_listener([this](const AlarmTransition& t) {
+        if (hooks_.alarm) hooks_.alarm(alarm_record(t));
+    });
+    pipeline_.add_sink(*alarms_);
+}
+
+void Station::store_alarms() {
+    if (!alarms_) return;
+    try {
+        alarms_->store();
+    } catch (const std::exception& e) {
+        report(archive_status_line(e, status_lang()));
+    }
+}
+
+void Station::alarm_on(const ReceiverEvent& event) {
+    if (!alarms_) return;
+    if (std::holds_alternative<ConnectedEvent>(event)) alarms_->link(true);
+    if (std::holds_alternative<DisconnectedEvent>(event)) alarms_->link(false);
+}
+
 void Station::open_archive() {
+    if (alarms_) alarms_->open(std::nullopt);
     if (!plan_.archive) return archive_->close();
     archive_->open(*plan_.archive, plan_.station_name);
+    if (alarms_ && archive_->sink()) {
+        try {
+            alarms_->open(plan_.archive);
+        } catch (const std::exception& e) {
+            report(archive_status_line(e, status_lang()));
+        }
+    }
     // What each batch newly stores is queued for the destinations running then.
     if (ArchiveSink* archive = archive_->sink()) {
         archive->add_committed_handler([this](std::span<const StoredReception> stored) {
@@ -225,11 +265,13 @@ void Station::watch_pg() {
 
 void Station::pump(const std::function<void(const ReceiverEvent&)>& handle) {
     watch_pg();
+    if (alarms_) alarms_->advance();
     // Only what is queued now: a peer faster than the front-end must not keep it in one run.
     for (std::size_t queued = feed_.pending(); queued > 0; --queued) {
         const std::optional<ReceiverEvent> event = feed_.try_take();
         if (!event) break;
         if (const auto* frame = std::get_if<FrameEvent>(&*event)) push(frame->frame);
+        alarm_on(*event);
         handle(*event);
     }
 }
@@ -237,9 +279,11 @@ void Station::pump(const std::function<void(const ReceiverEvent&)>& handle) {
 void Station::pump_within(std::chrono::milliseconds timeout,
                           const std::function<void(const ReceiverEvent&)>& handle) {
     watch_pg();
+    if (alarms_) alarms_->advance();
     const std::optional<ReceiverEvent> event = feed_.take_within(timeout);
     if (!event) return end_batch();
     if (const auto* frame = std::get_if<FrameEvent>(&*event)) push(frame->frame);
+    alarm_on(*event);
     handle(*event);
 }
 
@@ -249,6 +293,7 @@ void Station::push(const DecodedFrame& frame) {
 
 void Station::end_batch() {
     archive_->flush();
+    store_alarms();
 }
 
 bool Station::archive_open() const {
@@ -344,6 +389,7 @@ int Station::drain_pg() {
 void Station::stop() {
     feed_.stop();
     stop_forwarding();  // commits the archive's last batch first
+    store_alarms();
 }
 
 }  // namespace talvori

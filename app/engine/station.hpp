@@ -2,8 +2,8 @@
 // The station: the one door to the engine. The window and the command line each drive one
 // Station and nothing else of the engine. It assembles the frame pipeline (the front-end's views,
 // the terminal's text or JSON lines, the automatic log file, the archive, the SatNOGS DB dry
-// run), owns the live feed, the SatNOGS DB forwarder and the PostgreSQL sync with their outbox
-// feeds, and takes commands; status lines and link events go back to the front-end, and its
+// run, the alarms), owns the live feed, the SatNOGS DB forwarder and the PostgreSQL sync with their
+// outbox feeds, and takes commands; status lines and link events go back to the front-end, and its
 // state is a snapshot.
 //
 // Used from one thread (the window's, or the command line's main thread); the hooks are called
@@ -24,6 +24,7 @@
 #include "settings.hpp"
 #include "sids_forwarder.hpp"
 #include "sids_policy.hpp"
+#include "station_alarms.hpp"
 #include "station_archive.hpp"
 
 namespace talvori {
@@ -50,6 +51,7 @@ struct StationPlan {
     std::optional<SidsPlan> sids{};
     std::optional<std::string> pg_url{};  // the PostgreSQL archive synced with the archive
     bool pg_live = true;  // a worker sends as receptions come; else drain_pg() at the end
+    std::optional<AlarmPlan> alarms{};  // none: beacons are not judged
 };
 
 // What the window's settings ask the station to run.
@@ -75,6 +77,8 @@ struct StationHooks {
     std::function<std::string()> log_path{};
     // The archive began or stopped failing.
     std::function<void(bool trouble)> archive_trouble{};
+    // An alarm transition, as it happens.
+    std::function<void(const AlarmRecord& transition)> alarm{};
 };
 
 // A snapshot of the workers.
@@ -92,8 +96,8 @@ class Station {
     Station& operator=(const Station&) = delete;
 
     // Runs plan from now on: a changed archive or station name reopens the archive, and the
-    // forwarding and the sync restart with the new plan. The output and the log file stay as the
-    // station was made.
+    // forwarding and the sync restart with the new plan. The output, the log file and the alarms
+    // stay as the station was made.
     void apply(StationPlan plan);
     const StationPlan& plan() const { return plan_; }
 
@@ -129,6 +133,10 @@ class Station {
 
     // Whether the SatNOGS DB forwarding of the plan could not start (the status line said why).
     bool sids_refused() const { return sids_refusal_.has_value(); }
+    // The alarms of the plan: nullptr when none were asked for, or the limits file could not be
+    // used (the status line said why).
+    AlarmMonitor* alarms() { return alarms_ ? &alarms_->monitor() : nullptr; }
+    bool alarms_refused() const { return plan_.alarms && !alarms_; }
     // Whether the plan's archive is open.
     bool archive_open() const;
     // Frames the open archive was given and how many it stored; the stored count misses the
@@ -165,6 +173,11 @@ class Station {
     void report(const std::string& line) const;
     // A status line when the live sync begins to fail, and when it works again.
     void watch_pg();
+    void open_alarms();
+    // The alarm transitions since the last commit, stored after the archive's batch.
+    void store_alarms();
+    // A link event and the clock for the alarms' watchdogs.
+    void alarm_on(const ReceiverEvent& event);
 
     StationPlan plan_;
     StationHooks hooks_;
@@ -173,6 +186,7 @@ class Station {
     std::unique_ptr<FrameSink> log_file_;
     std::unique_ptr<StationArchive> archive_;
     std::unique_ptr<SidsDryRun> dry_run_;
+    std::unique_ptr<StationAlarms> alarms_;
     std::optional<SidsRefusal> sids_refusal_;
     std::unique_ptr<SidsForwarder> sids_;
     std::unique_ptr<OutboxFeed> sids_feed_;

@@ -46,7 +46,8 @@ std::chrono::milliseconds request_timeout(double seconds, double fallback_second
         std::clamp<std::int64_t>(std::llround(seconds * 1000), 1, 3600 * 1000));
 }
 
-HttpConnection::HttpConnection(HttpTimeouts timeouts, const std::string& user_agent) {
+HttpConnection::HttpConnection(HttpTimeouts timeouts, const std::string& user_agent,
+                               std::string_view content_type) {
     init_curl_once();
     easy_ = curl_easy_init();
     multi_ = curl_multi_init();
@@ -65,6 +66,8 @@ HttpConnection::HttpConnection(HttpTimeouts timeouts, const std::string& user_ag
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, append_body);
     // No "Expect: 100-continue" round trip for a body that small.
     headers_ = curl_slist_append(nullptr, "Expect:");
+    headers_ = curl_slist_append(static_cast<curl_slist*>(headers_),
+                                 ("Content-Type: " + std::string(content_type)).c_str());
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(headers_));
 }
 

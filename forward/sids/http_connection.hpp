@@ -32,12 +32,14 @@ struct HttpResponse {
 
 class HttpConnection {
   public:
-    HttpConnection(HttpTimeouts timeouts, const std::string& user_agent);
+    // Every request's body is sent as content_type (the alarm webhook sends JSON).
+    HttpConnection(HttpTimeouts timeouts, const std::string& user_agent,
+                   std::string_view content_type = "application/x-www-form-urlencoded");
     ~HttpConnection();
     HttpConnection(const HttpConnection&) = delete;
     HttpConnection& operator=(const HttpConnection&) = delete;
 
-    // POSTs body as application/x-www-form-urlencoded. Never throws for the network: every
+    // POSTs body, of the connection's content type. Never throws for the network: every
     // failure is in the response. After stop(), returns at once as stopped.
     HttpResponse post_form(const std::string& url, std::string_view body);
     // GETs url, the same way.

@@ -29,10 +29,11 @@ TEST_F(ElementSets, KeptOnceAnObjectAndEpochAndReadBackOldestFirst) {
 }
 
 TEST_F(ElementSets, AnArchiveOfThePreviousVersionGainsTheTableAndKeepsItsBeacons) {
+    constexpr int BEFORE_ELEMENT_SETS = 3;
     {
         Database db(file);
-        for (int v = 0; v < ARCHIVE_SCHEMA_VERSION - 1; ++v) db.exec(archive_migration(v));
-        db.exec("PRAGMA user_version = " + std::to_string(ARCHIVE_SCHEMA_VERSION - 1));
+        for (int v = 0; v < BEFORE_ELEMENT_SETS; ++v) db.exec(archive_migration(v));
+        db.exec("PRAGMA user_version = " + std::to_string(BEFORE_ELEMENT_SETS));
     }
     {
         // Written through today's writer would migrate it: the beacon goes in by hand.

@@ -204,6 +204,8 @@ TEST_F(SettingsFile, OddValuesOfKnownKeysAreWrittenBackUntilSet) {
   "tle_max_age_days": "a week",
   "tle_timeout": 30.0,
   "beacon_period_s": null,
+  "limits_path": "",
+  "alarm_webhook_url": "",
   "theme": "dark"
 })";
     write(odd);

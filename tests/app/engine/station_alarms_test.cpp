@@ -1,0 +1,91 @@
+// The alarms live (frames through the station) and replayed (the archive the station stored)
+// give the same transitions, and every live transition is stored.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "alarm_log.hpp"
+#include "alarm_replay.hpp"
+#include "alarm_text.hpp"
+#include "archive_fixture.hpp"
+#include "station.hpp"
+
+namespace talvori {
+namespace {
+
+using test::beacon_frame;
+
+constexpr const char* LIMITS = R"({"sets": {"T": {
+  "values": {"battery_mv": {"red_low": 7000, "yellow_low": 7500, "persistence": 2, "deadband": 50}},
+  "events": {"reboot": {"severity": "red"}}}}})";
+
+TEST(StationAlarms, ReplayEqualsLiveAndEveryTransitionIsStored) {
+    test::ArchiveFixture archive;
+    const auto limits = archive.dir.path() / "limits.json";
+    std::ofstream(limits) << LIMITS;
+    const RxTime now = RxTime(std::chrono::milliseconds(1'800'000'000'000));
+
+    std::vector<std::string> live;
+    {
+        Station station({.archive = archive.file,
+                         .station_name = "PY2XYZ",
+                         .alarms = AlarmPlan{.limits = limits, .clock = [&] { return now; }}},
+                        {.alarm = [&](const AlarmRecord& r) { live.push_back(alarm_line(r)); }});
+        ASSERT_NE(station.alarms(), nullptr);
+        // Sinking below yellow, hovering, red, back; a reboot (the uptime falls back); the same
+        // beacon heard twice.
+        const std::uint16_t battery[] = {7900, 7490, 7480, 7520, 7490,
+                                         6900, 6950, 7600, 7700, 7800};
+        std::int64_t ms = 1'000'000;
+        std::uint32_t uptime = 100;
+        for (const std::uint16_t mv : battery) {
+            station.push(beacon_frame(ms += 20'000, uptime += 20, mv));
+            if (mv == 7600) {
+                station.push(beacon_frame(ms + 1, uptime, mv, "KISS"));
+                uptime = 5;
+            }
+        }
+        station.end_batch();
+        EXPECT_TRUE(station.alarms()->acknowledge("battery_mv", "ana", "noted"));
+        station.end_batch();
+    }
+    ASSERT_EQ(live.size(), 6u) << testing::PrintToString(live);
+
+    // Replayed from the beacons' columns, and from their stored bytes when a sensor channel is
+    // judged (a limit that never fires here).
+    std::string with_channel = LIMITS;
+    with_channel.replace(with_channel.find(R"("battery_mv")"), 0,
+                         R"("gss_a": {"red_high": 70000}, )");
+    for (const std::string& text : {std::string(LIMITS), with_channel}) {
+        std::vector<std::string> replayed;
+        const ReplayTally tally = replay_archive(
+            archive.file, {}, parse_limits(text, "limits"), nullptr,
+            [&](const AlarmTransition& t) { replayed.push_back(alarm_line(alarm_record(t))); });
+        EXPECT_TRUE(tally.red_rose);
+        EXPECT_EQ(tally.beacons, 10u);
+        // The live run ends with the operator's acknowledgement, which a replay has not.
+        EXPECT_EQ(replayed, std::vector(live.begin(), live.end() - 1));
+    }
+
+    const std::vector<AlarmRecord> stored = AlarmLog(archive.file).history(INT64_MIN, INT64_MAX);
+    ASSERT_EQ(stored.size(), live.size());
+    EXPECT_EQ(stored.back().operator_name, "ana");
+    EXPECT_EQ(stored.back().comment, "noted");
+    for (std::size_t i = 0; i < live.size(); ++i) EXPECT_EQ(alarm_line(stored[i]), live[i]);
+}
+
+TEST(StationAlarms, ABadLimitsFileIsOneLineAndNoAlarms) {
+    test::ArchiveFixture archive;
+    const auto limits = archive.dir.path() / "limits.json";
+    std::ofstream(limits) << R"({"sets": {"T": {"values": {"battery_mv": {"red_low": "low"}}}}})";
+    std::vector<std::string> lines;
+    Station station({.alarms = AlarmPlan{.limits = limits}},
+                    {.status = [&](const std::string& line) { lines.push_back(line); }});
+    EXPECT_TRUE(station.alarms_refused());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0],
+              "[-] " + limits.string() + ": /sets/T/values/battery_mv/red_low: must be a number");
+}
+
+}  // namespace
+}  // namespace talvori
