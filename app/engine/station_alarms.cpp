@@ -70,7 +70,9 @@ void StationAlarms::predict(RxTime now) {
 void StationAlarms::take(const DecodedFrame& frame) {
     if (!frame.telemetry) return;
     predict(frame.rx_time);
-    monitor_.beacon(reading_of(*frame.telemetry, frame.rx_time));
+    const std::optional<double> ebn0 =
+        frame.quality ? std::optional<double>(frame.quality->ebn0_db) : std::nullopt;
+    monitor_.beacon(reading_of(*frame.telemetry, frame.rx_time, ebn0));
 }
 
 void StationAlarms::link(bool up) {
