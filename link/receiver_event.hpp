@@ -25,8 +25,11 @@ struct FrameEvent {
     DecodedFrame frame;
 };
 
-// A connection attempt has ended, whatever its outcome: every attempt ends with one.
-struct DisconnectedEvent {};
+// A connection attempt has ended, whatever its outcome: every attempt ends with one. failed: a
+// source that could not be read to its end (an audio pipe's read error), not a peer that left.
+struct DisconnectedEvent {
+    bool failed = false;
+};
 
 using ReceiverEvent = std::variant<StatusEvent, ConnectedEvent, FrameEvent, DisconnectedEvent>;
 

@@ -265,8 +265,11 @@ int run_audio_pipe(const Options& o) {
                            },
                            .label = "AUDIO:stdin",
                            .auto_reconnect = false});
-    const auto show = [json = o.json](const ReceiverEvent& event) {
-        if (const auto* status = std::get_if<StatusEvent>(&event)) print_status(json, status->line);
+    bool failed = false;  // the input could not be read to its end
+    const auto show = [&](const ReceiverEvent& event) {
+        if (const auto* status = std::get_if<StatusEvent>(&event))
+            print_status(o.json, status->line);
+        if (const auto* end = std::get_if<DisconnectedEvent>(&event)) failed = end->failed;
     };
     while (interrupt_signal() == 0 && !station->feed_drained())
         station->pump_within(ARCHIVE_BATCH_AGE, show);
@@ -277,7 +280,8 @@ int run_audio_pipe(const Options& o) {
         station->tell_unstored();
         return 128 + interrupt_signal();
     }
-    return finish_recording_run(o, *station);
+    const int finished = finish_recording_run(o, *station);
+    return failed ? 1 : finished;
 }
 
 // Listens until interrupted: the feed reconnects for ever. Its events are taken here, on the
@@ -319,10 +323,11 @@ int run_listen_audio(const Options& o) {
     const std::unique_ptr<Station> station =
         open_station(o, false, o.json ? FrameOutput::json_lines : FrameOutput::report);
     if (!forwarding_ready(o, *station)) return 1;
-    station->listen_audio({.open = [device = o.audio_device, rate]() -> std::unique_ptr<AudioSource> {
-                               return std::make_unique<PulseCapture>(device, rate);
-                           },
-                           .label = capture_label(o.audio_device)});
+    station->listen_audio(
+        {.open = [device = o.audio_device, rate]() -> std::unique_ptr<AudioSource> {
+             return std::make_unique<PulseCapture>(device, rate);
+         },
+         .label = capture_label(o.audio_device)});
     const int signal = listen_until_interrupted(
         *station, [json = o.json](const std::string& line) { print_status(json, line); });
     station->tell_unstored();
@@ -460,8 +465,8 @@ std::optional<std::string> two_modes(const Options& o) {
 
 // Options that cannot work together: the message, or none.
 std::optional<std::string> forward_misuse(const Options& o) {
-    const bool source = !o.kss.empty() || o.listen_agwpe || o.listen_kiss || !o.audio.empty() ||
-                        o.listen_audio;
+    const bool source =
+        !o.kss.empty() || o.listen_agwpe || o.listen_kiss || !o.audio.empty() || o.listen_audio;
     if (o.forward.outbox && o.archive.empty()) return "--outbox needs --archive PATH";
     if (o.forward.forwarding() && !source)
         return "--forward and --forward-dry-run need --kss FILE, --audio FILE, --listen-agwpe, "

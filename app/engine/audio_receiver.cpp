@@ -57,7 +57,7 @@ void run_audio_receiver(const AudioFeedSettings& settings, const ReceiverCallbac
         put(StatusEvent{
             text(settings.lang, "[*] Opening {} ...", "[*] Abrindo {} ...", settings.label)});
         const Ending ending = run_attempt(settings, put, stop);
-        put(DisconnectedEvent{});
+        put(DisconnectedEvent{.failed = ending == Ending::failed});
         if (ending != Ending::failed || !settings.auto_reconnect) return;
         put(StatusEvent{reconnecting});
         stop.wait_for(settings.reconnect_pause);

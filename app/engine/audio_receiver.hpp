@@ -10,10 +10,10 @@
 #include <string>
 
 #include "audio_source.hpp"
-#include "signal_monitor.hpp"
 #include "backoff.hpp"
 #include "receiver_event.hpp"
 #include "reconnect_loop.hpp"
+#include "signal_monitor.hpp"
 #include "stop_signal.hpp"
 
 namespace talvori {

@@ -188,10 +188,13 @@ TEST_F(AudioCli, ASoundCardIsListenedToUntilInterruptedAndItsFramesStored) {
     test::ChildProcess listener({TALVORI_EXE, "--listen-audio", "tl1.monitor", "--json",
                                  "--archive", archive.string(), "--station", "PY2XYZ"});
     ASSERT_TRUE(test::poll_until(
-        [&] { return listener.err().find("[+] Listening to AUDIO:tl1.monitor!") != std::string::npos; },
+        [&] {
+            return listener.err().find("[+] Listening to AUDIO:tl1.monitor!") != std::string::npos;
+        },
         std::chrono::seconds(10)))
         << listener.err() << server.log();
-    const test::ProcessResult played = run_process("/usr/bin/paplay", {"--device=tl1", wav.string()});
+    const test::ProcessResult played =
+        run_process("/usr/bin/paplay", {"--device=tl1", wav.string()});
     ASSERT_EQ(played.status, 0) << played.err;
     ASSERT_TRUE(listener.wait_for_output("\n", int(frames.size()), std::chrono::seconds(20)))
         << listener.out() << listener.err();
@@ -249,6 +252,11 @@ TEST_F(AudioCli, BadAudioAndMisusedOptionsAreOneClearLine) {
     const auto zero = cli({"--audio", "-", "--rate", "0"});
     EXPECT_EQ(zero.status, 1);
     EXPECT_EQ(zero.out, "[-] -: sample rate 0 Hz is not supported (22050 to 192000 Hz)\n");
+    // Standard input that cannot be read (a directory): its error line, and a failure's status.
+    const auto unreadable =
+        run_process("/bin/sh", {"-c", "exec \"$0\" --audio - --rate 48000 < /", TALVORI_EXE});
+    EXPECT_EQ(unreadable.status, 1) << unreadable.out;
+    EXPECT_NE(unreadable.out.find("[-] Audio error: -: "), std::string::npos) << unreadable.out;
 }
 
 }  // namespace
