@@ -59,6 +59,8 @@ void for_each_known(S& settings, F&& f) {
     f("tle_max_age_days", settings.tle_max_age_days);
     f("tle_timeout", settings.tle_timeout);
     f("beacon_period_s", settings.beacon_period_s);
+    f("audio_device", settings.audio_device);
+    f("audio_rate", settings.audio_rate);
 }
 
 // The network archive's password never sits in the settings file in the clear; libpq reads it
@@ -148,6 +150,11 @@ std::string station_of(const Settings& settings) {
 bool uses_kiss(const Settings& settings) {
     const auto* type = std::get_if<std::string>(&settings.connection_type);
     return type != nullptr && *type == CONNECTION_KISS;
+}
+
+bool uses_sound_card(const Settings& settings) {
+    const auto* type = std::get_if<std::string>(&settings.connection_type);
+    return type != nullptr && *type == CONNECTION_AUDIO;
 }
 
 Settings parse_app_config(std::string_view text) {

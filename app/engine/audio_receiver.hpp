@@ -8,18 +8,22 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "audio_source.hpp"
-#include "signal_monitor.hpp"
 #include "backoff.hpp"
 #include "receiver_event.hpp"
 #include "reconnect_loop.hpp"
+#include "signal_monitor.hpp"
 #include "stop_signal.hpp"
 
 namespace talvori {
 
 // Opens the source anew for each attempt; throws AudioError when it cannot.
 using AudioSourceFactory = std::function<std::unique_ptr<AudioSource>()>;
+
+// The proto of an audio source's ConnectedEvent.
+inline constexpr std::string_view AUDIO_PROTO = "AUDIO";
 
 struct AudioFeedSettings {
     AudioSourceFactory open{};

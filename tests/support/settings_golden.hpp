@@ -29,6 +29,8 @@ inline const std::string DEFAULT_ARCHIVE_AND_FORWARD_LINES = R"(  "archive_enabl
   "tle_url": "https://celestrak.org/NORAD/elements/gp.php?CATNR={norad_id}&FORMAT=JSON",
   "tle_max_age_days": 7.0,
   "tle_timeout": 30.0,
-  "beacon_period_s": 0.0)";
+  "beacon_period_s": 0.0,
+  "audio_device": "",
+  "audio_rate": 48000)";
 
 }  // namespace talvori::test
