@@ -96,8 +96,8 @@ CREATE TABLE element_set (
 )sql";
 
 // Migration i brings a file from user_version i to i + 1.
-constexpr std::array<std::string_view, ARCHIVE_SCHEMA_VERSION> MIGRATIONS = {
-    SCHEMA_V1, SCHEMA_V2, SCHEMA_V3, SCHEMA_V4};
+constexpr std::array<std::string_view, ARCHIVE_SCHEMA_VERSION> MIGRATIONS = {SCHEMA_V1, SCHEMA_V2,
+                                                                             SCHEMA_V3, SCHEMA_V4};
 
 }  // namespace
 

@@ -64,8 +64,8 @@ class SignalMonitor {
     SignalMonitor& operator=(const SignalMonitor&) = delete;
 
     // The producer's side (a live source's worker, or an audio file's load; one at a time is
-    // what makes a picture, two at once only mix theirs): the next samples (full scale +-1) at rate (another rate
-    // than before starts afresh), then the frames the demodulator found in them.
+    // what makes a picture, two at once only mix theirs): the next samples (full scale +-1) at rate
+    // (another rate than before starts afresh), then the frames the demodulator found in them.
     void feed(std::span<const float> samples, double rate);
     void on_frame(const DemodulatedFrame& frame);
     // Back to "no audio source"; from the producer's thread, or while none feeds.

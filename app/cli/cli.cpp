@@ -305,10 +305,11 @@ int run_listen_audio(const Options& o) {
     const std::unique_ptr<Station> station =
         open_station(o, false, o.json ? FrameOutput::json_lines : FrameOutput::report);
     if (!forwarding_ready(o, *station)) return 1;
-    station->listen_audio({.open = [device = o.audio_device, rate]() -> std::unique_ptr<AudioSource> {
-                               return std::make_unique<PulseCapture>(device, rate);
-                           },
-                           .label = capture_label(o.audio_device)});
+    station->listen_audio(
+        {.open = [device = o.audio_device, rate]() -> std::unique_ptr<AudioSource> {
+             return std::make_unique<PulseCapture>(device, rate);
+         },
+         .label = capture_label(o.audio_device)});
     const int signal = listen_until_interrupted(
         *station, [json = o.json](const std::string& line) { print_status(json, line); });
     station->tell_unstored();
@@ -444,8 +445,8 @@ std::optional<std::string> two_modes(const Options& o) {
 
 // Options that cannot work together: the message, or none.
 std::optional<std::string> forward_misuse(const Options& o) {
-    const bool source = !o.kss.empty() || o.listen_agwpe || o.listen_kiss || !o.audio.empty() ||
-                        o.listen_audio;
+    const bool source =
+        !o.kss.empty() || o.listen_agwpe || o.listen_kiss || !o.audio.empty() || o.listen_audio;
     if (o.forward.outbox && o.archive.empty()) return "--outbox needs --archive PATH";
     if (o.forward.forwarding() && !source)
         return "--forward and --forward-dry-run need --kss FILE, --audio FILE, --listen-agwpe, "

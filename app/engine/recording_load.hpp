@@ -30,7 +30,7 @@ struct RecordingRequest {
     std::string path;
     std::string base_name;  // the name in the batch text and the frames' source labels
     std::string lang;
-    bool propagate = false;  // queue every record for the window
+    bool propagate = false;            // queue every record for the window
     SignalMonitor* monitor = nullptr;  // an audio file's samples and frames, when given
 };
 

@@ -245,8 +245,9 @@ void InjectorPage::_process_kss_bytes(const QString& filepath) {
     if (load_) return;
     const std::string path = QFile::encodeName(filepath).toStdString();
     // The propagate option and the language hold for the whole load.
-    load_ = std::make_unique<RecordingLoad>(RecordingRequest{
-        path, base_name(path), language_.current_lang, chk_propagate->isChecked(), intake_.monitor});
+    load_ = std::make_unique<RecordingLoad>(
+        RecordingRequest{path, base_name(path), language_.current_lang, chk_propagate->isChecked(),
+                         intake_.monitor});
     for (QPushButton* b : {btn_decode, btn_load_kss, btn_qn5rva}) b->setEnabled(false);
     btn_cancel_load->setEnabled(true);
     inject_progress->setRange(0, 0);  // busy until the size is known

@@ -117,11 +117,11 @@ void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_pat
     sensors_ = new SensorsPage(language_, *dialogs_, clock_, content_area);
     log_ = new LogPage(language_, config_truth(settings.auto_save), *dialogs_, clock_, no_frame_yet,
                        content_area);
-    injector_ = new InjectorPage(language_, *dialogs_,
-                                 {[this](const DecodedFrame& parsed) { _handle_new_frame(parsed); },
-                                  [this] { return std::make_shared<FrameBurst>(*this); },
-                                  &station_.signal_monitor()},
-                                 content_area);
+    injector_ = new InjectorPage(
+        language_, *dialogs_,
+        {[this](const DecodedFrame& parsed) { _handle_new_frame(parsed); },
+         [this] { return std::make_shared<FrameBurst>(*this); }, &station_.signal_monitor()},
+        content_area);
     auto* history = new HistoryPage(
         language_, *dialogs_, clock_, settings,
         [this](std::int64_t from_ms, std::int64_t to_ms, ForwardControl::Told told) {

@@ -187,10 +187,13 @@ TEST_F(AudioCli, ASoundCardIsListenedToUntilInterruptedAndItsFramesStored) {
     test::ChildProcess listener({TALVORI_EXE, "--listen-audio", "tl1.monitor", "--json",
                                  "--archive", archive.string(), "--station", "PY2XYZ"});
     ASSERT_TRUE(test::poll_until(
-        [&] { return listener.err().find("[+] Listening to AUDIO:tl1.monitor!") != std::string::npos; },
+        [&] {
+            return listener.err().find("[+] Listening to AUDIO:tl1.monitor!") != std::string::npos;
+        },
         std::chrono::seconds(10)))
         << listener.err() << server.log();
-    const test::ProcessResult played = run_process("/usr/bin/paplay", {"--device=tl1", wav.string()});
+    const test::ProcessResult played =
+        run_process("/usr/bin/paplay", {"--device=tl1", wav.string()});
     ASSERT_EQ(played.status, 0) << played.err;
     ASSERT_TRUE(listener.wait_for_output("\n", int(frames.size()), std::chrono::seconds(20)))
         << listener.out() << listener.err();
