@@ -4,6 +4,7 @@
 // played into a private audio server's null sink, captured live from its monitor.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <csignal>
@@ -201,7 +202,8 @@ TEST_F(AudioCli, ASoundCardIsListenedToUntilInterruptedAndItsFramesStored) {
     const auto status = listener.wait_exit();
     ASSERT_TRUE(status);
     listener.finish_output();
-    EXPECT_EQ(*status, 128 + SIGINT) << listener.err();
+    ASSERT_TRUE(WIFEXITED(*status)) << *status;  // a wait status
+    EXPECT_EQ(WEXITSTATUS(*status), 128 + SIGINT) << listener.err();
     const auto lines = lines_of(listener.out());
     ASSERT_EQ(lines.size(), frames.size()) << listener.out();
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -235,7 +237,7 @@ TEST_F(AudioCli, BadAudioAndMisusedOptionsAreOneClearLine) {
     const std::pair<std::vector<std::string>, std::string> misuse[] = {
         {{"--audio", "-"}, "--audio - needs --rate HZ (raw s16le mono PCM on standard input)"},
         {{"--audio", p("text.wav"), "--rate", "48000"},
-         "--rate is only for --audio - (raw PCM on standard input)"},
+         "--rate is only for --audio - (raw PCM on standard input) and --listen-audio"},
         {{"--audio", p("text.wav"), "--audio-start", "yesterday"},
          "--audio-start: not an ISO 8601 UTC time: yesterday"},
         {{"--audio", "-", "--rate", "48000", "--audio-start", "2026-01-02T03:04:05Z"},
