@@ -17,11 +17,14 @@
 // stands still a minute before the culmination of a high pass, whose beacons (every 20 s from
 // AOS) are in the archive; the passes page is also rendered 41 minutes before that pass
 // (<lang>_tab_passes_before[_min|_large].png), and the settings page's orbit card at the
-// smallest size (pt_tab_settings_orbit_min.png).
+// smallest size (pt_tab_settings_orbit_min.png). The settings page is also rendered with the
+// sound card chosen, at the smallest size and on a large screen
+// (<lang>_tab_settings_sound_card_min|_large.png), with the audio server of the environment.
 //
 // Files: OUT_DIR/<lang>_<page>[_collapsed][_min|_large].png, OUT_DIR/<lang>_tab_inject_loading.png,
 // OUT_DIR/pt_tab_inject_cancelled.png
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -50,6 +53,7 @@
 #include "signal_page.hpp"
 #include "silent_dialogs.hpp"
 #include "sky_control.hpp"
+#include "sound_card_row.hpp"
 #include "talvori_app.hpp"
 
 namespace {
@@ -61,7 +65,8 @@ void settle(const talvori::TalvoriApp& window) {
     while (plot->resize_pending()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-// Runs the event loop until pred holds; the injector's poll timer wakes it while a load runs.
+// Runs the event loop until pred holds; the injector's poll timer wakes it while a load runs,
+// the sound card row's while the audio server is asked.
 template <typename Pred>
 void wait_until(Pred pred) {
     while (!pred()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -81,6 +86,30 @@ bool save(QWidget& window, const QString& file) {
     if (window.grab().save(file)) return true;
     std::fprintf(stderr, "[-] cannot write %s\n", qPrintable(file));
     return false;
+}
+
+// The settings page with the sound card chosen, once the audio server answered or not, in both
+// languages at the smallest size and on a large screen; then AGWPE again.
+bool render_sound_card(talvori::TalvoriApp& window, const QDir& out) {
+    auto* type = window.findChild<QComboBox*>(QStringLiteral("opt_connection_type"));
+    type->setCurrentIndex(2);
+    const auto* row = window.findChild<talvori::SoundCardRow*>();
+    wait_until([row] { return !row->listing(); });
+    window._show_page(QStringLiteral("tab_settings"));
+    for (const char* lang : {"en", "pt"}) {
+        window._apply_language(lang);
+        const std::pair<QSize, const char*> sizes[] = {{window.minimumSize(), "_min"},
+                                                       {QSize(1920, 1080), "_large"}};
+        for (const auto& [size, size_suffix] : sizes) {
+            window.resize(size);
+            settle(window);
+            if (!save(window, out.filePath(QStringLiteral("%1_tab_settings_sound_card%2.png")
+                                               .arg(lang, size_suffix))))
+                return false;
+        }
+    }
+    type->setCurrentIndex(0);
+    return true;
 }
 
 // The injector page during a load of the reference recording repeated, in both languages, and
@@ -281,6 +310,8 @@ int main(int argc, char** argv) {
             }
         }
     }
+    if (!render_sound_card(window, out)) return 1;
+    written += 4;
     if (sky) {
         now = as_clock(high.aos - std::chrono::minutes(41) - std::chrono::seconds(12));
         window.findChild<talvori::SkyControl*>()->refresh();

@@ -61,6 +61,8 @@ void for_each_known(S& settings, F&& f) {
     f("beacon_period_s", settings.beacon_period_s);
     f("limits_path", settings.limits_path);
     f("alarm_webhook_url", settings.alarm_webhook_url);
+    f("audio_device", settings.audio_device);
+    f("audio_rate", settings.audio_rate);
 }
 
 // The network archive's password never sits in the settings file in the clear; libpq reads it
@@ -150,6 +152,11 @@ std::string station_of(const Settings& settings) {
 bool uses_kiss(const Settings& settings) {
     const auto* type = std::get_if<std::string>(&settings.connection_type);
     return type != nullptr && *type == CONNECTION_KISS;
+}
+
+bool uses_sound_card(const Settings& settings) {
+    const auto* type = std::get_if<std::string>(&settings.connection_type);
+    return type != nullptr && *type == CONNECTION_AUDIO;
 }
 
 Settings parse_app_config(std::string_view text) {

@@ -1,6 +1,6 @@
 #pragma once
 // The window's settings file "config.json" in the application directory (see app_dirs.hpp for an
-// installed program): twenty-two known keys with defaults, unknown keys kept in place, written back
+// installed program): known keys with defaults, unknown keys kept in place, written back
 // whole on every save.
 #include <filesystem>
 #include <optional>
@@ -47,6 +47,7 @@ inline constexpr std::string_view DEFAULT_TLE_URL =
 // The values of connection_type.
 inline constexpr std::string_view CONNECTION_AGWPE = "agwpe";
 inline constexpr std::string_view CONNECTION_KISS = "kiss";
+inline constexpr std::string_view CONNECTION_AUDIO = "audio";
 
 // The settings record, defaults as constructed. A save writes the known keys in the order of the
 // members, then the keys that only the file holds, in the file's order.
@@ -95,6 +96,10 @@ struct Settings {
     // transition is POSTed (empty: nowhere).
     Setting<std::string> limits_path = std::string();
     Setting<std::string> alarm_webhook_url = std::string();
+    // The sound card that connection_type "audio" listens to through the built-in modem: the
+    // audio server's capture device (empty: its default source) and the rate asked for (Hz).
+    Setting<std::string> audio_device = std::string();
+    Setting<long long> audio_rate = 48'000LL;
     std::vector<std::pair<std::string, JsonText>> other_keys{};
 
     bool operator==(const Settings&) const = default;
@@ -134,6 +139,9 @@ std::filesystem::path archive_file(const Settings& settings,
 
 // Whether the live connection is KISS TCP: connection_type "kiss"; anything else is AGWPE.
 bool uses_kiss(const Settings& settings);
+
+// Whether the live connection is the sound card: connection_type "audio".
+bool uses_sound_card(const Settings& settings);
 
 // The station name when none is set: the machine's host name.
 std::string default_station_name();

@@ -19,7 +19,7 @@ Ending run_attempt(const AudioFeedSettings& s, const ReceiverCallback& put,
                    const StopSignal& stop) {
     try {
         const std::unique_ptr<AudioSource> source = s.open();
-        put(ConnectedEvent{.host = s.label, .port = 0, .proto = "AUDIO"});
+        put(ConnectedEvent{.host = s.label, .port = 0, .proto = std::string(AUDIO_PROTO)});
         put(StatusEvent{text(s.lang, "[+] Listening to {}! Awaiting satellite...",
                              "[+] Ouvindo {}! Aguardando satélite...", s.label)});
         DecodedFrame rec;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "audio_source.hpp"
 #include "backoff.hpp"
@@ -20,6 +21,9 @@ namespace talvori {
 
 // Opens the source anew for each attempt; throws AudioError when it cannot.
 using AudioSourceFactory = std::function<std::unique_ptr<AudioSource>()>;
+
+// The proto of an audio source's ConnectedEvent.
+inline constexpr std::string_view AUDIO_PROTO = "AUDIO";
 
 struct AudioFeedSettings {
     AudioSourceFactory open{};

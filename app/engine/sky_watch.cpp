@@ -6,7 +6,7 @@
 #include <exception>
 #include <string_view>
 
-#include "files.hpp"
+#include "elements_store.hpp"
 
 namespace talvori {
 namespace {
@@ -20,42 +20,45 @@ constexpr std::chrono::hours SEARCH_AGAIN_AFTER{24};
 
 void SkyWatch::follow(const Settings& settings, RxTime now) {
     settings_ = settings;
-    load();
+    load(now);
     search(now);
 }
 
-void SkyWatch::load() {
+void SkyWatch::load(RxTime now) {
     sky_.reset();
     error_.clear();
+    stale_ = false;
     const SkyStation station = sky_station_of(settings_);
-    const std::string path = config_text(settings_.tle_path);
     if (station.where.latitude_deg == 0.0 && station.where.longitude_deg == 0.0) {
         trouble_ = SkyTrouble::no_station;
         return;
     }
-    if (path.empty()) {
+    const ElementsPlace place = elements_place_of(settings_, {}, std::nullopt, data_dir_);
+    const ElementsFile file = elements_file(place);
+    std::error_code ec;
+    if (!std::filesystem::exists(file.path, ec) && file.origin == ElementsOrigin::cache) {
         trouble_ = SkyTrouble::no_elements;
         return;
     }
     trouble_ = SkyTrouble::bad_elements;
     // Never a FIFO or a device: the window must not wait on it.
-    ReadOptions regular_only;
-    regular_only.regular_only = true;
-    const FileRead file = read_file_bytes(path, regular_only);
-    if (!file.ok) {
-        error_ = fmt::format("{}: {}", path, file.error);
+    if (std::filesystem::exists(file.path, ec) &&
+        !std::filesystem::is_regular_file(file.path, ec)) {
+        error_ = fmt::format("{}: not a regular file", file.path);
         return;
     }
-    const long long norad = parse_decimal_integer(config_text(settings_.norad_id)).value_or(0);
     try {
-        sky_.emplace(
-            std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()),
-            norad, station);
+        const std::optional<LoadedElements> loaded = load_elements(place, now);
+        if (!loaded) {
+            trouble_ = SkyTrouble::no_elements;
+            return;
+        }
+        sky_.emplace(loaded->text, place.norad_id, station);
+        stale_ = loaded->stale;
+        age_days_ = loaded->age_days;
         trouble_ = SkyTrouble::none;
-    } catch (const orbit::ElementsError& e) {
-        error_ = fmt::format("{}: {}", path, e.what());
-    } catch (const std::exception& e) {
-        error_ = fmt::format("{}: {}", path, e.what());
+    } catch (const std::exception& e) {  // unreadable, a field named, or no set of norad_id
+        error_ = fmt::format("{}: {}", file.path, e.what());
     }
 }
 
@@ -75,10 +78,11 @@ void SkyWatch::search(RxTime now) {
 
 SkyNow SkyWatch::at(RxTime now) {
     if (now - searched_at_ >= SEARCH_AGAIN_AFTER || now < searched_at_) {
-        load();  // the file may hold newer elements by now
+        load(now);  // the file may hold newer elements by now
         search(now);
     }
-    SkyNow out{.trouble = trouble_, .pass = {}, .point = {}};
+    SkyNow out{
+        .trouble = trouble_, .pass = {}, .point = {}, .stale = stale_, .age_days = age_days_};
     if (!sky_) return out;
     const auto ahead = std::find_if(passes_.begin(), passes_.end(),
                                     [now](const orbit::Pass& p) { return p.los >= now; });

@@ -99,9 +99,12 @@ SettingsPage::SettingsPage(Language& language, Settings settings, std::filesyste
     lbl_set_conn_type = make_settings_label("lbl_set_conn_type", 12, inner);
     opt_connection_type = new OptionMenu(colour::SKY_600, colour::SKY_700, inner);
     opt_connection_type->setObjectName("opt_connection_type");
-    opt_connection_type->addItems({AGWPE, KISS_TCP});
+    opt_connection_type->addItems({AGWPE, KISS_TCP, QString()});  // the sound card's in relabel
     opt_connection_type->setFixedSize(140, BUTTON_HEIGHT);
-    opt_connection_type->setCurrentIndex(uses_kiss(settings_) ? 1 : 0);
+    opt_connection_type->setCurrentIndex(
+        static_cast<int>(uses_sound_card(settings_) ? ConnectionType::sound_card
+                         : uses_kiss(settings_)     ? ConnectionType::kiss
+                                                    : ConnectionType::agwpe));
     type_row->addWidget(lbl_set_conn_type);
     type_row->addWidget(opt_connection_type);
     type_row->addStretch(1);
@@ -115,6 +118,7 @@ SettingsPage::SettingsPage(Language& language, Settings settings, std::filesyste
     kiss_row_ = make_address_row(lbl_set_kiss_host, entry_kiss_host, lbl_set_kiss_port,
                                  entry_kiss_port, KISS_NAMES, setting_text(settings_.kiss_host),
                                  setting_text(settings_.kiss_port), net, inner);
+    sound_card = new SoundCardRow(language_, settings_, net, inner);
     show_connection_type();
 
     QVBoxLayout* rec = make_settings_card("card_reconnect", lbl_set_rec_card, cards, inner);
@@ -191,6 +195,9 @@ void SettingsPage::relabel() {
     lbl_set_conn_type->setText(t("settings_conn_type_lbl"));
     for (QLabel* host : {lbl_set_host, lbl_set_kiss_host}) host->setText(t("settings_host_lbl"));
     for (QLabel* port : {lbl_set_port, lbl_set_kiss_port}) port->setText(t("settings_port_lbl"));
+    opt_connection_type->setItemText(static_cast<int>(ConnectionType::sound_card),
+                                     t("settings_conn_sound_card"));
+    sound_card->relabel();
     show_connection_type();
     lbl_set_rec_card->setText(t("settings_reconnect_card"));
     set_caption(auto_reconnect_switch, t("settings_reconnect_switch"));
@@ -225,10 +232,12 @@ bool SettingsPage::_save_config_quiet() {
     };
     settings_.host = host_of(entry_host);
     settings_.port = port_of(entry_port, DEFAULT_AGWPE_PORT);
-    settings_.connection_type =
-        std::string(connection_type() == FeedProtocol::kiss ? CONNECTION_KISS : CONNECTION_AGWPE);
+    static constexpr std::string_view TYPE_VALUES[] = {CONNECTION_AGWPE, CONNECTION_KISS,
+                                                       CONNECTION_AUDIO};
+    settings_.connection_type = std::string(TYPE_VALUES[static_cast<int>(connection_type())]);
     settings_.kiss_host = host_of(entry_kiss_host);
     settings_.kiss_port = port_of(entry_kiss_port, DEFAULT_KISS_PORT);
+    sound_card->gather(settings_);
     settings_.language = language_.current_lang;
     settings_.auto_reconnect = auto_reconnect_switch->isChecked();
     settings_.auto_save = log_page_.auto_save_on();
@@ -278,8 +287,8 @@ QString SettingsPage::auto_log_path() const {
 }
 
 ConnectionSettings SettingsPage::connection_settings() const {
-    const FeedProtocol protocol = connection_type();
-    const bool kiss = protocol == FeedProtocol::kiss;
+    const bool kiss = connection_type() == ConnectionType::kiss;
+    const FeedProtocol protocol = kiss ? FeedProtocol::kiss : FeedProtocol::agwpe;
     const QString host = (kiss ? entry_kiss_host : entry_host)->text().trimmed();
     return {protocol, host.isEmpty() ? DEFAULT_HOST : host.toStdString(),
             parse_decimal_integer(
@@ -288,16 +297,21 @@ ConnectionSettings SettingsPage::connection_settings() const {
             kiss ? std::string() : config_text(settings_.agwpe_password)};
 }
 
-FeedProtocol SettingsPage::connection_type() const {
-    return opt_connection_type->currentIndex() == 1 ? FeedProtocol::kiss : FeedProtocol::agwpe;
+ConnectionType SettingsPage::connection_type() const {
+    return static_cast<ConnectionType>(opt_connection_type->currentIndex());
 }
 
 void SettingsPage::show_connection_type() {
-    const bool kiss = connection_type() == FeedProtocol::kiss;
-    agwpe_row_->setVisible(!kiss);
-    kiss_row_->setVisible(kiss);
-    lbl_set_net_card->setText(t(kiss ? "settings_net_card_kiss" : "settings_net_card"));
-    lbl_set_net_desc->setText(t(kiss ? "settings_net_desc_kiss" : "settings_net_desc"));
+    const ConnectionType type = connection_type();
+    agwpe_row_->setVisible(type == ConnectionType::agwpe);
+    kiss_row_->setVisible(type == ConnectionType::kiss);
+    sound_card->set_visible(type == ConnectionType::sound_card);
+    static constexpr const char* CARD_KEYS[] = {"settings_net_card", "settings_net_card_kiss",
+                                                "settings_net_card_audio"};
+    static constexpr const char* DESC_KEYS[] = {"settings_net_desc", "settings_net_desc_kiss",
+                                                "settings_net_desc_audio"};
+    lbl_set_net_card->setText(t(CARD_KEYS[static_cast<int>(type)]));
+    lbl_set_net_desc->setText(t(DESC_KEYS[static_cast<int>(type)]));
 }
 
 }  // namespace talvori

@@ -1,8 +1,9 @@
 #pragma once
 // The settings page: language, the live connection (AGWPE or KISS TCP, each with its server's
-// address), automatic reconnection, the automatic log file's path, the telemetry archive, the
-// forwarding cards and the orbit card. It owns the settings and saves them; its entries are also
-// the live values that the connection and the frame intake read, saved or not.
+// address, or a sound card through the built-in modem), automatic reconnection, the automatic log
+// file's path, the telemetry archive, the forwarding cards and the orbit card. It owns the settings
+// and saves them; its entries are also the live values that the connection and the frame intake
+// read, saved or not.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "orbit_card.hpp"
 #include "page.hpp"
 #include "settings.hpp"
+#include "sound_card_row.hpp"
 #include "station.hpp"
 
 class QComboBox;
@@ -24,6 +26,9 @@ namespace talvori {
 
 class LogPage;
 class SwitchButton;
+
+// The connection menu's choices, in its order.
+enum class ConnectionType { agwpe, kiss, sound_card };
 
 // What a connection takes from the page: the chosen type, its entries and the switch as they
 // stand, saved or not, and the AGWPE password of the settings.
@@ -61,7 +66,7 @@ class SettingsPage final : public Page {
     QString auto_log_path() const;
     ConnectionSettings connection_settings() const;
     // The connection type chosen in the menu, saved or not.
-    FeedProtocol connection_type() const;
+    ConnectionType connection_type() const;
     // The settings as last loaded or saved.
     const Settings& settings() const { return settings_; }
 
@@ -71,7 +76,8 @@ class SettingsPage final : public Page {
     QLabel* lbl_set_net_card;
     QLabel* lbl_set_net_desc;
     QLabel* lbl_set_conn_type;
-    QComboBox* opt_connection_type;  // AGWPE, KISS TCP: only the chosen type's row shows
+    QComboBox*
+        opt_connection_type;  // AGWPE, KISS TCP, Sound card: only the chosen type's row shows
     // The AGWPE server's address.
     QLabel* lbl_set_host;
     QLineEdit* entry_host;
@@ -82,6 +88,8 @@ class SettingsPage final : public Page {
     QLineEdit* entry_kiss_host;
     QLabel* lbl_set_kiss_port;
     QLineEdit* entry_kiss_port;
+    // The sound card's device and sample rate.
+    SoundCardRow* sound_card;
     QLabel* lbl_set_rec_card;
     SwitchButton* auto_reconnect_switch;
     QLabel* lbl_set_log_card;

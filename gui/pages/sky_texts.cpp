@@ -59,7 +59,11 @@ std::string sky_header_text(const SkyNow& sky, RxTime now, std::string_view lang
         case SkyTrouble::none:
             break;
     }
-    if (!sky.pass) return std::string(t(lang, "sky_no_pass"));
+    // Stale elements still predict, roughly: the line says how old they are.
+    const std::string stale =
+        sky.stale ? filled(lang, "sky_stale", {{"days", fmt::format("{:.1f}", sky.age_days)}})
+                  : std::string();
+    if (!sky.pass) return std::string(t(lang, "sky_no_pass")) + stale;
     const orbit::Pass& pass = *sky.pass;
     if (sky.point) {
         const orbit::LookAngles& look = sky.point->look;
@@ -67,12 +71,14 @@ std::string sky_header_text(const SkyNow& sky, RxTime now, std::string_view lang
                       {{"el", degrees(look.elevation_deg)},
                        {"az", degrees(look.azimuth_deg)},
                        {"doppler", fmt::format("{:+.2f} kHz", sky.point->doppler_hz / 1e3)},
-                       {"left", wait_text(pass.los - now)}});
+                       {"left", wait_text(pass.los - now)}}) +
+               stale;
     }
     return filled(lang, "sky_next_pass",
                   {{"time", clock_text(pass.aos, false).substr(0, 5)},
                    {"wait", wait_text(pass.aos - now)},
-                   {"max", degrees(pass.max_elevation_deg)}});
+                   {"max", degrees(pass.max_elevation_deg)}}) +
+           stale;
 }
 
 std::array<std::string, PASS_CELLS> pass_cells(const orbit::Pass& pass) {

@@ -15,6 +15,7 @@ std::string downlink_subtitle(double downlink_hz);
 
 // The header's sky line at now: "Next pass 14:03 UTC in 00:41:12, max 63°"; during a pass the
 // elevation, azimuth, Doppler and the time to LOS; a short hint without elements or station.
+// Stale elements add their age: "  •  elements 9 days old".
 std::string sky_header_text(const SkyNow& sky, RxTime now, std::string_view lang);
 
 // "01:02:03" for a span, never below zero.

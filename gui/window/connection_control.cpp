@@ -6,6 +6,7 @@
 #include "log_page.hpp"
 #include "palette.hpp"
 #include "settings_page.hpp"
+#include "sound_card.hpp"
 
 namespace talvori {
 ConnectionControl::ConnectionControl(Station& station, bool& is_connected, const Language& language,
@@ -29,7 +30,15 @@ bool ConnectionControl::feed_on() const {
 }
 
 std::string_view ConnectionControl::connect_key() const {
-    return settings_.connection_type() == FeedProtocol::kiss ? "connect_kiss" : "connect";
+    switch (settings_.connection_type()) {
+        case ConnectionType::kiss:
+            return "connect_kiss";
+        case ConnectionType::sound_card:
+            return "connect_audio";
+        case ConnectionType::agwpe:
+            break;
+    }
+    return "connect";
 }
 
 void ConnectionControl::follow_connection_type() {
@@ -45,6 +54,10 @@ void ConnectionControl::_toggle_connection() {
 }
 
 void ConnectionControl::_connect() {
+    if (settings_.connection_type() == ConnectionType::sound_card) {
+        listen_to_sound_card();
+        return;
+    }
     const ConnectionSettings link = settings_.connection_settings();
     if (!link.port) {
         dialogs_.show_message(dialog_parent_, MessageKind::error, QStringLiteral("Error"),
@@ -58,6 +71,22 @@ void ConnectionControl::_connect() {
                       language_.current_lang, link.agwpe_password});
 }
 
+void ConnectionControl::listen_to_sound_card() {
+    const SoundCardRow& card = *settings_.sound_card;
+    const std::optional<long long> rate = card.rate();
+    if (!rate || !sound_card_rate_ok(double(*rate))) {
+        dialogs_.show_message(dialog_parent_, MessageKind::error, QStringLiteral("Error"),
+                              language_.t("invalid_rate_popup"));
+        return;
+    }
+    settings_._save_config_quiet();
+    show_button(true);
+    show_badge(Badge::connecting);
+    station_.listen_audio(sound_card_feed(card.device(), double(*rate),
+                                          settings_.connection_settings().auto_reconnect,
+                                          language_.current_lang));
+}
+
 void ConnectionControl::_disconnect() {
     station_.disconnect();
     is_connected_ = false;
@@ -68,14 +97,16 @@ void ConnectionControl::_disconnect() {
 
 void ConnectionControl::on_connected(const ConnectedEvent& connected) {
     is_connected_ = true;
-    const QString address = QStringLiteral("%1:%2").arg(QString::fromStdString(connected.host),
-                                                        QString::number(connected.port));
+    // A link names its protocol and address; a sound card its source label, "AUDIO:<device>".
+    const QString host = QString::fromStdString(connected.host);
     const QString proto = QString::fromStdString(connected.proto);
-    show_badge(Badge::connected,
-               language_.t("conn_badge_connected") + " [" + proto + ' ' + address + ']');
+    const bool audio = connected.proto == AUDIO_PROTO;
+    const QString address = QStringLiteral("%1:%2").arg(host, QString::number(connected.port));
+    show_badge(Badge::connected, language_.t("conn_badge_connected") + " [" +
+                                     (audio ? host : proto + ' ' + address) + ']');
     show_button(true);
-    log_._append_log(log_.clock_prefix() + language_.t("conn_connected_line") + proto + " (" +
-                     address + ")!\n");
+    log_._append_log(log_.clock_prefix() + language_.t("conn_connected_line") +
+                     (audio ? host : proto + " (" + address + ")") + "!\n");
 }
 
 void ConnectionControl::on_disconnected() {

@@ -1,7 +1,7 @@
 #pragma once
 // The header's connect button and connection badge: starts and stops the live feed's worker
-// (AGWPE or KISS TCP, as the settings page chooses) and shows what the link last reported.
-// Events reach it through the window's event pump.
+// (AGWPE, KISS TCP or a sound card, as the settings page chooses) and shows what the link last
+// reported. Events reach it through the window's event pump.
 #include <QObject>
 #include <string_view>
 
@@ -29,7 +29,7 @@ class ConnectionControl final : public QObject {
     // ended on its own. A press on the button then always stops it.
     bool feed_on() const;
     // The catalogue key of the connect button's caption, which names the connection type the
-    // settings page chooses: "Connect AGWPE" or "Connect KISS".
+    // settings page chooses: "Connect AGWPE", "Connect KISS" or "Connect Sound card".
     std::string_view connect_key() const;
     // Another connection type was chosen: a button that offers to connect names it.
     void follow_connection_type();
@@ -49,6 +49,9 @@ class ConnectionControl final : public QObject {
 
   private:
     enum class Badge { disconnected, connecting, reconnecting, connected };
+    // Starts the feed on the settings page's sound card; a rate the demodulator does not take
+    // starts nothing.
+    void listen_to_sound_card();
     void show_badge(Badge look, const QString& connected_text = {});
     void show_button(bool offers_disconnect);
 

@@ -102,6 +102,20 @@ TEST_F(SkyWindowTest, HeaderTellsTheNextPassThenThePassUnderWayInBothLanguages) 
         << shown_text("lbl_header_sky").toStdString();
 }
 
+// Elements older than tle_max_age_days still predict; the header says how old they are.
+TEST_F(SkyWindowTest, HeaderTellsStaleElementsInBothLanguages) {
+    write_sky_config(", \"tle_max_age_days\": 0.5");
+    open_at(high_pass().aos - minutes(41) - seconds(12));
+    EXPECT_EQ(
+        shown_text("lbl_header_sky"),
+        "Next pass 11:32 UTC in 00:41:12, max 52°  •  ⚠️ stale elements, 1.7 days old");
+    window->_apply_language("pt");
+    EXPECT_EQ(shown_text("lbl_header_sky"),
+              "Próxima passagem 11:32 UTC em 00:41:12, máx. 52°  •  ⚠️ elementos "
+              "desatualizados, "
+              "1.7 dias");
+}
+
 TEST_F(SkyWindowTest, PassesPageListsTheWeekAndDrawsTheChosenPass) {
     write_sky_config();
     open_at(START);

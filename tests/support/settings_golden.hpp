@@ -31,6 +31,8 @@ inline const std::string DEFAULT_ARCHIVE_AND_FORWARD_LINES = R"(  "archive_enabl
   "tle_timeout": 30.0,
   "beacon_period_s": 0.0,
   "limits_path": "",
-  "alarm_webhook_url": "")";
+  "alarm_webhook_url": "",
+  "audio_device": "",
+  "audio_rate": 48000)";
 
 }  // namespace talvori::test

@@ -106,6 +106,10 @@ TEST_F(SettingsFile, LoadTable) {
          R"({"connection_type": "kiss", "kiss_host": "radio", "kiss_port": 8011})",
          {.connection_type = "kiss", .kiss_host = "radio", .kiss_port = 8011},
          false},
+        {"sound card connection",
+         R"({"connection_type": "audio", "audio_device": "tl1.monitor", "audio_rate": 44100})",
+         {.connection_type = "audio", .audio_device = "tl1.monitor", .audio_rate = 44100},
+         false},
         {"network archive password refused, the rest kept",
          R"({"port": 9000, "network_archive_url": "postgresql://gs:pw@db/talvori"})",
          {.port = 9000},
@@ -206,6 +210,8 @@ TEST_F(SettingsFile, OddValuesOfKnownKeysAreWrittenBackUntilSet) {
   "beacon_period_s": null,
   "limits_path": "",
   "alarm_webhook_url": "",
+  "audio_device": 3,
+  "audio_rate": "48k",
   "theme": "dark"
 })";
     write(odd);
@@ -258,20 +264,29 @@ TEST_F(SettingsFile, FailedSaveReportsAndLeavesNothingBehind) {
     EXPECT_TRUE(::testing::internal::GetCapturedStdout().starts_with(SAVE_ERROR));
 }
 
-// Only "kiss" chooses KISS TCP: a missing, odd or unknown type keeps the AGWPE connection.
+// Only "kiss" chooses KISS TCP and only "audio" the sound card: a missing, odd or unknown type
+// keeps the AGWPE connection.
 TEST_F(SettingsFile, ConnectionType) {
-    const std::pair<const char*, bool> cases[] = {
-        {"{}", false},
-        {R"({"connection_type": "agwpe"})", false},
-        {R"({"connection_type": "kiss"})", true},
-        {R"({"connection_type": "KISS"})", false},
-        {R"({"connection_type": 2})", false},
+    struct Case {
+        const char* text;
+        bool kiss;
+        bool sound_card;
     };
-    for (const auto& [text, kiss] : cases) {
+    const Case cases[] = {
+        {"{}", false, false},
+        {R"({"connection_type": "agwpe"})", false, false},
+        {R"({"connection_type": "kiss"})", true, false},
+        {R"({"connection_type": "audio"})", false, true},
+        {R"({"connection_type": "KISS"})", false, false},
+        {R"({"connection_type": "Audio"})", false, false},
+        {R"({"connection_type": 2})", false, false},
+    };
+    for (const auto& [text, kiss, sound_card] : cases) {
         write(text);
         Settings got;
         ASSERT_EQ(load(got), "") << text;
         EXPECT_EQ(uses_kiss(got), kiss) << text;
+        EXPECT_EQ(uses_sound_card(got), sound_card) << text;
     }
 }
 
