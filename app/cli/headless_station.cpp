@@ -5,7 +5,9 @@
 #include "console.hpp"
 #include "interrupt.hpp"
 #include "listening.hpp"
+#include "pulse_capture.hpp"
 #include "settings.hpp"
+#include "sound_card.hpp"
 #include "station.hpp"
 
 namespace talvori {
@@ -29,7 +31,14 @@ int run_headless_station(const std::filesystem::path& config) {
     Station station(std::move(plan), {.status = [](const std::string& line) { print(line); },
                                       .lang = [lang] { return lang; },
                                       .log_path = [log_path] { return log_path; }});
-    station.connect(live_feed_settings(settings, lang));
+    if (uses_sound_card(settings)) {
+        const auto rate = parse_decimal_integer(config_text(settings.audio_rate));
+        station.listen_audio(sound_card_feed(config_text(settings.audio_device),
+                                             rate ? double(*rate) : DEFAULT_CAPTURE_RATE,
+                                             config_truth(settings.auto_reconnect), lang));
+    } else {
+        station.connect(live_feed_settings(settings, lang));
+    }
     listen_until_interrupted(station, [](const std::string& line) { print(line); });
     // Frames that could not be stored are a failure the service manager should see.
     const bool all_stored = station.tell_unstored();

@@ -217,6 +217,33 @@ TEST_F(AudioCli, ASoundCardIsListenedToUntilInterruptedAndItsFramesStored) {
               std::int64_t(frames.size()));
 }
 
+// The headless station listens to the sound card its settings file names, as the window would.
+TEST_F(AudioCli, TheHeadlessStationListensToTheSoundCardItsSettingsName) {
+    if (test::PulseServer::program().empty()) {
+        GTEST_SKIP() << "the pulseaudio program is not installed (Debian: pulseaudio)";
+    }
+    test::PulseServer server("tl1", 48000);
+    const auto wav = write("beacons.wav");
+    const auto config = dir.path() / "config.json";
+    std::ofstream(config)
+        << R"({"connection_type": "audio", "audio_device": "tl1.monitor", )"
+        << R"("audio_rate": 48000, "archive_enabled": false, "auto_save": false})";
+    test::ChildProcess station({TALVORI_EXE, "--headless", "--config", config.string()});
+    ASSERT_TRUE(station.wait_for_output("[+] Listening to AUDIO:tl1.monitor!"))
+        << station.out() << station.err() << server.log();
+    const test::ProcessResult played =
+        run_process("/usr/bin/paplay", {"--device=tl1", wav.string()});
+    ASSERT_EQ(played.status, 0) << played.err;
+    ASSERT_TRUE(station.wait_for_output("\"source\":\"AUDIO:tl1.monitor\"", int(frames.size()),
+                                        std::chrono::seconds(20)))
+        << station.out() << station.err();
+    station.send_signal(SIGTERM);
+    const auto status = station.wait_exit();
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(WIFEXITED(*status)) << station.out();
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << station.out();
+}
+
 TEST_F(AudioCli, BadAudioAndMisusedOptionsAreOneClearLine) {
     const auto p = [&](const char* name) { return (dir.path() / name).string(); };
     std::ofstream(p("text.wav")) << "this is not audio at all, only a few words of text\n";
