@@ -41,7 +41,12 @@ SoundCardRow::SoundCardRow(const Language& language, const Settings& settings, Q
     opt_audio_device->setInsertPolicy(QComboBox::NoInsert);
     opt_audio_device->setFixedHeight(ENTRY_HEIGHT);
     opt_audio_device->setMinimumWidth(160);
-    opt_audio_device->setStyleSheet(entry_style());
+    // Drawn as the entries are: the editable box's frame takes their look, its line edit none.
+    opt_audio_device->setStyleSheet(
+        themed(QStringLiteral("QComboBox { background: @ENTRY; color: %1; border: 2px solid "
+                              "@ENTRY_BORDER; border-radius: 6px; padding: 0 6px; }"
+                              " QComboBox QLineEdit { background: transparent; border: none; }")
+                   .arg(colour::TEXT)));
     opt_audio_device->setEditText(QString::fromStdString(config_text(settings.audio_device)));
     btn_audio_refresh = make_button(
         "btn_audio_refresh",
@@ -78,6 +83,7 @@ void SoundCardRow::relabel() {
     lbl_set_audio_rate->setText(language_.t("settings_audio_rate_lbl"));
     set_caption(btn_audio_refresh, language_.t("settings_audio_refresh_btn"));
     lbl_audio_hint->setText(language_.t("settings_audio_no_server"));
+    opt_audio_device->lineEdit()->setPlaceholderText(language_.t("settings_audio_default_device"));
 }
 
 void SoundCardRow::set_visible(bool visible) {
