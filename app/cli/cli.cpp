@@ -36,6 +36,7 @@
 #include "recording_batch.hpp"
 #include "settings.hpp"
 #include "sky_cli.hpp"
+#include "sound_card.hpp"
 #include "station.hpp"
 #include "time_text.hpp"
 
@@ -323,11 +324,7 @@ int run_listen_audio(const Options& o) {
     const std::unique_ptr<Station> station =
         open_station(o, false, o.json ? FrameOutput::json_lines : FrameOutput::report);
     if (!forwarding_ready(o, *station)) return 1;
-    station->listen_audio(
-        {.open = [device = o.audio_device, rate]() -> std::unique_ptr<AudioSource> {
-             return std::make_unique<PulseCapture>(device, rate);
-         },
-         .label = capture_label(o.audio_device)});
+    station->listen_audio(sound_card_feed(o.audio_device, rate, true, "en"));
     const int signal = listen_until_interrupted(
         *station, [json = o.json](const std::string& line) { print_status(json, line); });
     station->tell_unstored();
