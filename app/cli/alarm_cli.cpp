@@ -30,11 +30,7 @@ void add_alarm_options(CLI::App& app, AlarmOptions& o) {
 AlarmPlan alarm_plan_of(const AlarmOptions& o, const std::string& tle) {
     Settings settings = load_app_config();
     if (!o.limits.empty()) settings.limits_path = o.limits;
-    if (!tle.empty()) settings.tle_path = tle;
-    std::string why;
-    AlarmPlan plan = alarm_plan(settings, why);
-    if (!why.empty()) std::cerr << why << " (alarms without a prediction of passes)\n";
-    return plan;
+    return alarm_plan(settings, tle);
 }
 
 void print_alarm(const AlarmRecord& transition, bool json) {
@@ -59,6 +55,8 @@ int run_check_limits(const AlarmOptions& o, const CheckRequest& r) {
         *bound = t->time_since_epoch().count();
     }
     const AlarmPlan plan = alarm_plan_of(o, r.tle);
+    if (!plan.sky_trouble.empty())
+        std::cerr << plan.sky_trouble << " (alarms without a prediction of passes)\n";
     try {
         Limits limits = load_limits(plan.limits);
         if (!plan.sky) print_status(r.json, "[*] No elements: staleness is not judged");

@@ -57,6 +57,7 @@ StationPlan window_plan(const Settings& settings) {
     if (config_truth(settings.network_sync_enabled) &&
         !config_text(settings.network_archive_url).empty())
         plan.pg_url = config_text(settings.network_archive_url);
+    plan.alarms = alarm_plan(settings);
     return plan;
 }
 
@@ -116,6 +117,8 @@ void Station::apply(StationPlan plan) {
 
 void Station::open_alarms() {
     if (!plan_.alarms) return;
+    if (!plan_.alarms->sky_trouble.empty())
+        report(plan_.alarms->sky_trouble + " (alarms without a prediction of passes)");
     try {
         alarms_ = std::make_unique<StationAlarms>(*plan_.alarms);
     } catch (const LimitsError& e) {

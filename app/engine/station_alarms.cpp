@@ -4,6 +4,7 @@
 
 #include "alarm_text.hpp"
 #include "alarm_values.hpp"
+#include "elements_store.hpp"
 #include "files.hpp"
 
 namespace talvori {
@@ -22,29 +23,26 @@ std::filesystem::path limits_file(const Settings& settings) {
     return path.empty() ? get_resource_dir() / "limits.json" : std::filesystem::path(path);
 }
 
-std::shared_ptr<const Sky> settings_sky(const Settings& settings, std::string& why) {
-    const std::string path = config_text(settings.tle_path);
-    if (path.empty()) return nullptr;
-    const FileRead file = read_file_bytes(path);
-    if (!file.ok) {
-        why = "[-] Elements of " + path + ": " + file.error;
-        return nullptr;
-    }
+std::shared_ptr<const Sky> settings_sky(const Settings& settings, const std::string& tle_option,
+                                        std::string& why) {
+    const ElementsPlace place = elements_place_of(settings, tle_option);
     try {
-        return std::make_shared<const Sky>(
-            std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()),
-            parse_decimal_integer(config_text(settings.norad_id)).value_or(0),
-            sky_station_of(settings));
+        const auto now =
+            std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now());
+        const std::optional<LoadedElements> loaded = load_elements(place, now);
+        if (!loaded) return nullptr;
+        return std::make_shared<const Sky>(loaded->elements, sky_station_of(settings));
     } catch (const std::exception& e) {
-        why = "[-] Elements of " + path + ": " + e.what();
+        why = "[-] Elements of " + elements_file(place).path + ": " + e.what();
         return nullptr;
     }
 }
 
-AlarmPlan alarm_plan(const Settings& settings, std::string& why) {
-    return {.limits = limits_file(settings),
-            .webhook_url = config_text(settings.alarm_webhook_url),
-            .sky = settings_sky(settings, why)};
+AlarmPlan alarm_plan(const Settings& settings, const std::string& tle_option) {
+    AlarmPlan plan{.limits = limits_file(settings),
+                   .webhook_url = config_text(settings.alarm_webhook_url)};
+    plan.sky = settings_sky(settings, tle_option, plan.sky_trouble);
+    return plan;
 }
 
 std::vector<PassWindow> pass_windows(const Sky& sky, RxTime from, RxTime to) {

@@ -22,6 +22,7 @@ struct AlarmPlan {
     std::filesystem::path limits{};    // the limits file
     std::string webhook_url{};         // empty: no webhook
     std::shared_ptr<const Sky> sky{};  // the passes' prediction; nullptr: no elements
+    std::string sky_trouble{};         // why elements that were named could not be used
     AlarmMonitor::Clock clock = [] {
         return std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now());
     };
@@ -29,11 +30,12 @@ struct AlarmPlan {
 
 // limits_path, else "limits.json" in the resource directory.
 std::filesystem::path limits_file(const Settings& settings);
-// The sky of the settings' elements file (tle_path), satellite (norad_id) and station; nullptr
-// without elements, and with why when the file could not be used.
-std::shared_ptr<const Sky> settings_sky(const Settings& settings, std::string& why);
-// The alarms the settings ask for: their limits file, webhook and sky.
-AlarmPlan alarm_plan(const Settings& settings, std::string& why);
+// The sky of the settings' elements (tle_option, else tle_path, else the cache), satellite
+// (norad_id) and station; nullptr without elements, and with why when they could not be used.
+std::shared_ptr<const Sky> settings_sky(const Settings& settings, const std::string& tle_option,
+                                        std::string& why);
+// The alarms the settings ask for: their limits file, webhook and sky (of tle_option when given).
+AlarmPlan alarm_plan(const Settings& settings, const std::string& tle_option = {});
 
 // The passes of sky from `from` to `to` as the judge takes them.
 std::vector<PassWindow> pass_windows(const Sky& sky, RxTime from, RxTime to);
