@@ -2,7 +2,7 @@
 // quality figures, the decoder and the frame in hex; then the count and the speed on stderr.
 //   modem_decode [--fast] [--no-fix] [--filters C:S[:D],...] [--slicers L,...] [--tries N] [--flips
 //   N]
-//                [--max-cost C]
+//                [--max-cost C] [--fix-ebn0 DB]
 //                [--channel N] FILE
 //   modem_decode --rate 48000 -          (raw s16le mono on standard input)
 #include <fmt/format.h>
@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
             options.fix_limits.max_flips = std::stoi(argv[++i]);
         } else if (arg == "--max-cost" && i + 1 < argc) {
             options.fix_limits.max_cost = std::stof(argv[++i]);
+        } else if (arg == "--fix-ebn0" && i + 1 < argc) {  // below it, fixed frames carry text
+            options.fix_limits.min_ebn0_db = std::stod(argv[++i]);
         } else if (arg == "--no-fix") {
             options.fix = false;
         } else if (arg == "--rate" && i + 1 < argc) {

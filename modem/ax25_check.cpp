@@ -1,5 +1,7 @@
 #include "ax25_check.hpp"
 
+#include <algorithm>
+
 namespace talvori {
 namespace {
 
@@ -43,6 +45,15 @@ bool plausible_ax25(ByteView frame) {
 bool plausible_fixed_ax25(ByteView frame) {
     const std::size_t address = ax25_address_field_size(frame);
     return address != 0 && frame.size() >= address + 2 && frame[address] == AX25_CONTROL_UI;
+}
+
+bool text_information(ByteView frame) {
+    const std::size_t address = ax25_address_field_size(frame);
+    const std::size_t start = address + 2;  // after control and PID
+    if (address == 0 || frame.size() <= start) return false;
+    return std::all_of(frame.begin() + std::ptrdiff_t(start), frame.end(), [](std::uint8_t c) {
+        return (c >= 0x20 && c <= 0x7E) || c == '\r' || c == '\n';
+    });
 }
 
 }  // namespace talvori

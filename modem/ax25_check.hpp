@@ -10,7 +10,8 @@
 // A frame made whole by flipping bits (the bit-fix) must moreover be a UI frame: control 0x03
 // followed by a PID byte. The FCS leaves one wrong guess in 65,536 through; a fix tries many
 // guesses on a damaged frame, so the rule above, which random bits meet about once in 10^16,
-// is what keeps fixing from inventing frames.
+// is what keeps fixing from inventing frames out of noise. It cannot see wrong bytes in the
+// information field of a real frame; text can (see frame_fixer.hpp for when that is asked).
 #include "bytes.hpp"
 
 namespace talvori {
@@ -27,5 +28,10 @@ bool plausible_ax25(ByteView frame);
 
 // The stricter rule for frames that passed the FCS only after bits were flipped.
 bool plausible_fixed_ax25(ByteView frame);
+
+// Whether a UI frame's information field (after the PID) is text: at least one byte, each
+// printable ASCII, CR or LF. A random byte is one of these 97 values in 256, so the bursts of
+// wrong bytes that an FCS collision leaves in a frame seldom all are.
+bool text_information(ByteView frame);
 
 }  // namespace talvori

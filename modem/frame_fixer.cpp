@@ -71,14 +71,18 @@ int FrameFixer::fix(std::span<const ChannelBit> candidate, Bytes& out) {
     }
     std::sort(patterns_.begin(), patterns_.end(),
               [](const Pattern& a, const Pattern& b) { return a.cost < b.cost; });
+    const bool text_only = soft_ebn0_db(candidate.subspan(CHANNEL_HISTORY)) < limits_.min_ebn0_db;
+    const auto acceptable = [&] {
+        const ByteView frame = ByteView(out).first(out.size() - 2);
+        return plausible_fixed_ax25(frame) && (!text_only || text_information(frame));
+    };
 
     const std::size_t tries = std::min<std::size_t>(patterns_.size(), limits_.max_tries);
     for (std::size_t t = 0; t < tries; ++t) {
         const Pattern& p = patterns_[t];
         if (p.cost > limits_.max_cost) break;
         for (int i = 0; i < p.size; ++i) hard_[weakest_[p.rank[i]]] ^= 1;
-        const bool ok = decode_channel_bits(hard_, out) &&
-                        plausible_fixed_ax25(ByteView(out).first(out.size() - 2));
+        const bool ok = decode_channel_bits(hard_, out) && acceptable();
         for (int i = 0; i < p.size; ++i) hard_[weakest_[p.rank[i]]] ^= 1;
         if (ok) return p.size;
     }

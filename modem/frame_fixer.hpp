@@ -7,10 +7,13 @@
 // plausible_fixed_ax25 (see ax25_check.hpp).
 //
 // Each pattern tried is one more chance in 65,536 that a damaged frame passes its FCS with wrong
-// bytes in its information field, which no rule on the frame's form can see. On 3,000 beacons
-// at Eb/N0 5 to 7 dB, flips of up to three bits gave 2 such false frames (with the cost bound;
-// more without it, and neither a tighter bound nor a minimum Eb/N0 removed them all); flips of
-// up to two gave none, for 16 % fewer frames at that low end and about 4 % fewer at 7 to 9 dB.
+// bytes in its information field (an FCS collision), which no rule on the frame's form can see:
+// a frame with more errors than the fix mends takes its tries and gives, about once in 1,200 such
+// frames, a false frame. Such frames are the many at low Eb/N0 and few above it, so a candidate
+// whose Eb/N0 estimate (soft_ebn0_db) is under min_ebn0_db is fixed only into a frame whose
+// information is text (text_information), which a collision's bursts of random bytes break;
+// binary frames, such as the satellite's beacons, are fixed above it only. See docs/modem.md
+// for the measurements.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -27,6 +30,7 @@ struct FixLimits {
     int max_flips = 2;
     int max_tries = 100;
     float max_cost = 0.4f;
+    double min_ebn0_db = 7;  // below it, fixed frames must carry text
 };
 
 class FrameFixer {
@@ -36,7 +40,8 @@ class FrameFixer {
     // The frame (with its FCS) sliced at level, if it passes the FCS and plausible_ax25.
     bool decode(std::span<const ChannelBit> candidate, float level, Bytes& out);
     // The frame sliced at 0 after flipping up to max_flips bits; the number of bits flipped,
-    // or 0 when no pattern within the limits gives a plausible UI frame.
+    // or 0 when no pattern within the limits gives a plausible UI frame (with text below
+    // min_ebn0_db).
     int fix(std::span<const ChannelBit> candidate, Bytes& out);
 
   private:

@@ -166,5 +166,46 @@ TEST(BitFix, AFixedFrameMustBeUi) {
     EXPECT_EQ(fixer.fix(bits, out), 0);
 }
 
+// A damaged frame whose FCS holds after a flip may be another frame than the one sent (an FCS
+// collision, which leaves bursts of wrong bytes in the information field). Under the fix's Eb/N0
+// bound, where most candidates hold more errors than the fix mends, only text is fixed: a
+// collision's bytes seldom all are printable. Binary information is fixed above the bound only.
+TEST(BitFix, UnderItsEbN0BoundOnlyTextIsFixed) {
+    const Bytes binary = concat({UI, hex("2E 30 00 01 78 00 00 1F 00 01 1E DA 00 00 41 45 01 AC")});
+    const Bytes text = concat({UI, ascii(".0 battery 7.9 V, mode nominal")});
+    Bytes collided = text;  // with bytes as random as a collision leaves them
+    collided[24] = 0x9C;
+    collided[25] = 0x07;
+    collided[26] = 0xE1;
+    const struct {
+        const char* name;
+        Bytes frame;
+        float spread;  // the soft values' magnitudes go 1 - spread, 1, 1 + spread
+        int fixed;
+    } cases[] = {
+        {"binary, strong signal", binary, 0.1f, 1},
+        {"binary, weak signal", binary, 0.5f, 0},
+        {"text, weak signal", text, 0.5f, 1},
+        {"text with random bytes, weak signal", collided, 0.5f, 0},
+    };
+    FrameFixer fixer;
+    for (const auto& c : cases) {
+        std::vector<ChannelBit> bits = candidate_of(channel_bits(c.frame));
+        for (std::size_t i = 0; i < bits.size(); ++i) {
+            bits[i].soft *= 1 + c.spread * float(int(i % 3) - 1);
+        }
+        const std::size_t wrong = CHANNEL_HISTORY + 150;
+        bits[wrong].soft = bits[wrong].soft > 0 ? -0.1f : 0.1f;
+        const bool weak =
+            soft_ebn0_db(std::span(bits).subspan(CHANNEL_HISTORY)) < FixLimits{}.min_ebn0_db;
+        EXPECT_EQ(weak, c.spread > 0.3f) << c.name;
+        Bytes out;
+        EXPECT_EQ(fixer.fix(bits, out), c.fixed) << c.name;
+        if (c.fixed != 0) {
+            EXPECT_EQ(Bytes(out.begin(), out.end() - 2), c.frame) << c.name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace talvori::test
