@@ -15,6 +15,10 @@ constexpr std::string_view BEACON_COLUMNS = R"sql(
     FROM beacon b
 )sql";
 
+// The reception that stored a beacon b: min(id) reads one entry of the beacon's index, where
+// ORDER BY id LIMIT 1 would sort for each beacon.
+const std::string FIRST_RECEPTION = "(SELECT min(id) FROM reception WHERE beacon = b.id)";
+
 std::string beacon_query(std::string_view where_and_order) {
     return std::string(BEACON_COLUMNS) + std::string(where_and_order);
 }
@@ -36,6 +40,11 @@ BeaconRow read_beacon(const Statement& s) {
             .cmd_heard = column<std::uint16_t>(s, 8),
             .eps_mask = column<std::uint8_t>(s, 9),
             .receptions = column<std::uint32_t>(s, 10)};
+}
+
+std::optional<double> optional_real(const Statement& s, int index) {
+    if (s.column_is_null(index)) return std::nullopt;
+    return s.column_double(index);
 }
 
 // Steps through every row of s, then resets it.
@@ -73,18 +82,20 @@ struct ArchiveReader::Queries {
           newest_first(db, beacon_query("ORDER BY b.first_ms DESC, b.id DESC")),
           beacon_values(db,
                         "SELECT b.id, b.first_ms, b.beacon_id, b.beacon_type, b.bootcount, "
-                        "b.uptime_sec, b.battery_mv, b.rssi, b.cmd_heard, b.eps_mask, 0 "
-                        "FROM beacon b WHERE b.first_ms BETWEEN ?1 AND ?2 ORDER BY b.first_ms, "
-                        "b.battery_mv, b.rssi, b.uptime_sec, b.id"),
+                        "b.uptime_sec, b.battery_mv, b.rssi, b.cmd_heard, b.eps_mask, 0, "
+                        "r.ebn0_db FROM beacon b LEFT JOIN reception r ON r.id = " +
+                            FIRST_RECEPTION +
+                            " WHERE b.first_ms BETWEEN ?1 AND ?2 ORDER BY b.first_ms, "
+                            "b.battery_mv, b.rssi, b.uptime_sec, b.id"),
           // The reception that stored the beacon: its values came from these bytes.
           first_raw(db, "SELECT raw FROM reception WHERE beacon = ?1 ORDER BY id LIMIT 1"),
-          beacon_frames(db,
-                        // min(id) reads one entry of the beacon's index; ORDER BY id LIMIT 1
-                        // would sort for each beacon.
-                        "SELECT b.first_ms, r.raw FROM beacon b JOIN reception r ON r.id = "
-                        "(SELECT min(id) FROM reception WHERE beacon = b.id) "
-                        "WHERE b.first_ms BETWEEN ?1 AND ?2 ORDER BY b.first_ms, b.battery_mv, "
-                        "b.rssi, b.uptime_sec, b.id"),
+          beacon_frames(
+              db,
+              "SELECT b.first_ms, r.raw, r.ebn0_db FROM beacon b JOIN reception r ON "
+              "r.id = " +
+                  FIRST_RECEPTION +
+                  " WHERE b.first_ms BETWEEN ?1 AND ?2 ORDER BY b.first_ms, b.battery_mv, "
+                  "b.rssi, b.uptime_sec, b.id"),
           receptions(db, "SELECT r.id, r.received_ms, r.time_origin, " +
                              std::string(RECEPTION_NAMES) + ", r.raw, r.beacon FROM reception r" +
                              std::string(RECEPTION_NAME_JOINS) +
@@ -144,15 +155,21 @@ void ArchiveReader::for_each_beacon(TimeRange range,
 void ArchiveReader::for_each_beacon_values(TimeRange range,
                                            const std::function<void(const BeaconRow&)>& take) {
     q_->beacon_values.bind(1, range.from_ms).bind(2, range.to_ms);
-    each_row(q_->beacon_values, [&](const Statement& s) { take(read_beacon(s)); });
+    each_row(q_->beacon_values, [&](const Statement& s) {
+        BeaconRow row = read_beacon(s);
+        row.ebn0_db = optional_real(s, 11);
+        take(row);
+    });
 }
 
 void ArchiveReader::for_each_beacon_frame(
-    TimeRange range, const std::function<void(std::int64_t time_ms, ByteView raw)>& take) {
+    TimeRange range,
+    const std::function<void(std::int64_t time_ms, ByteView raw, std::optional<double> ebn0_db)>&
+        take) {
     q_->beacon_frames.bind(1, range.from_ms).bind(2, range.to_ms);
     each_row(q_->beacon_frames, [&](const Statement& s) {
         const Bytes raw = s.column_blob(1);
-        take(s.column_int(0), raw);
+        take(s.column_int(0), raw, optional_real(s, 2));
     });
 }
 
