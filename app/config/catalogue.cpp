@@ -244,6 +244,12 @@ const std::map<std::string_view, TextTable> TRANSLATIONS = {
          {"settings_tle_lbl", "Elements file:"},
          {"settings_choose_btn", "Choose…"},
          {"settings_tle_choose", "Choose the orbital elements (TLE or OMM)"},
+         {"card_limit_red_low", "below red low"},
+         {"card_limit_yellow_low", "below yellow low"},
+         {"card_limit_yellow_high", "above yellow high"},
+         {"card_limit_red_high", "above red high"},
+         {"alarm_notify_title", "🚨 Talvori-1 red alarm: {rule}"},
+         {"alarm_notify_body", "Value {value} at {time} UTC{detail}"},
         }},
     {"pt",
         {
@@ -485,6 +491,12 @@ const std::map<std::string_view, TextTable> TRANSLATIONS = {
          {"settings_tle_lbl", "Arquivo de elementos:"},
          {"settings_choose_btn", "Escolher…"},
          {"settings_tle_choose", "Escolha os elementos orbitais (TLE ou OMM)"},
+         {"card_limit_red_low", "abaixo do limite vermelho inferior"},
+         {"card_limit_yellow_low", "abaixo do limite amarelo inferior"},
+         {"card_limit_yellow_high", "acima do limite amarelo superior"},
+         {"card_limit_red_high", "acima do limite vermelho superior"},
+         {"alarm_notify_title", "🚨 Alarme vermelho do Talvori-1: {rule}"},
+         {"alarm_notify_body", "Valor {value} às {time} UTC{detail}"},
         }},
 };
 // clang-format on
