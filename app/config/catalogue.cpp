@@ -250,6 +250,8 @@ const std::map<std::string_view, TextTable> TRANSLATIONS = {
          {"card_limit_red_high", "above red high"},
          {"alarm_notify_title", "🚨 Talvori-1 red alarm: {rule}"},
          {"alarm_notify_body", "Value {value} at {time} UTC{detail}"},
+         {"alarm_notify_unavailable", "[-] Desktop notifications unavailable: {reason}"},
+         {"alarm_notify_no_bus", "no session bus"},
         }},
     {"pt",
         {
@@ -497,6 +499,8 @@ const std::map<std::string_view, TextTable> TRANSLATIONS = {
          {"card_limit_red_high", "acima do limite vermelho superior"},
          {"alarm_notify_title", "🚨 Alarme vermelho do Talvori-1: {rule}"},
          {"alarm_notify_body", "Valor {value} às {time} UTC{detail}"},
+         {"alarm_notify_unavailable", "[-] Notificações na área de trabalho indisponíveis: {reason}"},
+         {"alarm_notify_no_bus", "não há barramento de sessão"},
         }},
 };
 // clang-format on

@@ -61,8 +61,8 @@ void DesktopNotifier::notify(const AlarmRecord& r) {
 void DesktopNotifier::unavailable(const QString& why) {
     if (told_unavailable_) return;
     told_unavailable_ = true;
-    told_("[-] Desktop notifications unavailable: " +
-          (why.isEmpty() ? std::string("no session bus") : why.toStdString()));
+    const QString reason = why.isEmpty() ? language_.t("alarm_notify_no_bus") : why;
+    told_(filled(language_.t("alarm_notify_unavailable"), {{"reason", reason}}).toStdString());
 }
 
 }  // namespace talvori
