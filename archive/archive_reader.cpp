@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 #include "schema.hpp"
 
@@ -82,11 +83,16 @@ struct ArchiveReader::Queries {
           newest_first(db, beacon_query("ORDER BY b.first_ms DESC, b.id DESC")),
           beacon_values(db,
                         "SELECT b.id, b.first_ms, b.beacon_id, b.beacon_type, b.bootcount, "
-                        "b.uptime_sec, b.battery_mv, b.rssi, b.cmd_heard, b.eps_mask, 0, "
-                        "r.ebn0_db FROM beacon b LEFT JOIN reception r ON r.id = " +
-                            FIRST_RECEPTION +
-                            " WHERE b.first_ms BETWEEN ?1 AND ?2 ORDER BY b.first_ms, "
-                            "b.battery_mv, b.rssi, b.uptime_sec, b.id"),
+                        "b.uptime_sec, b.battery_mv, b.rssi, b.cmd_heard, b.eps_mask, 0 "
+                        "FROM beacon b WHERE b.first_ms BETWEEN ?1 AND ?2 ORDER BY b.first_ms, "
+                        "b.battery_mv, b.rssi, b.uptime_sec, b.id"),
+          // The beacons whose stored reception the modem measured, from the receptions that
+          // carry an Eb/N0 (few, or none, in most archives) through their own index.
+          measured(db,
+                   "SELECT DISTINCT m.beacon, f.ebn0_db FROM reception m CROSS JOIN beacon b "
+                   "CROSS JOIN reception f WHERE m.ebn0_db IS NOT NULL AND b.id = m.beacon AND "
+                   "b.first_ms BETWEEN ?1 AND ?2 AND f.id = " +
+                       FIRST_RECEPTION + " AND f.ebn0_db IS NOT NULL"),
           // The reception that stored the beacon: its values came from these bytes.
           first_raw(db, "SELECT raw FROM reception WHERE beacon = ?1 ORDER BY id LIMIT 1"),
           beacon_frames(
@@ -104,8 +110,8 @@ struct ArchiveReader::Queries {
           series(db,
                  "SELECT first_ms, battery_mv, rssi, uptime_sec FROM beacon "
                  "WHERE first_ms BETWEEN ?1 AND ?2 ORDER BY first_ms") {}
-    Statement span, beacons, newest_first, beacon_values, first_raw, beacon_frames, receptions,
-        series;
+    Statement span, beacons, newest_first, beacon_values, measured, first_raw, beacon_frames,
+        receptions, series;
 };
 
 ArchiveReader::ArchiveReader(const std::filesystem::path& path)
@@ -154,10 +160,16 @@ void ArchiveReader::for_each_beacon(TimeRange range,
 
 void ArchiveReader::for_each_beacon_values(TimeRange range,
                                            const std::function<void(const BeaconRow&)>& take) {
+    std::unordered_map<std::int64_t, double> measured;
+    q_->measured.bind(1, range.from_ms).bind(2, range.to_ms);
+    each_row(q_->measured,
+             [&](const Statement& s) { measured.emplace(s.column_int(0), s.column_double(1)); });
     q_->beacon_values.bind(1, range.from_ms).bind(2, range.to_ms);
     each_row(q_->beacon_values, [&](const Statement& s) {
         BeaconRow row = read_beacon(s);
-        row.ebn0_db = optional_real(s, 11);
+        if (!measured.empty())
+            if (const auto m = measured.find(row.row_id); m != measured.end())
+                row.ebn0_db = m->second;
         take(row);
     });
 }
