@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 #include "schema.hpp"
 
@@ -14,6 +15,10 @@ constexpr std::string_view BEACON_COLUMNS = R"sql(
            (SELECT count(*) FROM reception r WHERE r.beacon = b.id)
     FROM beacon b
 )sql";
+
+// The reception that stored a beacon b: min(id) reads one entry of the beacon's index, where
+// ORDER BY id LIMIT 1 would sort for each beacon.
+const std::string FIRST_RECEPTION = "(SELECT min(id) FROM reception WHERE beacon = b.id)";
 
 std::string beacon_query(std::string_view where_and_order) {
     return std::string(BEACON_COLUMNS) + std::string(where_and_order);
@@ -36,6 +41,11 @@ BeaconRow read_beacon(const Statement& s) {
             .cmd_heard = column<std::uint16_t>(s, 8),
             .eps_mask = column<std::uint8_t>(s, 9),
             .receptions = column<std::uint32_t>(s, 10)};
+}
+
+std::optional<double> optional_real(const Statement& s, int index) {
+    if (s.column_is_null(index)) return std::nullopt;
+    return s.column_double(index);
 }
 
 // Steps through every row of s, then resets it.
@@ -76,15 +86,22 @@ struct ArchiveReader::Queries {
                         "b.uptime_sec, b.battery_mv, b.rssi, b.cmd_heard, b.eps_mask, 0 "
                         "FROM beacon b WHERE b.first_ms BETWEEN ?1 AND ?2 ORDER BY b.first_ms, "
                         "b.battery_mv, b.rssi, b.uptime_sec, b.id"),
+          // The beacons whose stored reception the modem measured, from the receptions that
+          // carry an Eb/N0 (few, or none, in most archives) through their own index.
+          measured(db,
+                   "SELECT DISTINCT m.beacon, f.ebn0_db FROM reception m CROSS JOIN beacon b "
+                   "CROSS JOIN reception f WHERE m.ebn0_db IS NOT NULL AND b.id = m.beacon AND "
+                   "b.first_ms BETWEEN ?1 AND ?2 AND f.id = " +
+                       FIRST_RECEPTION + " AND f.ebn0_db IS NOT NULL"),
           // The reception that stored the beacon: its values came from these bytes.
           first_raw(db, "SELECT raw FROM reception WHERE beacon = ?1 ORDER BY id LIMIT 1"),
-          beacon_frames(db,
-                        // min(id) reads one entry of the beacon's index; ORDER BY id LIMIT 1
-                        // would sort for each beacon.
-                        "SELECT b.first_ms, r.raw FROM beacon b JOIN reception r ON r.id = "
-                        "(SELECT min(id) FROM reception WHERE beacon = b.id) "
-                        "WHERE b.first_ms BETWEEN ?1 AND ?2 ORDER BY b.first_ms, b.battery_mv, "
-                        "b.rssi, b.uptime_sec, b.id"),
+          beacon_frames(
+              db,
+              "SELECT b.first_ms, r.raw, r.ebn0_db FROM beacon b JOIN reception r ON "
+              "r.id = " +
+                  FIRST_RECEPTION +
+                  " WHERE b.first_ms BETWEEN ?1 AND ?2 ORDER BY b.first_ms, b.battery_mv, "
+                  "b.rssi, b.uptime_sec, b.id"),
           receptions(db, "SELECT r.id, r.received_ms, r.time_origin, " +
                              std::string(RECEPTION_NAMES) + ", r.raw, r.beacon FROM reception r" +
                              std::string(RECEPTION_NAME_JOINS) +
@@ -93,8 +110,8 @@ struct ArchiveReader::Queries {
           series(db,
                  "SELECT first_ms, battery_mv, rssi, uptime_sec FROM beacon "
                  "WHERE first_ms BETWEEN ?1 AND ?2 ORDER BY first_ms") {}
-    Statement span, beacons, newest_first, beacon_values, first_raw, beacon_frames, receptions,
-        series;
+    Statement span, beacons, newest_first, beacon_values, measured, first_raw, beacon_frames,
+        receptions, series;
 };
 
 ArchiveReader::ArchiveReader(const std::filesystem::path& path)
@@ -143,16 +160,28 @@ void ArchiveReader::for_each_beacon(TimeRange range,
 
 void ArchiveReader::for_each_beacon_values(TimeRange range,
                                            const std::function<void(const BeaconRow&)>& take) {
+    std::unordered_map<std::int64_t, double> measured;
+    q_->measured.bind(1, range.from_ms).bind(2, range.to_ms);
+    each_row(q_->measured,
+             [&](const Statement& s) { measured.emplace(s.column_int(0), s.column_double(1)); });
     q_->beacon_values.bind(1, range.from_ms).bind(2, range.to_ms);
-    each_row(q_->beacon_values, [&](const Statement& s) { take(read_beacon(s)); });
+    each_row(q_->beacon_values, [&](const Statement& s) {
+        BeaconRow row = read_beacon(s);
+        if (!measured.empty())
+            if (const auto m = measured.find(row.row_id); m != measured.end())
+                row.ebn0_db = m->second;
+        take(row);
+    });
 }
 
 void ArchiveReader::for_each_beacon_frame(
-    TimeRange range, const std::function<void(std::int64_t time_ms, ByteView raw)>& take) {
+    TimeRange range,
+    const std::function<void(std::int64_t time_ms, ByteView raw, std::optional<double> ebn0_db)>&
+        take) {
     q_->beacon_frames.bind(1, range.from_ms).bind(2, range.to_ms);
     each_row(q_->beacon_frames, [&](const Statement& s) {
         const Bytes raw = s.column_blob(1);
-        take(s.column_int(0), raw);
+        take(s.column_int(0), raw, optional_real(s, 2));
     });
 }
 

@@ -35,6 +35,9 @@ struct BeaconRow {
     std::uint16_t cmd_heard = 0;
     std::uint8_t eps_mask = 0;
     std::uint32_t receptions = 0;
+    // The modem's Eb/N0 of the reception that stored it (for_each_beacon_values only); absent
+    // for a frame that came over a link.
+    std::optional<double> ebn0_db{};
 
     bool operator==(const BeaconRow&) const = default;
 };
@@ -93,12 +96,14 @@ class ArchiveReader {
     // Beacons in the range, oldest first.
     std::vector<BeaconRow> beacons(TimeRange range);
     void for_each_beacon(TimeRange range, const std::function<void(const BeaconRow&)>& take);
-    // As for_each_beacon, in the same order, without counting receptions (receptions is 0).
+    // As for_each_beacon, in the same order, without counting receptions (receptions is 0), with
+    // the Eb/N0 of the reception that stored each beacon.
     void for_each_beacon_values(TimeRange range, const std::function<void(const BeaconRow&)>& take);
-    // Each beacon in the range, in the order of for_each_beacon, with the bytes of the reception
-    // that stored it.
+    // Each beacon in the range, in the order of for_each_beacon, with the bytes and the Eb/N0 of
+    // the reception that stored it.
     void for_each_beacon_frame(TimeRange range,
-                               const std::function<void(std::int64_t time_ms, ByteView raw)>& take);
+                               const std::function<void(std::int64_t time_ms, ByteView raw,
+                                                        std::optional<double> ebn0_db)>& take);
     // The beacon's nine samples, decoded from the raw bytes of its first reception; empty for
     // an unknown beacon.
     std::vector<SensorSample> samples(std::int64_t beacon_row_id);

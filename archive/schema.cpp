@@ -128,9 +128,16 @@ CREATE TABLE alarm_webhook (
 CREATE INDEX alarm_webhook_due ON alarm_webhook (state, next_attempt_ms);
 )sql";
 
+// Version 6. The receptions that carry the modem's Eb/N0 (audio), by beacon: a replay of the
+// alarms asks each beacon whether the modem measured it, and most archives hold few such
+// receptions, or none.
+constexpr std::string_view SCHEMA_V6 = R"sql(
+CREATE INDEX reception_measured_by_beacon ON reception (beacon) WHERE ebn0_db IS NOT NULL;
+)sql";
+
 // Migration i brings a file from user_version i to i + 1.
 constexpr std::array<std::string_view, ARCHIVE_SCHEMA_VERSION> MIGRATIONS = {
-    SCHEMA_V1, SCHEMA_V2, SCHEMA_V3, SCHEMA_V4, SCHEMA_V5};
+    SCHEMA_V1, SCHEMA_V2, SCHEMA_V3, SCHEMA_V4, SCHEMA_V5, SCHEMA_V6};
 
 }  // namespace
 

@@ -10,7 +10,7 @@
 
 namespace talvori {
 
-inline constexpr int ARCHIVE_SCHEMA_VERSION = 5;
+inline constexpr int ARCHIVE_SCHEMA_VERSION = 6;
 
 // A reception's station name and source label, for a query over reception r with the joins of
 // RECEPTION_NAME_JOINS. A label's trailing number (a recording's "#17") is stored in the

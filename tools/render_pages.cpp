@@ -2,7 +2,8 @@
 // both languages, sidebar expanded and collapsed, at the window's first size, at its minimum
 // size and on a large screen. The settings are read from and written to a throw-away directory.
 //
-//   render_pages [OUT_DIR] [--pass] [--loading] [--history] [--sky]   (default: page_renders)
+//   render_pages [OUT_DIR] [--pass] [--loading] [--history] [--sky] [--limits]
+//   (default OUT_DIR: page_renders)
 //
 // With --pass the injector page first loads the reference recording with its propagate option
 // ticked, so that the injector shows the batch and the dashboard, the plot and the sensor page
@@ -20,6 +21,10 @@
 // smallest size (pt_tab_settings_orbit_min.png). The settings page is also rendered with the
 // sound card chosen, at the smallest size and on a large screen
 // (<lang>_tab_settings_sound_card_min|_large.png), with the audio server of the environment.
+//
+// With --limits the window judges beacons against limits of its own, and the dashboard is last
+// rendered with a beacon whose battery is below its red low limit and whose RSSI is below its
+// yellow low one (<lang>_tab_dashboard_limits_min|_large.png).
 //
 // Files: OUT_DIR/<lang>_<page>[_collapsed][_min|_large].png, OUT_DIR/<lang>_tab_inject_loading.png,
 // OUT_DIR/pt_tab_inject_cancelled.png
@@ -203,6 +208,45 @@ std::string write_sky(const QString& work_dir, const std::filesystem::path& arch
            elements + "\"";
 }
 
+// The limits of --limits, written in the work directory; the settings' member that names them.
+std::string write_limits(const QString& work_dir) {
+    const QString path = QDir(work_dir).filePath("limits.json");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write(R"({"sets": {"Render": {"values": {
+        "battery_mv": {"red_low": 3300, "yellow_low": 3500},
+        "rssi_dbm": {"yellow_low": -120}}}}})");
+    return ", \"limits_path\": \"" + path.toStdString() + "\"";
+}
+
+// The dashboard with a beacon beyond the limits of --limits, in both languages at the smallest
+// size and on a large screen.
+bool render_limits(talvori::TalvoriApp& window, const QDir& out) {
+    talvori::tools::BeaconValues v;
+    v.beacon_id = 12;
+    v.battery_mv = 3200;
+    v.rssi = 125;
+    v.bootcount = 3;
+    v.uptime_sec = 5400;
+    window._handle_new_frame(talvori::parse_talvori_frame(
+        talvori::tools::ax25_ui_frame("CQ", "QT7KNX", talvori::tools::beacon_payload(v)), "KISS"));
+    window._show_page(QStringLiteral("tab_dashboard"));
+    for (const char* lang : {"en", "pt"}) {
+        window._apply_language(lang);
+        const std::pair<QSize, const char*> sizes[] = {{window.minimumSize(), "_min"},
+                                                       {QSize(1920, 1080), "_large"}};
+        for (const auto& [size, suffix] : sizes) {
+            window.resize(size);
+            settle(window);
+            if (!save(window,
+                      out.filePath(
+                          QStringLiteral("%1_tab_dashboard_limits%2.png").arg(lang, suffix))))
+                return false;
+        }
+    }
+    return true;
+}
+
 QDateTime as_clock(talvori::RxTime t) {
     return QDateTime::fromMSecsSinceEpoch(t.time_since_epoch().count(), Qt::UTC);
 }
@@ -247,6 +291,7 @@ int main(int argc, char** argv) {
     const bool loading = args.removeAll(QStringLiteral("--loading")) > 0;
     const bool history = args.removeAll(QStringLiteral("--history")) > 0;
     const bool sky = args.removeAll(QStringLiteral("--sky")) > 0;
+    const bool limits = args.removeAll(QStringLiteral("--limits")) > 0;
     const QDir out(args.isEmpty() ? QStringLiteral("page_renders") : args.first());
     QDir().mkpath(out.path());
     QTemporaryDir settings_dir;
@@ -254,11 +299,13 @@ int main(int argc, char** argv) {
     if (history) write_history(archive);
     const talvori::orbit::Pass high = sky ? high_pass() : talvori::orbit::Pass{};
     const std::string sky_members = sky ? write_sky(settings_dir.path(), archive, high) : "";
+    const std::string limits_member = limits ? write_limits(settings_dir.path()) : "";
     QFile config(settings_dir.filePath("config.json"));
     if (!config.open(QIODevice::WriteOnly) ||
         config.write(QByteArray("{\"archive_path\": \"") +
                      QByteArray::fromStdString(archive.string()) + "\"" +
-                     QByteArray::fromStdString(sky_members) + "}") < 0)
+                     QByteArray::fromStdString(sky_members) +
+                     QByteArray::fromStdString(limits_member) + "}") < 0)
         return 1;
     config.close();
 
@@ -346,6 +393,10 @@ int main(int argc, char** argv) {
     if (loading) {
         if (!render_loading(window, out, settings_dir.path())) return 1;
         written += 3;
+    }
+    if (limits) {
+        if (!render_limits(window, out)) return 1;
+        written += 4;
     }
     std::printf("[+] %d pages rendered to %s\n", written, qPrintable(out.absolutePath()));
     return 0;

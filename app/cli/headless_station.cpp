@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "alarm_text.hpp"
 #include "console.hpp"
 #include "interrupt.hpp"
 #include "listening.hpp"
@@ -28,9 +29,12 @@ int run_headless_station(const std::filesystem::path& config) {
     plan.output = FrameOutput::json_lines;
     const std::string log_path =
         config_truth(settings.auto_save) ? config_text(settings.log_file_path) : std::string();
-    Station station(std::move(plan), {.status = [](const std::string& line) { print(line); },
-                                      .lang = [lang] { return lang; },
-                                      .log_path = [log_path] { return log_path; }});
+    Station station(
+        std::move(plan),
+        {.status = [](const std::string& line) { print(line); },
+         .lang = [lang] { return lang; },
+         .log_path = [log_path] { return log_path; },
+         .alarm = [](const AlarmRecord& transition) { print(alarm_line(transition)); }});
     if (uses_sound_card(settings)) {
         const auto rate = parse_decimal_integer(config_text(settings.audio_rate));
         station.listen_audio(sound_card_feed(config_text(settings.audio_device),

@@ -45,12 +45,13 @@ ReplayTally replay_archive(const std::filesystem::path& archive, TimeRange range
         std::any_of(set.limits.begin() + static_cast<int>(ValueId::gss_a), set.limits.end(),
                     [](const auto& l) { return l.has_value(); });
     if (channels) {
-        reader.for_each_beacon_frame(judged, [&](std::int64_t time_ms, ByteView raw) {
-            if (const auto beacon = telemetry_of(raw)) {
-                monitor.beacon(reading_of(*beacon, at_ms(time_ms)));
-                ++tally.beacons;
-            }
-        });
+        reader.for_each_beacon_frame(
+            judged, [&](std::int64_t time_ms, ByteView raw, std::optional<double> ebn0_db) {
+                if (const auto beacon = telemetry_of(raw)) {
+                    monitor.beacon(reading_of(*beacon, at_ms(time_ms), ebn0_db));
+                    ++tally.beacons;
+                }
+            });
     } else {
         BeaconTelemetry beacon;
         reader.for_each_beacon_values(judged, [&](const BeaconRow& b) {
@@ -62,7 +63,7 @@ ReplayTally replay_archive(const std::filesystem::path& archive, TimeRange range
             beacon.bootcount = b.bootcount;
             beacon.battery_mv = b.battery_mv;
             beacon.uptime_sec = b.uptime_sec;
-            monitor.beacon(reading_of(beacon, at_ms(b.time_ms)));
+            monitor.beacon(reading_of(beacon, at_ms(b.time_ms), b.ebn0_db));
             ++tally.beacons;
         });
     }

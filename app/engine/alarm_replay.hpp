@@ -1,6 +1,7 @@
 #pragma once
-// Replays an archive against limits: each beacon stored in the range, at its first reception,
-// through the same monitor that judges live frames, with the passes predicted over the range.
+// Replays an archive against limits: each beacon stored in the range, at its first reception
+// (with that reception's Eb/N0, as the live station judges it), through the same monitor that
+// judges live frames, with the passes predicted over the range.
 // The link's state is not in the archive: the link-down rule is not judged, and without
 // elements neither is staleness.
 #include <filesystem>

@@ -104,14 +104,21 @@ Station::~Station() {
 }
 
 void Station::apply(StationPlan plan) {
+    // A station made before its settings were read (the window's) takes its alarms from the
+    // first plan that has them.
+    const bool first_alarms = !plan_.alarms && plan.alarms;
     const bool reopen = plan.archive != plan_.archive || plan.station_name != plan_.station_name;
     stop_forwarding();
     // The pipeline's sinks stay as the station was made.
     plan.output = plan_.output;
     plan.log_file = plan_.log_file;
-    plan.alarms = plan_.alarms;
+    if (!first_alarms) plan.alarms = plan_.alarms;
     plan_ = std::move(plan);
-    if (reopen) open_archive();
+    if (first_alarms) open_alarms();
+    if (reopen)
+        open_archive();
+    else if (first_alarms)
+        open_alarm_log();
     start_forwarding();
 }
 
@@ -146,17 +153,20 @@ void Station::alarm_on(const ReceiverEvent& event) {
     if (std::holds_alternative<DisconnectedEvent>(event)) alarms_->link(false);
 }
 
+void Station::open_alarm_log() {
+    if (!alarms_ || !archive_->sink()) return;
+    try {
+        alarms_->open(plan_.archive);
+    } catch (const std::exception& e) {
+        report(archive_status_line(e, status_lang()));
+    }
+}
+
 void Station::open_archive() {
     if (alarms_) alarms_->open(std::nullopt);
     if (!plan_.archive) return archive_->close();
     archive_->open(*plan_.archive, plan_.station_name);
-    if (alarms_ && archive_->sink()) {
-        try {
-            alarms_->open(plan_.archive);
-        } catch (const std::exception& e) {
-            report(archive_status_line(e, status_lang()));
-        }
-    }
+    open_alarm_log();
     // What each batch newly stores is queued for the destinations running then.
     if (ArchiveSink* archive = archive_->sink()) {
         archive->add_committed_handler([this](std::span<const StoredReception> stored) {

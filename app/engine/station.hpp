@@ -96,8 +96,8 @@ class Station {
     Station& operator=(const Station&) = delete;
 
     // Runs plan from now on: a changed archive or station name reopens the archive, and the
-    // forwarding and the sync restart with the new plan. The output, the log file and the alarms
-    // stay as the station was made.
+    // forwarding and the sync restart with the new plan. The output and the log file stay as the
+    // station was made, and so do the alarms once a plan had them.
     void apply(StationPlan plan);
     const StationPlan& plan() const { return plan_; }
 
@@ -174,6 +174,8 @@ class Station {
     // A status line when the live sync begins to fail, and when it works again.
     void watch_pg();
     void open_alarms();
+    // The alarms' transitions stored in the open archive from now on.
+    void open_alarm_log();
     // The alarm transitions since the last commit, stored after the archive's batch.
     void store_alarms();
     // A link event and the clock for the alarms' watchdogs.

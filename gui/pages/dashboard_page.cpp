@@ -22,6 +22,13 @@ constexpr const char* EMPTY_COLOUR = colour::SLATE_400;
 constexpr const char* FILLED_COLOUR = colour::SKY_400;
 constexpr int PLOT_HEIGHT = 230;
 
+constexpr const char* NORMAL_BORDER = colour::SLATE_700;
+
+const char* border_of(const std::optional<ValueLimit>& mark) {
+    if (!mark) return NORMAL_BORDER;
+    return mark->severity == Severity::red ? colour::RED_400 : colour::AMBER_400;
+}
+
 const CardLook DASHBOARD_CARD{
     colour::SLATE_800, QMargins(4, 3, 4, 3), QMargins(10, 6, 10, 6), 17, 1, 1};
 
@@ -64,15 +71,21 @@ CardLabels DashboardPage::make_card(QGridLayout* grid, int column, const char* n
 
 QWidget* DashboardPage::build_cards() {
     const auto [row, grid] = make_card_row("dash_card_row", this);
-    make_card(grid, 0, "card_bat", t("card_bat_title"), "-- V", t("card_bat_sub"))
-        .assign_to(lbl_card_bat_title, card_bat_val, card_bat_sub);
+    const CardLabels bat =
+        make_card(grid, 0, "card_bat", t("card_bat_title"), "-- V", t("card_bat_sub"));
+    bat.assign_to(lbl_card_bat_title, card_bat_val, card_bat_sub);
     make_card(grid, 1, "card_mode", t("card_mode_title"), "--", t("card_mode_sub"),
               colour::AMBER_400)
         .assign_to(lbl_card_mode_title, card_mode_val, card_mode_sub);
-    make_card(grid, 2, "card_uptime", t("card_uptime_title"), "-- h", t("card_uptime_sub"))
-        .assign_to(lbl_card_uptime_title, card_uptime_val, card_uptime_sub);
-    make_card(grid, 3, "card_status", t("card_status_title"), "-- dBm", t("card_status_sub"))
-        .assign_to(lbl_card_status_title, card_status_val, card_status_sub);
+    const CardLabels uptime =
+        make_card(grid, 2, "card_uptime", t("card_uptime_title"), "-- h", t("card_uptime_sub"));
+    uptime.assign_to(lbl_card_uptime_title, card_uptime_val, card_uptime_sub);
+    const CardLabels status =
+        make_card(grid, 3, "card_status", t("card_status_title"), "-- dBm", t("card_status_sub"));
+    status.assign_to(lbl_card_status_title, card_status_val, card_status_sub);
+    judged_ = {{{bat.card, bat.sub, ValueId::battery_mv, CardUnit::volts, NORMAL_BORDER},
+                {uptime.card, uptime.sub, ValueId::uptime_sec, CardUnit::hours, NORMAL_BORDER},
+                {status.card, status.sub, ValueId::rssi_dbm, CardUnit::dbm, NORMAL_BORDER}}};
     return row;
 }
 
@@ -103,6 +116,8 @@ void DashboardPage::relabel() {
     lbl_card_uptime_title->setText(t("card_uptime_title"));
     lbl_card_status_title->setText(t("card_status_title"));
     if (no_frame_yet_()) show_waiting_texts();
+    // A limit named in a sub-line follows the language.
+    mark_cards();
     telemetry_plot->update_language(language_.current_lang);
 }
 
@@ -121,6 +136,22 @@ void DashboardPage::add_plot_point(const DecodedFrame& f, const BeaconTelemetry&
 }
 
 void DashboardPage::show_telemetry(const DecodedFrame& f, const BeaconTelemetry& tel) {
+    last_beacon_ = tel;
+    show_cards();
+    lbl_framing_status->setText(QStringLiteral("📡 Framing: %1  •  %2: %3B  •  Beacon: #%4")
+                                    .arg(QString::fromStdString(f.framing_info),
+                                         t("reception_size"), QString::number(f.total_length),
+                                         QString::number(tel.beacon_id)));
+}
+
+void DashboardPage::show_limits(const LimitSet* set) {
+    limits_.reset();
+    if (set) limits_ = *set;
+    if (last_beacon_) show_cards();
+}
+
+void DashboardPage::show_cards() {
+    const BeaconTelemetry& tel = *last_beacon_;
     const std::string& lang = language_.current_lang;
     const auto show = [](QLabel* value, QLabel* sub, const CardTexts& texts) {
         value->setText(QString::fromStdString(texts.value));
@@ -130,13 +161,28 @@ void DashboardPage::show_telemetry(const DecodedFrame& f, const BeaconTelemetry&
     show(card_mode_val, card_mode_sub, mode_card(tel));
     show(card_uptime_val, card_uptime_sub, uptime_card(tel, lang));
     show(card_status_val, card_status_sub, status_card(tel, lang));
-    lbl_framing_status->setText(QStringLiteral("📡 Framing: %1  •  %2: %3B  •  Beacon: #%4")
-                                    .arg(QString::fromStdString(f.framing_info),
-                                         t("reception_size"), QString::number(f.total_length),
-                                         QString::number(tel.beacon_id)));
+    mark_cards();
+}
+
+void DashboardPage::mark_cards() {
+    for (JudgedCard& card : judged_) {
+        const std::optional<ValueLimit> mark =
+            limits_ && last_beacon_ ? value_limit(*limits_, card.value, *last_beacon_)
+                                    : std::nullopt;
+        if (mark)
+            card.sub->setText(
+                QString::fromStdString(limit_sub(*mark, card.unit, language_.current_lang)));
+        // A new style sheet costs a re-polish: only a change of colour sets one.
+        const char* border = border_of(mark);
+        if (border == card.border) continue;
+        card.border = border;
+        set_card_border(card.frame, DASHBOARD_CARD, border);
+    }
 }
 
 void DashboardPage::reset_view() {
+    last_beacon_.reset();
+    mark_cards();
     set_reception_colour(EMPTY_COLOUR);
     card_bat_val->setText("-- V");
     card_mode_val->setText("--");

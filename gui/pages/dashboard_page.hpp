@@ -1,10 +1,16 @@
 #pragma once
 // The telemetry dashboard: the last frame in one line, four value cards, the live plot and the
-// framing line.
+// framing line. The cards of judged values (battery, uptime, RSSI) take the colour of the limit
+// of the active set that the last beacon's value is beyond, and name it in their sub-line.
+#include <array>
+#include <optional>
+
+#include "dashboard_texts.hpp"
 #include "frame_decoder.hpp"
 #include "page.hpp"
 #include "palette.hpp"
 
+class QFrame;
 class QGridLayout;
 class QLabel;
 class QScrollArea;
@@ -19,8 +25,8 @@ class DashboardPage final : public Page {
   public:
     DashboardPage(const Language& language, NoFrameYet no_frame_yet, QWidget* parent);
 
-    // Card titles always; the reception bar, the sub-lines and the framing line only while no
-    // frame has been taken in; then the plot relabels itself.
+    // Card titles and the limits named in sub-lines always; the reception bar, the sub-lines
+    // and the framing line only while no frame has been taken in; then the plot relabels itself.
     void relabel() override;
 
     // The reception bar for a frame taken in.
@@ -31,6 +37,9 @@ class DashboardPage final : public Page {
     void show_telemetry(const DecodedFrame& parsed, const BeaconTelemetry& telemetry);
     // Back to the look before the first frame.
     void reset_view();
+    // The limits that mark the cards from now on (the alarms' active set; nullptr: none), the
+    // last beacon's cards marked again. The window calls it when the set is switched or reloaded.
+    void show_limits(const LimitSet* set);
 
     // One card in grid row 0 at column; returns its title, value and sub-line labels.
     CardLabels make_card(QGridLayout* grid, int column, const char* name, const QString& title,
@@ -55,7 +64,20 @@ class DashboardPage final : public Page {
     QLabel* lbl_framing_status;
 
   private:
+    // A card whose value the limits judge.
+    struct JudgedCard {
+        QFrame* frame;
+        QLabel* sub;
+        ValueId value;
+        CardUnit unit;
+        const char* border;  // the colour it has now
+    };
+
     QWidget* build_cards();
+    // The cards of the last beacon, then the marks of its judged values.
+    void show_cards();
+    // The judged cards' borders, and the limit crossed in the sub-line of those beyond one.
+    void mark_cards();
     QWidget* build_framing_box();
     void set_reception_colour(const char* colour);
     // The texts of the empty dashboard that follow the language: reception bar, sub-lines and
@@ -63,6 +85,9 @@ class DashboardPage final : public Page {
     void show_waiting_texts();
 
     NoFrameYet no_frame_yet_;
+    std::array<JudgedCard, 3> judged_{};
+    std::optional<LimitSet> limits_;
+    std::optional<BeaconTelemetry> last_beacon_;
     const char* reception_colour_ = nullptr;
 };
 

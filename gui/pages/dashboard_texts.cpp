@@ -8,8 +8,37 @@ namespace talvori {
 namespace {
 
 constexpr double HOURS_PER_DAY = 24.0;
+constexpr double SECONDS_PER_HOUR = 3600.0;
+constexpr double MV_PER_V = 1000.0;
+
+std::string_view limit_key(LimitName name) {
+    switch (name) {
+        case LimitName::red_low:
+            return "card_limit_red_low";
+        case LimitName::yellow_low:
+            return "card_limit_yellow_low";
+        case LimitName::yellow_high:
+            return "card_limit_yellow_high";
+        case LimitName::red_high:
+            return "card_limit_red_high";
+    }
+    return "card_limit_red_low";
+}
 
 }  // namespace
+
+std::string limit_sub(const ValueLimit& mark, CardUnit unit, std::string_view lang) {
+    const std::string_view crossed = t(lang, limit_key(mark.crossed));
+    switch (unit) {
+        case CardUnit::volts:
+            return fmt::format("{} {:.2f} V", crossed, mark.limit / MV_PER_V);
+        case CardUnit::hours:
+            return fmt::format("{} {:.2f} h", crossed, mark.limit / SECONDS_PER_HOUR);
+        case CardUnit::dbm:
+            return fmt::format("{} {:.0f} dBm", crossed, mark.limit);
+    }
+    return std::string(crossed);
+}
 
 CardTexts battery_card(const BeaconTelemetry& t) {
     return {fmt::format("{:.3f} V", t.battery_v), fmt::format("{} mV", t.battery_mv)};

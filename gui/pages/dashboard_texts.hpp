@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "frame_decoder.hpp"
+#include "value_limit.hpp"
 
 namespace talvori {
 
@@ -23,6 +24,12 @@ CardTexts mode_card(const BeaconTelemetry& telemetry);
 CardTexts uptime_card(const BeaconTelemetry& telemetry, std::string_view lang);
 // The RSSI text over "Reboots: 3 | Cmds: 7".
 CardTexts status_card(const BeaconTelemetry& telemetry, std::string_view lang);
+
+// The unit a card shows its value in.
+enum class CardUnit { volts, hours, dbm };
+// A card's sub-line while its value is beyond a limit, the limit in the card's unit: "below red
+// low 3.30 V".
+std::string limit_sub(const ValueLimit& mark, CardUnit unit, std::string_view lang);
 
 // Decimal digits grouped by threes from the right with ".": "4.294.967.295".
 std::string group_thousands(std::uint64_t value);

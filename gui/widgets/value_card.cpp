@@ -34,14 +34,17 @@ CardRow make_card_row(const char* name, QWidget* parent) {
     return {row, tight_layout<QGridLayout>(row)};
 }
 
+void set_card_border(QFrame* card, const CardLook& look, const char* border_colour) {
+    set_style(card, QStringLiteral("background: %1; border: 1px solid %2; border-radius: 8px;")
+                        .arg(look.background, border_colour));
+}
+
 CardLabels make_value_card(QGridLayout* grid, int column, const CardLook& look, const char* name,
                            const QString& title, const QString& value, const QString& sub,
                            const char* value_colour) {
     auto* card = new QFrame(grid->parentWidget());
     card->setObjectName(QString::fromLatin1(name));
-    set_style(card,
-              QStringLiteral("background: %1; border: 1px solid @SLATE_700; border-radius: 8px;")
-                  .arg(look.background));
+    set_card_border(card, look, colour::SLATE_700);
     auto* stack = new QVBoxLayout(card);
     stack->setContentsMargins(look.text_margins);
     stack->setSpacing(0);
@@ -51,7 +54,7 @@ CardLabels make_value_card(QGridLayout* grid, int column, const CardLook& look, 
         make_card_label("lbl_" + base + "_title", title, CARD_TEXT_PX, true, colour::SLATE_400,
                         card),
         make_card_label(base + "_val", value, look.value_px, true, value_colour, card),
-        make_card_label(base + "_sub", sub, CARD_TEXT_PX, false, colour::SLATE_300, card)};
+        make_card_label(base + "_sub", sub, CARD_TEXT_PX, false, colour::SLATE_300, card), card};
     stack->addWidget(labels.title);
     stack->addSpacing(look.title_gap);
     stack->addWidget(labels.value);

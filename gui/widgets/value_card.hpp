@@ -4,6 +4,7 @@
 #include <QMargins>
 #include <QString>
 
+class QFrame;
 class QGridLayout;
 class QLabel;
 class QWidget;
@@ -14,6 +15,7 @@ struct CardLabels {
     QLabel* title;
     QLabel* value;
     QLabel* sub;
+    QFrame* card;
 
     // Hands the labels to the members a page keeps them in.
     void assign_to(QLabel*& title_label, QLabel*& value_label, QLabel*& sub_label) const {
@@ -41,6 +43,9 @@ struct CardRow {
     QGridLayout* grid;
 };
 CardRow make_card_row(const char* name, QWidget* parent);
+
+// The card's border: colour::SLATE_700 as made, a limit's colour while its value is beyond it.
+void set_card_border(QFrame* card, const CardLook& look, const char* border_colour);
 
 CardLabels make_value_card(QGridLayout* grid, int column, const CardLook& look, const char* name,
                            const QString& title, const QString& value, const QString& sub,

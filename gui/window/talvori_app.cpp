@@ -13,6 +13,7 @@
 #include "beacon_history.hpp"
 #include "connection_control.hpp"
 #include "dashboard_page.hpp"
+#include "desktop_notifier.hpp"
 #include "frame_report.hpp"
 #include "header_bar.hpp"
 #include "history_page.hpp"
@@ -53,7 +54,8 @@ TalvoriApp::TalvoriApp(std::unique_ptr<Dialogs> dialogs, std::filesystem::path s
                    return log_->auto_save_on() ? settings_->auto_log_path().toStdString()
                                                : std::string();
                },
-           .archive_trouble = [this](bool trouble) { header_->show_archive_trouble(trouble); }},
+           .archive_trouble = [this](bool trouble) { header_->show_archive_trouble(trouble); },
+           .alarm = [this](const AlarmRecord& transition) { _on_alarm(transition); }},
           {&intake_}) {
     Settings settings = load_app_config(settings_path);
     language_.current_lang = config_text(settings.language);
@@ -69,6 +71,9 @@ TalvoriApp::TalvoriApp(std::unique_ptr<Dialogs> dialogs, std::filesystem::path s
         if (!icon.isNull()) setWindowIcon(icon);
     }
 
+    notifier_ = new DesktopNotifier(
+        language_, QDBusConnection::sessionBus(),
+        [this](const std::string& line) { _log_status(line); }, this);
     _build_ui(settings, std::move(settings_path));
     _apply_language(language_.current_lang);
     // After the log's first relabel, which would clear a status line of the archive.
@@ -252,6 +257,16 @@ void TalvoriApp::_apply_settings(const Settings& settings) {
     station_.apply(window_plan(settings));
     forward_->refresh();
     sky_->follow(settings);
+    _show_limits();
+}
+
+void TalvoriApp::_show_limits() {
+    const AlarmMonitor* alarms = station_.alarms();
+    dashboard_->show_limits(alarms ? &alarms->active_set() : nullptr);
+}
+
+void TalvoriApp::_on_alarm(const AlarmRecord& transition) {
+    notifier_->notify(transition);
 }
 
 void TalvoriApp::_confirm_reset_all() {

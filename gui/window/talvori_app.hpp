@@ -28,6 +28,7 @@ namespace talvori {
 
 class ConnectionControl;
 class DashboardPage;
+class DesktopNotifier;
 class HeaderBar;
 class InjectorPage;
 class Page;
@@ -74,6 +75,8 @@ class TalvoriApp final : public QMainWindow {
     void _reset_all_session_data();
 
     Station& station() { return station_; }
+    // The active limit set on the value cards: after the set is switched or the file reloaded.
+    void _show_limits();
 
     // While one lives, frames taken in add their plot points without drawing them and their
     // reports are gathered for the log box; the last one to end shows the counter, the
@@ -116,6 +119,8 @@ class TalvoriApp final : public QMainWindow {
     void _log_status(const std::string& line);
     // What the settings ask the station to run, with the window's view of what it does.
     void _apply_settings(const Settings& settings);
+    // An alarm transition, as it happens: red notices to the desktop.
+    void _on_alarm(const AlarmRecord& transition);
 
     Language language_;
     std::unique_ptr<Dialogs> dialogs_;
@@ -133,6 +138,7 @@ class TalvoriApp final : public QMainWindow {
     SettingsPage* settings_ = nullptr;
     ConnectionControl* connection_ = nullptr;
     SkyControl* sky_ = nullptr;
+    DesktopNotifier* notifier_ = nullptr;
     QString _active_page = QStringLiteral("tab_dashboard");
     QTimer pump_timer_;
 

@@ -209,5 +209,40 @@ TEST(HeadlessStation, ListensAsItsSettingsFileSaysUntilSigterm) {
     EXPECT_GT(std::filesystem::file_size(log), 0u);
 }
 
+// Its alarms: a beacon beyond a limit over its link prints the transition as a status line and
+// stores it in the archive.
+TEST(HeadlessStation, PrintsAndStoresTheAlarmOfABeaconBeyondALimit) {
+    const TempDir dir;
+    FakePeer server([](TcpSocket& conn) {
+        conn.send_all(hex(REAL_LEOP_FRAME));
+        wait_for_close(conn);
+    });
+    const std::string config = (dir.path() / "config.json").string();
+    const std::string archive = (dir.path() / "station.sqlite").string();
+    const std::string limits = (dir.path() / "limits.json").string();
+    std::ofstream(limits) << R"({"sets": {"Tight": {"values": {"battery_mv": {"red_high": 1}}}}})";
+    std::ofstream(config) << fmt::format(
+        R"({{"connection_type": "kiss", "kiss_port": {}, "archive_path": "{}",)"
+        R"( "limits_path": "{}", "auto_save": false}})",
+        server.port(), archive, limits);
+    ChildProcess station({TALVORI_EXE, "--headless", "--config", config});
+    ASSERT_TRUE(station.wait_for_output("battery_mv red: normal -> unacknowledged"))
+        << station.out() << station.err();
+    station.send_signal(SIGTERM);
+    ASSERT_TRUE(station.wait_exit().has_value());
+    const std::vector<std::string> lines = split_lines(station.out());
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.starts_with("[!] "); }),
+              1)
+        << station.out();
+    Statement stored(*open_archive(archive),
+                     "SELECT rule, severity, to_state FROM alarm_transition");
+    ASSERT_TRUE(stored.step());
+    EXPECT_EQ(stored.column_text(0), "battery_mv");
+    EXPECT_EQ(stored.column_int(1), 2);  // red
+    EXPECT_EQ(stored.column_int(2), 1);  // unacknowledged
+    EXPECT_FALSE(stored.step());
+}
+
 }  // namespace
 }  // namespace talvori::test

@@ -74,6 +74,50 @@ TEST(StationAlarms, ReplayEqualsLiveAndEveryTransitionIsStored) {
     for (std::size_t i = 0; i < live.size(); ++i) EXPECT_EQ(alarm_line(stored[i]), live[i]);
 }
 
+// Frames the built-in modem demodulated carry their Eb/N0: the archive keeps it with each
+// reception, and the replay judges it as the live station did (a link's frame has none).
+TEST(StationAlarms, ReplayJudgesTheEbN0OfAudioReceptionsAsLive) {
+    test::ArchiveFixture archive;
+    const auto limits = archive.dir.path() / "limits.json";
+    constexpr const char* EBN0_LIMITS =
+        R"({"sets": {"T": {"values": {"ebn0_db": {"red_low": 3, "yellow_low": 6}}}}})";
+    std::ofstream(limits) << EBN0_LIMITS;
+    const RxTime now = RxTime(std::chrono::milliseconds(1'800'000'000'000));
+
+    std::vector<std::string> live;
+    {
+        Station station({.archive = archive.file,
+                         .alarms = AlarmPlan{.limits = limits, .clock = [&] { return now; }}},
+                        {.alarm = [&](const AlarmRecord& r) { live.push_back(alarm_line(r)); }});
+        // Eb/N0 of each audio frame; nullopt: the beacon came over a link.
+        const std::optional<double> ebn0[] = {12.0, 2.5, std::nullopt, 5.0, 11.0};
+        std::int64_t ms = 1'000'000;
+        std::uint32_t uptime = 100;
+        for (const std::optional<double> e : ebn0) {
+            DecodedFrame frame =
+                beacon_frame(ms += 20'000, uptime += 20, 7900, e ? "AUDIO" : "KISS");
+            if (e) frame.quality = FrameQuality{.ebn0_db = *e, .decoder = "test"};
+            station.push(frame);
+        }
+        station.end_batch();
+    }
+    ASSERT_FALSE(live.empty());
+    EXPECT_NE(live.front().find("ebn0_db red: normal -> unacknowledged, value 2.5"),
+              std::string::npos)
+        << live.front();
+
+    std::string with_channel = EBN0_LIMITS;
+    with_channel.replace(with_channel.find(R"("ebn0_db")"), 0, R"("gss_a": {"red_high": 70000}, )");
+    for (const std::string& text : {std::string(EBN0_LIMITS), with_channel}) {
+        std::vector<std::string> replayed;
+        const ReplayTally tally = replay_archive(
+            archive.file, {}, parse_limits(text, "limits"), nullptr,
+            [&](const AlarmTransition& t) { replayed.push_back(alarm_line(alarm_record(t))); });
+        EXPECT_TRUE(tally.red_rose);
+        EXPECT_EQ(replayed, live);
+    }
+}
+
 TEST(StationAlarms, ABadLimitsFileIsOneLineAndNoAlarms) {
     test::ArchiveFixture archive;
     const auto limits = archive.dir.path() / "limits.json";
