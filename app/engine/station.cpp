@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "alarm_text.hpp"
+#include "archived_elements.hpp"
 #include "catalogue.hpp"
 #include "forward_settings.hpp"
 #include "json_lines_sink.hpp"
@@ -58,6 +59,7 @@ StationPlan window_plan(const Settings& settings) {
         !config_text(settings.network_archive_url).empty())
         plan.pg_url = config_text(settings.network_archive_url);
     plan.alarms = alarm_plan(settings);
+    plan.elements = elements_place_of(settings);
     return plan;
 }
 
@@ -111,7 +113,10 @@ void Station::apply(StationPlan plan) {
     plan.log_file = plan_.log_file;
     plan.alarms = plan_.alarms;
     plan_ = std::move(plan);
-    if (reopen) open_archive();
+    if (reopen)
+        open_archive();
+    else
+        keep_elements_in_use();  // the same archive, perhaps other elements
     start_forwarding();
 }
 
@@ -164,6 +169,15 @@ void Station::open_archive() {
             if (pg_feed_) pg_feed_->queue(stored);
         });
     }
+    keep_elements_in_use();
+}
+
+void Station::keep_elements_in_use() {
+    if (!plan_.elements || !archive_->sink()) return;
+    const std::string trouble = keep_elements_in_force(
+        *plan_.elements, *plan_.archive,
+        std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now()));
+    if (!trouble.empty()) report(trouble);
 }
 
 PgConfig Station::pg_config() const {
