@@ -92,6 +92,8 @@ class HistoryPage final : public Page {
     QString trouble() const;
     void show_summary();
     void fill_passes();
+    // Why the passes are shown without predictions, empty when they have them.
+    QString sky_note() const;
     const StationPass* chosen_pass() const;
 
     Dialogs& dialogs_;
@@ -99,9 +101,11 @@ class HistoryPage final : public Page {
     ForwardRange forward_;
     std::filesystem::path archive_;
     std::string network_url_;
+    PassSky sky_;  // what the passes are judged by
     HistoryResult result_;
     std::vector<StationPass> passes_;
-    QString status_;  // the last export's or forwarding's line, until the next load
+    JudgedHistory judged_;  // beside passes_
+    QString status_;        // the last export's or forwarding's line, until the next load
     std::uint64_t generation_ = 0;
     std::uint64_t awaited_ = 0;  // generation of the newest load under way, 0 for none
     std::unique_ptr<HistoryLoader> loader_;
