@@ -512,7 +512,7 @@ const std::map<std::string_view, TextTable> TRANSLATIONS = {
          {"settings_elements_update_btn", "Atualizar elementos"},
          {"settings_elements_updating_btn", "Baixando…"},
          {"settings_elements_downloading", "Baixando os elementos de {url}…"},
-         {"settings_elements_in_use", "✅ Em uso: os elementos de {object}{name}, época {epoch}, de {origin}"},
+         {"settings_elements_in_use", "✅ Em uso: os elementos de {object}{name}, época {epoch}, origem: {origin}"},
          {"settings_elements_stale_mark", "  •  ⚠️ desatualizados, {days} dias"},
          {"settings_elements_pasted", "o texto colado"},
          {"settings_elements_empty", "❌ Nada a usar: cole antes um TLE ou um OMM na caixa."},

@@ -112,6 +112,7 @@ void OrbitCard::relabel() {
     set_caption(btn_use_elements, language_.t("settings_elements_use_btn"));
     set_caption(btn_update_elements, language_.t(updating() ? "settings_elements_updating_btn"
                                                             : "settings_elements_update_btn"));
+    if (status_) lbl_elements_status->setText(status_());
 }
 
 void OrbitCard::gather(Settings& settings) const {
@@ -149,12 +150,16 @@ ElementsPlace OrbitCard::place() const {
 
 void OrbitCard::use_pasted() {
     const std::string text = text_elements->toPlainText().trimmed().toStdString();
-    if (text.empty()) return show_status(language_.t("settings_elements_empty"), true);
+    if (text.empty())
+        return show_status([this] { return language_.t("settings_elements_empty"); }, true);
     try {
-        take(save_elements(text, place(), now()), language_.t("settings_elements_pasted"));
+        take(save_elements(text, place(), now()), {});
     } catch (const std::exception& e) {  // a field named, no set of the NORAD ID, a full disk
-        show_status(language_.t("settings_elements_refused").replace("{error}", qs(e.what())),
-                    true);
+        show_status(
+            [this, error = qs(e.what())] {
+                return language_.t("settings_elements_refused").replace("{error}", error);
+            },
+            true);
     }
 }
 
@@ -162,11 +167,16 @@ void OrbitCard::update_elements() {
     if (updating()) return;
     const ElementsPlace where = place();
     const auto url = elements_url(config_text(settings_.tle_url), where.norad_id);
-    if (!url) return show_status(language_.t("settings_elements_no_norad_id"), true);
+    if (!url)
+        return show_status([this] { return language_.t("settings_elements_no_norad_id"); }, true);
     fetch_url_ = *url;
     btn_update_elements->setEnabled(false);
     set_caption(btn_update_elements, language_.t("settings_elements_updating_btn"));
-    show_status(language_.t("settings_elements_downloading").replace("{url}", qs(*url)), false);
+    show_status(
+        [this, at = qs(*url)] {
+            return language_.t("settings_elements_downloading").replace("{url}", at);
+        },
+        false);
     fetch_ = std::make_unique<ElementsFetch>(
         *url, where, elements_timeouts(settings_), now(), [this](ElementsDownload got) {
             QMetaObject::invokeMethod(
@@ -182,29 +192,37 @@ void OrbitCard::finish_update(ElementsDownload got) {
     set_caption(btn_update_elements, language_.t("settings_elements_update_btn"));
     if (!got.saved)
         return show_status(
-            language_.t("settings_elements_download_failed").replace("{error}", qs(got.error)),
+            [this, error = qs(got.error)] {
+                return language_.t("settings_elements_download_failed").replace("{error}", error);
+            },
             true);
     take(*got.saved, qs(fetch_url_));
 }
 
-void OrbitCard::take(const LoadedElements& loaded, const QString& origin) {
-    const orbit::Elements& e = loaded.elements;
-    QString line = language_.t("settings_elements_in_use")
-                       .replace("{object}", QString::number(e.catalog_number))
-                       .replace("{name}", e.name.empty() ? QString() : " (" + qs(e.name) + ")")
-                       .replace("{epoch}", qs(epoch_text(e.epoch)))
-                       .replace("{origin}", origin);
-    if (loaded.stale)
-        line += language_.t("settings_elements_stale_mark")
-                    .replace("{days}", QString::number(loaded.age_days, 'f', 1));
-    show_status(line, false);
+void OrbitCard::take(const LoadedElements& loaded, const QString& url) {
+    show_status(
+        [this, e = loaded.elements, stale = loaded.stale, age = loaded.age_days, url] {
+            QString line =
+                language_.t("settings_elements_in_use")
+                    .replace("{object}", QString::number(e.catalog_number))
+                    .replace("{name}", e.name.empty() ? QString() : " (" + qs(e.name) + ")")
+                    .replace("{epoch}", qs(epoch_text(e.epoch)))
+                    .replace("{origin}",
+                             url.isEmpty() ? language_.t("settings_elements_pasted") : url);
+            if (stale)
+                line += language_.t("settings_elements_stale_mark")
+                            .replace("{days}", QString::number(age, 'f', 1));
+            return line;
+        },
+        false);
     // The cache is in force only while no elements file is named.
     entry_tle_path->clear();
     elements_changed_();
 }
 
-void OrbitCard::show_status(const QString& line, bool failed) {
-    lbl_elements_status->setText(line);
+void OrbitCard::show_status(std::function<QString()> line, bool failed) {
+    status_ = std::move(line);
+    lbl_elements_status->setText(status_());
     set_style(lbl_elements_status, failed ? "color: @RED_400; background: transparent;"
                                           : "color: @SLATE_400; background: transparent;");
     lbl_elements_status->show();

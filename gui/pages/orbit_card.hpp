@@ -73,9 +73,10 @@ class OrbitCard {
   private:
     ElementsPlace place() const;
     void finish_update(ElementsDownload got);
-    // The line of elements now in the cache, from origin; the page's settings saved.
-    void take(const LoadedElements& loaded, const QString& origin);
-    void show_status(const QString& line, bool failed);
+    // The line of elements now in the cache, from url (empty: pasted); the page's settings saved.
+    void take(const LoadedElements& loaded, const QString& url);
+    // Shows the result line that line makes, in the window's language now and after each relabel.
+    void show_status(std::function<QString()> line, bool failed);
 
     const Language& language_;
     const Settings& settings_;
@@ -84,6 +85,7 @@ class OrbitCard {
     QWidget* parent_;
     std::filesystem::path data_dir_;
     std::string fetch_url_;
+    std::function<QString()> status_;  // the result line; none before the first
     // Takes a download's outcome on the window thread; what a download handed over after the
     // card went dies with it.
     std::unique_ptr<QObject> receiver_;

@@ -124,9 +124,11 @@ TEST_F(OrbitCardTest, PastedElementsBecomeTheCacheOrTheLineNamesTheField) {
     EXPECT_EQ(changes, 1);
 
     language.current_lang = "pt";
-    card->relabel();
-    card->btn_use_elements->click();
-    EXPECT_TRUE(status().startsWith("✅ Em uso: os elementos de 28057, época 2006-06-26T18:52:04"))
+    card->relabel();  // the line too
+    EXPECT_TRUE(
+        status().startsWith("✅ Em uso: os elementos de 28057, época "
+                            "2006-06-26T18:52:04.079Z, origem: o texto colado  •  ⚠️ "
+                            "desatualizados, "))
         << status().toStdString();
     EXPECT_EQ(card->btn_update_elements->text(), "Atualizar elementos");
 }
