@@ -2,36 +2,11 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <exception>
 
 #include "archived_elements.hpp"
 
 namespace talvori {
-namespace {
-
-// The set in use among those kept in the archive, oldest epoch first, once an epoch.
-std::vector<orbit::Elements> sets_with(const orbit::Elements& in_use,
-                                       const std::filesystem::path& archive) {
-    std::vector<orbit::Elements> sets;
-    std::error_code ec;
-    if (std::filesystem::exists(archive, ec)) {
-        try {
-            sets = kept_elements(archive, in_use.catalog_number);
-        } catch (const std::exception&) {
-            // An archive without the table (older, or another program's): the set in use alone.
-        }
-    }
-    if (std::none_of(sets.begin(), sets.end(),
-                     [&](const orbit::Elements& e) { return e.epoch == in_use.epoch; })) {
-        sets.push_back(in_use);
-        std::sort(sets.begin(), sets.end(),
-                  [](const auto& a, const auto& b) { return a.epoch < b.epoch; });
-    }
-    return sets;
-}
-
-}  // namespace
 
 PassSky pass_sky_of(const Settings& settings, const std::filesystem::path& data_dir) {
     return {.elements = elements_place_of(settings, {}, std::nullopt, data_dir),
@@ -52,7 +27,7 @@ JudgedHistory judge_history(const std::vector<Pass>& heard, const PassSky& sky,
             out.trouble = SkyTrouble::no_elements;
             return out;
         }
-        PassJudging judging{.sets = sets_with(loaded->elements, archive),
+        PassJudging judging{.sets = kept_elements_with(archive, loaded->elements),
                             .station = sky.station,
                             .beacon_period_s = sky.beacon_period_s,
                             .max_age_days = sky.elements.max_age_days};
