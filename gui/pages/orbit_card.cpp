@@ -140,10 +140,6 @@ bool OrbitCard::choose_elements() {
     return true;
 }
 
-}  // namespace talvori
-
-namespace talvori {
-
 ElementsPlace OrbitCard::place() const {
     return elements_place_of(settings_, {}, std::nullopt, data_dir_);
 }
