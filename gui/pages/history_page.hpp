@@ -3,9 +3,9 @@
 // the network archive. A source and a range menu, the plot of battery, RSSI and uptime on a time
 // axis, the passes of the range with the stations that heard them, each beside the pass the
 // settings' elements predicted (choosing one shows it; a chosen pass of the local archive can be
-// forwarded to the SatNOGS DB) and export of the shown
-// range as CSV or JSON lines. Archives are opened read-only and read off the window thread, and
-// so is the export; the page loads again whenever it is shown and when the settings change.
+// forwarded to the SatNOGS DB) and export of the shown range as CSV or JSON lines. Archives are
+// opened read-only and read off the window thread, and so are the predictions and the export; the
+// page loads again whenever it is shown and when the settings change.
 #include <QString>
 #include <filesystem>
 #include <functional>
