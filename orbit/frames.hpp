@@ -29,6 +29,8 @@ struct Geodetic {
     double latitude_deg = 0;   // -90 to 90, north positive
     double longitude_deg = 0;  // -180 to 180 (or 0 to 360), east positive
     double height_m = 0;       // above the ellipsoid
+
+    bool operator==(const Geodetic&) const = default;
 };
 
 struct LookAngles {

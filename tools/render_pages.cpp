@@ -17,8 +17,9 @@
 // With --sky the window has a test satellite's elements and a station in Lisbon, and its clock
 // stands still a minute before the culmination of a high pass, whose beacons (every 20 s from
 // AOS) are in the archive; the passes page is also rendered 41 minutes before that pass
-// (<lang>_tab_passes_before[_min|_large].png), and the settings page's orbit card at the
-// smallest size (pt_tab_settings_orbit_min.png). The settings page is also rendered with the
+// (<lang>_tab_passes_before[_min|_large].png), and the settings page's orbit card with refused
+// pasted elements (<lang>_tab_settings_orbit_min|_large.png); the history page lists that pass
+// beside its prediction. The settings page is also rendered with the
 // sound card chosen, at the smallest size and on a large screen
 // (<lang>_tab_settings_sound_card_min|_large.png), with the audio server of the environment.
 //
@@ -33,6 +34,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -379,16 +381,30 @@ int main(int argc, char** argv) {
                 ++written;
             }
         }
-        // The settings page scrolled to its orbit card, at the smallest size.
-        window.resize(window.minimumSize());
+        // The settings page scrolled to its orbit card, with elements pasted that are refused
+        // (a bad checksum: nothing is written), at the smallest size and on a large screen.
         window._show_page(QStringLiteral("tab_settings"));
-        settle(window);
-        window.findChild<QWidget*>(QStringLiteral("tab_settings"))
-            ->findChild<QScrollArea*>()
-            ->ensureWidgetVisible(window.findChild<QWidget*>(QStringLiteral("card_orbit")));
-        settle(window);
-        if (!save(window, out.filePath(QStringLiteral("pt_tab_settings_orbit_min.png")))) return 1;
-        ++written;
+        QByteArray broken = SKY_ELEMENTS;
+        broken[68] = '7';
+        window.findChild<QPlainTextEdit*>(QStringLiteral("text_elements"))
+            ->setPlainText(QString::fromLatin1(broken));
+        window.findChild<QPushButton*>(QStringLiteral("btn_use_elements"))->click();
+        for (const char* lang : {"en", "pt"}) {
+            window._apply_language(lang);
+            for (const auto& [size, size_suffix] : {std::pair{window.minimumSize(), "_min"},
+                                                    std::pair{QSize(1920, 1080), "_large"}}) {
+                window.resize(size);
+                settle(window);
+                window.findChild<QWidget*>(QStringLiteral("tab_settings"))
+                    ->findChild<QScrollArea*>()
+                    ->ensureWidgetVisible(window.findChild<QWidget*>(QStringLiteral("card_orbit")));
+                settle(window);
+                if (!save(window, out.filePath(QStringLiteral("%1_tab_settings_orbit%2.png")
+                                                   .arg(lang, size_suffix))))
+                    return 1;
+                ++written;
+            }
+        }
     }
     if (loading) {
         if (!render_loading(window, out, settings_dir.path())) return 1;

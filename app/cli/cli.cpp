@@ -16,12 +16,12 @@
 #include "agwpe_receiver.hpp"
 #include "alarm_cli.hpp"
 #include "archive_commands.hpp"
-#include "archived_elements.hpp"
 #include "audio_batch.hpp"
 #include "audio_devices_cli.hpp"
 #include "batched_stdout.hpp"
 #include "builtin_frames.hpp"
 #include "console.hpp"
+#include "elements_store.hpp"
 #include "files.hpp"
 #include "forward_cli.hpp"
 #include "frame_decoder.hpp"
@@ -126,12 +126,7 @@ std::unique_ptr<Station> open_station(const Options& o, bool recording, FrameOut
     if (o.forward.forwarding()) plan.sids = sids_plan_of(o.forward, settings, recording);
     if (!o.network_archive.empty()) plan.pg_url = o.network_archive;
     plan.pg_live = !recording;
-    if (plan.archive) {
-        const std::string trouble = keep_elements_in_force(
-            elements_place_of(settings, o.sky.tle, o.forward.norad_id), *plan.archive,
-            std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now()));
-        if (!trouble.empty()) print_status(o.json, trouble);
-    }
+    plan.elements = elements_place_of(settings, o.sky.tle, o.forward.norad_id);
     if (o.alarm.alarms) plan.alarms = alarm_plan_of(o.alarm, o.sky.tle);
     return std::make_unique<Station>(
         std::move(plan),

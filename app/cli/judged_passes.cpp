@@ -92,22 +92,23 @@ int run_pass_list(const BeaconSource& source, const SkyOptions& o, const SkyRequ
     const auto range = range_of(r.from, r.to);
     if (!range) return 2;
     const Settings settings = load_app_config();
-    // The network archive holds no element sets: its pass list stays as it is.
-    if (!source.network_url.empty()) return run_passes(source, r.from, r.to);
     const SkyElements elements = sky_elements(settings, o, r);
     if (elements.failed) return 1;
     if (!elements.loaded) return run_passes(source, r.from, r.to);
     const LoadedElements& loaded = *elements.loaded;
     try {
-        ArchiveReader archive(source.archive_path);
-        const HeardPasses heard = heard_passes(archive, *range);
-        keep_elements(source.archive_path, loaded);
-        PassJudging judging{
-            .sets = kept_elements(source.archive_path, loaded.elements.catalog_number),
-            .station = sky_station_for(settings, o, r),
-            .beacon_period_s = config_number(settings.beacon_period_s).value_or(0),
-            .max_age_days = elements_place_of(settings).max_age_days};
-        if (judging.sets.empty()) judging.sets.push_back(loaded.elements);
+        const HeardPasses heard = heard_passes(source, *range);
+        // The network archive keeps no element sets: those the station kept in its own archive
+        // (--archive, else the settings') judge its passes beside the set in use.
+        const bool network = !source.network_url.empty();
+        const std::filesystem::path kept = network && source.archive_path.empty()
+                                               ? archive_file(settings)
+                                               : std::filesystem::path(source.archive_path);
+        if (!network) keep_elements(source.archive_path, loaded);
+        PassJudging judging{.sets = kept_elements_with(kept, loaded.elements),
+                            .station = sky_station_for(settings, o, r),
+                            .beacon_period_s = config_number(settings.beacon_period_s).value_or(0),
+                            .max_age_days = elements_place_of(settings).max_age_days};
         const bool measured = judging.beacon_period_s <= 0;
         if (measured) judging.beacon_period_s = heard.beacon_period_s.value_or(0);
         print_judged(judge_passes(heard.passes, judging), loaded, judging.station,

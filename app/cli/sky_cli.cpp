@@ -96,10 +96,7 @@ int update_tle(const Settings& settings, const SkyOptions& o, const SkyRequest& 
                      "setting norad_id\n";
         return 2;
     }
-    const HttpTimeouts timeouts{.total =
-                                    request_timeout(config_number(settings.tle_timeout).value_or(0),
-                                                    DEFAULT_TLE_TIMEOUT_S)};
-    const ElementsDownload got = download_elements(*url, place, timeouts, now());
+    const ElementsDownload got = download_elements(*url, place, elements_timeouts(settings), now());
     if (!got.saved) {
         print_status(r.json, "[-] --update-tle failed: " + got.error);
         return 1;

@@ -44,4 +44,24 @@ std::vector<orbit::Elements> kept_elements(const std::filesystem::path& archive,
     return sets;
 }
 
+std::vector<orbit::Elements> kept_elements_with(const std::filesystem::path& archive,
+                                                const orbit::Elements& in_use) {
+    std::vector<orbit::Elements> sets;
+    std::error_code ec;
+    if (!archive.empty() && std::filesystem::exists(archive, ec)) {
+        try {
+            sets = kept_elements(archive, in_use.catalog_number);
+        } catch (const std::exception&) {
+            // An archive without the table (older, or another program's): the set in use alone.
+        }
+    }
+    if (std::none_of(sets.begin(), sets.end(),
+                     [&](const orbit::Elements& e) { return e.epoch == in_use.epoch; })) {
+        sets.push_back(in_use);
+        std::sort(sets.begin(), sets.end(),
+                  [](const auto& a, const auto& b) { return a.epoch < b.epoch; });
+    }
+    return sets;
+}
+
 }  // namespace talvori

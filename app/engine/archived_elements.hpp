@@ -24,4 +24,9 @@ std::string keep_elements_in_force(const ElementsPlace& place, const std::filesy
 std::vector<orbit::Elements> kept_elements(const std::filesystem::path& archive,
                                            std::uint32_t object);
 
+// The sets of in_use's object kept in the archive with in_use among them (once an epoch), oldest
+// epoch first; in_use alone when the archive does not exist or keeps no sets it can read.
+std::vector<orbit::Elements> kept_elements_with(const std::filesystem::path& archive,
+                                                const orbit::Elements& in_use);
+
 }  // namespace talvori

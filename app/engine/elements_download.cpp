@@ -35,10 +35,25 @@ std::optional<std::string> elements_url(std::string_view tle_url, long long nora
     return url;
 }
 
+HttpTimeouts elements_timeouts(const Settings& settings) {
+    return {.total = request_timeout(config_number(settings.tle_timeout).value_or(0),
+                                     DEFAULT_TLE_TIMEOUT_S)};
+}
+
+std::unique_ptr<HttpConnection> elements_connection(HttpTimeouts timeouts) {
+    return std::make_unique<HttpConnection>(timeouts,
+                                            fmt::format("talvori1_decoder/{}", program_version()));
+}
+
 ElementsDownload download_elements(const std::string& url, const ElementsPlace& place,
                                    HttpTimeouts timeouts, RxTime now) {
-    HttpConnection http(timeouts, fmt::format("talvori1_decoder/{}", program_version()));
+    return download_elements(*elements_connection(timeouts), url, place, now);
+}
+
+ElementsDownload download_elements(HttpConnection& http, const std::string& url,
+                                   const ElementsPlace& place, RxTime now) {
     const HttpResponse reply = http.get(url);
+    if (reply.stopped) return {.saved = {}, .error = url + ": stopped"};
     if (reply.status == 0) return {.saved = {}, .error = url + ": " + reply.error};
     if (reply.status != HTTP_OK) {
         const std::string body = one_line(reply.body);

@@ -27,6 +27,8 @@ struct ElementsPlace {
     std::filesystem::path cache;
     long long norad_id = 0;  // the set of this catalogue number; 0: the first set
     double max_age_days = 7.0;
+
+    bool operator==(const ElementsPlace&) const = default;
 };
 
 // The place the settings describe, with --tle and --norad-id when given.

@@ -57,7 +57,15 @@ HistoryResult load_history(const HistoryRequest& request, const StopSignal* stop
         result.shown = at_least_min_view(resolve(*history, request));
         result.buckets = history->decimate(result.shown, request.columns);
         for (const Bucket& b : result.buckets) result.beacons += b.beacons;
-        if (request.with_passes) result.passes = history->passes(result.shown);
+        if (request.with_passes) {
+            result.passes = history->passes(result.shown);
+            if (request.sky) {
+                std::vector<Pass> heard;
+                for (const StationPass& sp : *result.passes) heard.push_back(sp.pass);
+                result.judged = judge_history(heard, *request.sky, request.source.archive_path,
+                                              RxTime(std::chrono::milliseconds(request.now_ms)));
+            }
+        }
     } catch (const std::exception& e) {
         result.error = e.what();
         result.network_error = network;

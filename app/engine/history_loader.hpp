@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "beacon_history.hpp"
+#include "history_judge.hpp"
 #include "stop_signal.hpp"
 
 namespace talvori {
@@ -26,7 +27,8 @@ struct HistoryRequest {
     HistoryChoice choice = HistoryChoice::last_pass;
     TimeRange custom{0, 0};  // the custom choice's range
     std::size_t columns = 1;
-    bool with_passes = true;  // false keeps the pass list as it is (zoom, pan, a chosen pass)
+    bool with_passes = true;     // false keeps the pass list as it is (zoom, pan, a chosen pass)
+    std::optional<PassSky> sky;  // the passes are judged by it; none: they are not
     std::int64_t now_ms = 0;
     std::uint64_t generation = 0;
 };
@@ -38,6 +40,7 @@ struct HistoryResult {
     TimeRange shown{0, 0};
     std::vector<Bucket> buckets;
     std::optional<std::vector<StationPass>> passes;
+    JudgedHistory judged;  // the passes beside their predictions, when the request had a sky
     std::int64_t beacons = 0;
     std::uint64_t generation = 0;
 };

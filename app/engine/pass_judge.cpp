@@ -4,6 +4,9 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "pg_connection.hpp"
+#include "pg_query.hpp"
+
 namespace talvori {
 namespace {
 
@@ -33,6 +36,32 @@ std::optional<orbit::Pass> nearest_pass(const std::vector<orbit::Pass>& passes, 
     if (best == nullptr) return std::nullopt;
     return *best;
 }
+
+// Passes from beacons taken oldest first, and the gaps between consecutive beacons of a pass.
+class HeardPassBuilder {
+  public:
+    void add(const BeaconRow& b) {
+        if (!builder_.passes().empty() && b.time_ms - previous_ <= PASS_GAP_MS &&
+            b.time_ms > previous_)
+            gaps_.push_back(b.time_ms - previous_);
+        previous_ = b.time_ms;
+        builder_.add(b.time_ms, b.battery_mv, b.receptions);
+    }
+    HeardPasses done() {
+        HeardPasses out{.passes = builder_.passes(), .beacon_period_s = std::nullopt};
+        if (!gaps_.empty()) {
+            const auto middle = gaps_.begin() + static_cast<std::ptrdiff_t>(gaps_.size() / 2);
+            std::nth_element(gaps_.begin(), middle, gaps_.end());
+            out.beacon_period_s = static_cast<double>(*middle) / 1000.0;
+        }
+        return out;
+    }
+
+  private:
+    PassBuilder builder_;
+    std::vector<std::int64_t> gaps_;
+    std::int64_t previous_ = 0;
+};
 
 }  // namespace
 
@@ -76,23 +105,20 @@ std::vector<JudgedPass> judge_passes(const std::vector<Pass>& heard, const PassJ
 }
 
 HeardPasses heard_passes(ArchiveReader& archive, TimeRange range) {
-    PassBuilder builder;
-    std::vector<std::int64_t> gaps;
-    std::int64_t previous = 0;
-    archive.for_each_beacon(range, [&](const BeaconRow& b) {
-        if (!builder.passes().empty() && b.time_ms - previous <= PASS_GAP_MS &&
-            b.time_ms > previous)
-            gaps.push_back(b.time_ms - previous);
-        previous = b.time_ms;
-        builder.add(b.time_ms, b.battery_mv, b.receptions);
-    });
-    HeardPasses out{.passes = builder.passes(), .beacon_period_s = std::nullopt};
-    if (!gaps.empty()) {
-        const auto middle = gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2);
-        std::nth_element(gaps.begin(), middle, gaps.end());
-        out.beacon_period_s = static_cast<double>(*middle) / 1000.0;
+    HeardPassBuilder heard;
+    archive.for_each_beacon(range, [&](const BeaconRow& b) { heard.add(b); });
+    return heard.done();
+}
+
+HeardPasses heard_passes(const BeaconSource& source, TimeRange range) {
+    if (source.network_url.empty()) {
+        ArchiveReader archive(source.archive_path);
+        return heard_passes(archive, range);
     }
-    return out;
+    PgConnection db(source.network_url, nullptr);
+    HeardPassBuilder heard;
+    for (const PgBeacon& b : pg_beacons(db, range)) heard.add(beacon_row(b));
+    return heard.done();
 }
 
 }  // namespace talvori

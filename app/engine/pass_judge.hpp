@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive_reader.hpp"
+#include "beacon_history.hpp"
 #include "elements.hpp"
 #include "pass_search.hpp"
 #include "passes.hpp"
@@ -51,5 +52,8 @@ struct HeardPasses {
     std::optional<double> beacon_period_s;
 };
 HeardPasses heard_passes(ArchiveReader& archive, TimeRange range);
+// The same from the station's archive file or the network archive (beacons heard by any station).
+// Throws ArchiveError or PgError.
+HeardPasses heard_passes(const BeaconSource& source, TimeRange range);
 
 }  // namespace talvori

@@ -21,6 +21,8 @@ struct SkyStation {
     orbit::Geodetic where{};
     double downlink_hz = 436'825'000.0;
     double min_elevation_deg = 0.0;
+
+    bool operator==(const SkyStation&) const = default;
 };
 
 // The station the settings describe.

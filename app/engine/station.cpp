@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "alarm_text.hpp"
+#include "archived_elements.hpp"
 #include "catalogue.hpp"
 #include "forward_settings.hpp"
 #include "json_lines_sink.hpp"
@@ -58,6 +59,7 @@ StationPlan window_plan(const Settings& settings) {
         !config_text(settings.network_archive_url).empty())
         plan.pg_url = config_text(settings.network_archive_url);
     plan.alarms = alarm_plan(settings);
+    plan.elements = elements_place_of(settings);
     return plan;
 }
 
@@ -115,10 +117,12 @@ void Station::apply(StationPlan plan) {
     if (!first_alarms) plan.alarms = plan_.alarms;
     plan_ = std::move(plan);
     if (first_alarms) open_alarms();
-    if (reopen)
+    if (reopen) {
         open_archive();
-    else if (first_alarms)
-        open_alarm_log();
+    } else {
+        if (first_alarms) open_alarm_log();
+        keep_elements_in_use();  // the same archive, perhaps other elements
+    }
     start_forwarding();
 }
 
@@ -174,6 +178,15 @@ void Station::open_archive() {
             if (pg_feed_) pg_feed_->queue(stored);
         });
     }
+    keep_elements_in_use();
+}
+
+void Station::keep_elements_in_use() {
+    if (!plan_.elements || !archive_->sink()) return;
+    const std::string trouble = keep_elements_in_force(
+        *plan_.elements, *plan_.archive,
+        std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now()));
+    if (!trouble.empty()) report(trouble);
 }
 
 PgConfig Station::pg_config() const {

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "elements_store.hpp"
 #include "frame_pipeline.hpp"
 #include "live_feed.hpp"
 #include "pg_forwarder.hpp"
@@ -52,6 +53,9 @@ struct StationPlan {
     std::optional<std::string> pg_url{};  // the PostgreSQL archive synced with the archive
     bool pg_live = true;  // a worker sends as receptions come; else drain_pg() at the end
     std::optional<AlarmPlan> alarms{};  // none: beacons are not judged
+    // Where the elements in use lie: each set the station uses is kept in its archive when the
+    // archive opens and whenever the plan is applied again (new elements). None: not kept.
+    std::optional<ElementsPlace> elements{};
 };
 
 // What the window's settings ask the station to run.
@@ -165,6 +169,8 @@ class Station {
 
   private:
     void open_archive();
+    // Keeps the set of plan_.elements in the open archive; a status line when it cannot.
+    void keep_elements_in_use();
     void start_forwarding();
     void stop_forwarding();
     PgConfig pg_config() const;

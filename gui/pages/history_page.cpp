@@ -1,5 +1,6 @@
 #include "history_page.hpp"
 
+#include <QColor>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHeaderView>
@@ -9,6 +10,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +29,9 @@
 namespace talvori {
 namespace {
 
-constexpr int PASS_COLUMNS = 9;
+constexpr int PASS_COLUMNS = 15;
+constexpr int PREDICTED_COLUMN = 5;  // the first of the columns of the predicted pass
+constexpr int PREDICTED_COLUMNS = 6;
 constexpr std::int64_t FORWARD_MARGIN_MS = 60 * 1000;
 const QString DATE_TIME_FORMAT = QStringLiteral("yyyy-MM-dd HH:mm");
 
@@ -45,6 +49,32 @@ QString duration_text(std::int64_t ms) {
 
 QString volts(int mv) {
     return QString::number(mv / 1000.0, 'f', 3);
+}
+
+QString degrees(double deg) {
+    return QString::number(deg, 'f', 1) + QChar(0x00B0);
+}
+
+QString offset_text(std::int64_t ms) {
+    return QString::asprintf("%+.1f s", static_cast<double>(ms) / 1000.0);
+}
+
+std::int64_t ms_of(RxTime t) {
+    return t.time_since_epoch().count();
+}
+
+// The predicted pass's cells beside a heard one; dashes where there is nothing to show.
+std::array<QString, PREDICTED_COLUMNS> predicted_cells(const JudgedPass* j, std::int64_t beacons) {
+    const QString dash = QStringLiteral("–");
+    if (j == nullptr || !j->predicted) return {dash, dash, dash, dash, dash, dash};
+    const orbit::Pass& p = *j->predicted;
+    return {qs(utc_text(ms_of(p.aos))),
+            qs(utc_text(ms_of(p.los))),
+            degrees(p.max_elevation_deg),
+            QStringLiteral("%1/%2").arg(beacons).arg(
+                j->expected_beacons > 0 ? QString::number(j->expected_beacons) : dash),
+            degrees(j->first_elevation_deg) + " / " + degrees(j->last_elevation_deg),
+            offset_text(j->aos_offset_ms) + " / " + offset_text(j->los_offset_ms)};
 }
 
 QDateTimeEdit* make_time_edit(const char* name, QWidget* parent) {
@@ -75,7 +105,8 @@ HistoryPage::HistoryPage(const Language& language, Dialogs& dialogs, WallClock c
       clock_(std::move(clock)),
       forward_(std::move(forward)),
       archive_(archive_file(settings)),
-      network_url_(config_text(settings.network_archive_url)) {
+      network_url_(config_text(settings.network_archive_url)),
+      sky_(pass_sky_of(settings)) {
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(5, 5, 5, 5);
     page->setSpacing(6);
@@ -188,9 +219,11 @@ void HistoryPage::showEvent(QShowEvent* event) {
 void HistoryPage::follow(const Settings& settings) {
     std::filesystem::path archive = archive_file(settings);
     std::string url = config_text(settings.network_archive_url);
-    if (archive == archive_ && url == network_url_) return;
+    PassSky sky = pass_sky_of(settings);
+    if (archive == archive_ && url == network_url_ && sky == sky_) return;
     archive_ = std::move(archive);
     network_url_ = std::move(url);
+    sky_ = std::move(sky);
     if (isVisible()) reload();
 }
 
@@ -222,7 +255,7 @@ void HistoryPage::load(HistoryChoice choice, TimeRange custom, bool with_passes)
     }
     awaited_ = ++generation_;
     loader_->request({source(), choice, custom, static_cast<std::size_t>(plot->columns()),
-                      with_passes, clock_().toMSecsSinceEpoch(), generation_});
+                      with_passes, sky_, clock_().toMSecsSinceEpoch(), generation_});
     show_summary();
 }
 
@@ -232,6 +265,7 @@ void HistoryPage::take(HistoryResult result) {
     result_ = std::move(result);
     if (result_.passes) {
         passes_ = *result_.passes;
+        judged_ = std::move(result_.judged);
         fill_passes();
     }
     plot->set_data(result_.buckets, result_.shown);
@@ -261,6 +295,8 @@ void HistoryPage::show_summary() {
                    .replace(QStringLiteral("{passes}"), QString::number(passes_.size()))
                    .replace(QStringLiteral("{from}"), qs(utc_text(result_.shown.from_ms, false)))
                    .replace(QStringLiteral("{to}"), qs(utc_text(result_.shown.to_ms, false)));
+    if (why_not.isEmpty() && !passes_.empty() && !sky_note().isEmpty())
+        text += QStringLiteral("  •  ") + sky_note();
     if (loading()) text = t("history_loading");
     if (!status_.isEmpty()) text = status_;
     lbl_summary->setText(text);
@@ -276,18 +312,53 @@ void HistoryPage::fill_passes() {
         const Pass& p = sp.pass;
         QStringList stations;
         for (const std::string& name : sp.stations) stations << qs(name);
+        const std::size_t index = passes_.size() - 1 - i;
+        const JudgedPass* j =
+            judged_.judged.size() == passes_.size() ? &judged_.judged[index] : nullptr;
+        const auto predicted = predicted_cells(j, p.beacons);
         const QString cells[PASS_COLUMNS] = {qs(utc_text(p.start_ms)),
                                              qs(utc_text(p.end_ms)),
                                              duration_text(p.duration_ms()),
                                              QString::number(p.beacons),
                                              QString::number(p.receptions),
+                                             predicted[0],
+                                             predicted[1],
+                                             predicted[2],
+                                             predicted[3],
+                                             predicted[4],
+                                             predicted[5],
                                              volts(p.battery_min_mv),
                                              volts(p.battery_max_mv),
                                              volts(p.battery_last_mv),
                                              stations.join(QStringLiteral(", "))};
-        for (int c = 0; c < PASS_COLUMNS; ++c)
-            pass_table->setItem(static_cast<int>(i), c, new QTableWidgetItem(cells[c]));
+        for (int c = 0; c < PASS_COLUMNS; ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            const bool of_prediction =
+                c >= PREDICTED_COLUMN && c < PREDICTED_COLUMN + PREDICTED_COLUMNS;
+            if (of_prediction && j != nullptr && j->predicted) {
+                // A pass judged by stale elements shows it: its offsets may be the elements'.
+                item->setToolTip(
+                    t(j->stale ? "history_elements_stale_tip" : "history_elements_tip")
+                        .replace(QStringLiteral("{epoch}"), qs(epoch_text(j->elements_epoch))));
+                if (j->stale) item->setForeground(QColor(colour::AMBER_400));
+            }
+            pass_table->setItem(static_cast<int>(i), c, item);
+        }
     }
+}
+
+QString HistoryPage::sky_note() const {
+    switch (judged_.trouble) {
+        case SkyTrouble::none:
+            return {};
+        case SkyTrouble::no_station:
+            return t("history_sky_no_station");
+        case SkyTrouble::no_elements:
+            return t("history_sky_no_elements");
+        case SkyTrouble::bad_elements:
+            break;
+    }
+    return t("history_sky_bad_elements").replace(QStringLiteral("{error}"), qs(judged_.error));
 }
 
 void HistoryPage::show_pass(int row) {

@@ -1,10 +1,11 @@
 #pragma once
 // The history page: the telemetry archive over a chosen UTC range, from the station's archive or
 // the network archive. A source and a range menu, the plot of battery, RSSI and uptime on a time
-// axis, the passes of the range with the stations that heard them (choosing one shows it; a
-// chosen pass of the local archive can be forwarded to the SatNOGS DB) and export of the shown
-// range as CSV or JSON lines. Archives are opened read-only and read off the window thread, and
-// so is the export; the page loads again whenever it is shown and when the settings change.
+// axis, the passes of the range with the stations that heard them, each beside the pass the
+// settings' elements predicted (choosing one shows it; a chosen pass of the local archive can be
+// forwarded to the SatNOGS DB) and export of the shown range as CSV or JSON lines. Archives are
+// opened read-only and read off the window thread, and so are the predictions and the export; the
+// page loads again whenever it is shown and when the settings change.
 #include <QString>
 #include <filesystem>
 #include <functional>
@@ -92,6 +93,8 @@ class HistoryPage final : public Page {
     QString trouble() const;
     void show_summary();
     void fill_passes();
+    // Why the passes are shown without predictions, empty when they have them.
+    QString sky_note() const;
     const StationPass* chosen_pass() const;
 
     Dialogs& dialogs_;
@@ -99,9 +102,11 @@ class HistoryPage final : public Page {
     ForwardRange forward_;
     std::filesystem::path archive_;
     std::string network_url_;
+    PassSky sky_;  // what the passes are judged by
     HistoryResult result_;
     std::vector<StationPass> passes_;
-    QString status_;  // the last export's or forwarding's line, until the next load
+    JudgedHistory judged_;  // beside passes_
+    QString status_;        // the last export's or forwarding's line, until the next load
     std::uint64_t generation_ = 0;
     std::uint64_t awaited_ = 0;  // generation of the newest load under way, 0 for none
     std::unique_ptr<HistoryLoader> loader_;

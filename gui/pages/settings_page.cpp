@@ -161,7 +161,8 @@ SettingsPage::SettingsPage(Language& language, Settings settings, std::filesyste
     archive->addWidget(lbl_set_archive_desc);
 
     forward = std::make_unique<ForwardCards>(language_, settings_, cards, inner);
-    orbit = std::make_unique<OrbitCard>(language_, settings_, dialogs_, cards, inner);
+    orbit = std::make_unique<OrbitCard>(
+        language_, settings_, dialogs_, [this] { _save_config_quiet(); }, cards, inner);
 
     btn_save_settings = new QPushButton(inner);
     btn_save_settings->setObjectName("btn_save_settings");

@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QWheelEvent>
 #include <chrono>
+#include <fstream>
 
 #include "archive_writer.hpp"
 #include "frames.hpp"
@@ -18,6 +19,7 @@
 #include "option_menu.hpp"
 #include "outbox.hpp"
 #include "poll_until.hpp"
+#include "sky.hpp"
 #include "window_fixture.hpp"
 
 namespace talvori {
@@ -91,8 +93,8 @@ TEST_F(HistoryPageTest, ARestartFindsTheArchivedBeaconsAndPasses) {
         ASSERT_EQ(page.pass_table->rowCount(), 1);
         EXPECT_EQ(page.pass_table->item(0, 3)->text(), QStringLiteral("10"));
         EXPECT_EQ(page.pass_table->item(0, 2)->text(), QStringLiteral("0:04:30"));
-        EXPECT_EQ(page.pass_table->item(0, 7)->text(), QStringLiteral("7.909"));
-        EXPECT_EQ(page.pass_table->item(0, 8)->text(), QStringLiteral("test station"));
+        EXPECT_EQ(page.pass_table->item(0, 13)->text(), QStringLiteral("7.909"));
+        EXPECT_EQ(page.pass_table->item(0, 14)->text(), QStringLiteral("test station"));
 
         page.cmb_range->setCurrentIndex(static_cast<int>(HistoryChoice::everything));
         page.reload();
@@ -253,6 +255,77 @@ TEST_F(HistoryPageTest, ForwardsTheChosenPassOnce) {
             << c.first.toStdString();
         window.reset();
     }
+}
+
+// Each heard pass stands beside the pass its elements predicted, judged off the window thread;
+// without elements the pass list says what is missing.
+TEST_F(HistoryPageTest, PassesStandBesideTheirPredictions) {
+    // Catalogue number 28057 of Vallado's verification set, epoch 2006-06-26 18:52:04 UTC.
+    const std::string tle =
+        "1 28057U 03049A   06177.78615833  .00000060  00000-0  35940-4 0  1836\n"
+        "2 28057  98.4283 247.6961 0000884  88.1964 271.9322 14.35478080140550\n";
+    const std::string elements = dir.filePath("elements.tle").toStdString();
+    std::ofstream(elements) << tle;
+    const RxTime day = std::chrono::sys_days(std::chrono::year(2006) / 6 / 27);
+    std::optional<orbit::Pass> predicted;
+    for (const orbit::Pass& p :
+         Sky(tle, 0, {.where = {38.7, -9.1, 50.0}}).passes(day, day + 24h).passes)
+        if (!predicted && p.rise_seen && p.max_elevation_deg > 20) predicted = p;
+    ASSERT_TRUE(predicted.has_value());
+    // Heard from 40 s after AOS to 25 s before LOS at most, a beacon every 10 s.
+    std::int64_t beacons = 0;
+    {
+        ArchiveWriter writer(archive_path(), "test station");
+        for (RxTime t = predicted->aos + 40s; t <= predicted->los - 25s; t += 10s) {
+            tools::BeaconValues v;
+            v.uptime_sec = static_cast<std::uint32_t>(1000 + 10 * beacons++);
+            writer.add(beacon_frame(v, t));
+        }
+        writer.commit();
+    }
+    const RxTime last_heard = predicted->aos + 40s + 10s * (beacons - 1);
+    const auto config = [&](const std::string& tle_path) {
+        write_config(QByteArray::fromStdString(
+            R"({"station_lat": 38.7, "station_lon": -9.1, "station_altitude_m": 50, )"
+            R"("tle_path": ")" +
+            tle_path + R"(", "archive_path": ")" + archive_path().string() + R"("})"));
+    };
+    const auto show_everything = [&]() -> HistoryPage& {
+        open_window();
+        HistoryPage& page = shown_page();
+        page.cmb_range->setCurrentIndex(static_cast<int>(HistoryChoice::everything));
+        page.reload();
+        wait_loaded(page);
+        return page;
+    };
+    const auto cell = [](const HistoryPage& page, int column) {
+        return page.pass_table->item(0, column)->text();
+    };
+
+    config(elements);
+    HistoryPage& page = show_everything();
+    ASSERT_EQ(page.pass_table->rowCount(), 1);
+    const auto ms = [](RxTime t) { return t.time_since_epoch().count(); };
+    EXPECT_EQ(cell(page, 5), QString::fromStdString(utc_text(ms(predicted->aos))));
+    EXPECT_EQ(cell(page, 6), QString::fromStdString(utc_text(ms(predicted->los))));
+    EXPECT_EQ(cell(page, 7), QString::number(predicted->max_elevation_deg, 'f', 1) + "°");
+    const auto expected =
+        std::llround(std::chrono::duration<double>(predicted->los - predicted->aos).count() / 10.0);
+    EXPECT_EQ(cell(page, 8), QStringLiteral("%1/%2").arg(beacons).arg(expected));
+    EXPECT_EQ(cell(page, 10), QString::asprintf("+40.0 s / %+.1f s",
+                                                (last_heard - predicted->los).count() / 1000.0));
+    EXPECT_EQ(page.pass_table->item(0, 5)->toolTip(),
+              "Predicted by the elements of epoch 2006-06-26T18:52:04.079Z");
+    EXPECT_FALSE(page.lbl_summary->text().contains("Predicted passes need"));
+
+    config("");
+    HistoryPage& without = show_everything();
+    ASSERT_EQ(without.pass_table->rowCount(), 1);
+    EXPECT_EQ(cell(without, 5), "–");
+    EXPECT_EQ(cell(without, 3), QString::number(beacons));
+    EXPECT_TRUE(without.lbl_summary->text().endsWith(
+        "Predicted passes need orbital elements: paste or download them on the Settings page."))
+        << without.lbl_summary->text().toStdString();
 }
 
 }  // namespace

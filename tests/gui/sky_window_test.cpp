@@ -10,6 +10,7 @@
 
 #include "archive_writer.hpp"
 #include "beacon_builder.hpp"
+#include "element_sets.hpp"
 #include "passes_page.hpp"
 #include "sky_control.hpp"
 #include "sky_plot.hpp"
@@ -253,6 +254,30 @@ TEST_F(SkyWindowTest, OrbitCardSavesAppliesAndShowsItsSettings) {
     EXPECT_EQ(find<QLineEdit>("entry_min_elevation")->text(), "10");
     EXPECT_EQ(find<QLineEdit>("entry_downlink")->text(), "436830000");
     EXPECT_EQ(find<QLineEdit>("entry_tle_path")->text(), chosen);
+}
+
+// The window's station keeps the set in use in its archive as the archive opens, and a new set
+// once the settings are applied again.
+TEST_F(SkyWindowTest, TheArchiveKeepsEachElementSetTheWindowUses) {
+    write_sky_config();
+    open_at(START);
+    const auto kept = [&] {
+        Database db(archive_path, Database::Mode::read_only);
+        return element_sets(db, 28057);
+    };
+    ASSERT_EQ(kept().size(), 1u);
+    EXPECT_EQ(kept()[0].origin, "tle_path " + elements_path);
+    find<QPushButton>("btn_save_settings")->click();
+    EXPECT_EQ(kept().size(), 1u);
+
+    // The same orbit with an epoch a day later (06178), its checksum made again.
+    std::string later = ELEMENTS;
+    later.replace(20, 3, "178");
+    later[68] = static_cast<char>('0' + (later[68] - '0' + 1) % 10);
+    std::ofstream(elements_path) << later;
+    find<QPushButton>("btn_save_settings")->click();
+    ASSERT_EQ(kept().size(), 2u);
+    EXPECT_EQ(kept()[1].text, later);
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include "pg_environment.hpp"
 #include "pg_schema.hpp"
 #include "recording.hpp"
+#include "sky.hpp"
 #include "temp_dir.hpp"
 #include "test_support.hpp"
+#include "time_text.hpp"
 
 namespace talvori {
 namespace {
@@ -194,6 +196,64 @@ TEST(NetworkCli, AFailedSyncIsReportedAndItsBacklogSentNextTime) {
     r = test::run_process(TALVORI_EXE, {"--kss", kss, "--network-archive", url});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "error: --network-archive syncs the archive of --archive PATH\n");
+}
+
+// The network archive's passes stand beside their predictions as the station archive's do: a pass
+// heard by a station from 30 s after AOS, a beacon every 10 s, synced, then judged by --tle.
+TEST(NetworkCli, PassesStandBesideTheirPredictions) {
+    const std::string url = test::pg_server().create_database("cli_judged");
+    ASSERT_EQ(test::run_process(TALVORI_EXE, {"--archive-init", url}).status, 0);
+    test::TempDir dir;
+    // Catalogue number 28057 of Vallado's verification set, epoch 2006-06-26 18:52:04 UTC.
+    const std::string elements =
+        "1 28057U 03049A   06177.78615833  .00000060  00000-0  35940-4 0  1836\n"
+        "2 28057  98.4283 247.6961 0000884  88.1964 271.9322 14.35478080140550\n";
+    const std::string tle = (dir.path() / "elements.tle").string();
+    std::ofstream(tle) << elements;
+    const RxTime day = std::chrono::sys_days(std::chrono::year(2006) / 6 / 27);
+    std::optional<orbit::Pass> pass;
+    for (const orbit::Pass& p : Sky(elements, 0, {.where = {38.7, -9.1, 50.0}})
+                                    .passes(day, day + std::chrono::hours(24))
+                                    .passes)
+        if (!pass && p.rise_seen && p.max_elevation_deg > 20) pass = p;
+    ASSERT_TRUE(pass.has_value());
+    Bytes recording;
+    std::int64_t beacons = 0;
+    for (RxTime t = pass->aos + std::chrono::seconds(30); t <= pass->los;
+         t += std::chrono::seconds(10), ++beacons) {
+        tools::BeaconValues v{.beacon_id = static_cast<std::uint8_t>(beacons),
+                              .bootcount = 1,
+                              .battery_mv = 7900,
+                              .uptime_sec = static_cast<std::uint32_t>(1000 + beacons * 10)};
+        for (const Bytes& frame :
+             {tools::kss_timestamp_frame(t.time_since_epoch().count()),
+              kiss_frame(0, tools::ax25_ui_frame("CQ", "QT7KNX", tools::beacon_payload(v)))})
+            recording.insert(recording.end(), frame.begin(), frame.end());
+    }
+    const std::string kss = (dir.path() / "pass.kss").string();
+    std::ofstream(kss, std::ios::binary)
+        .write(reinterpret_cast<const char*>(recording.data()),
+               static_cast<std::streamsize>(recording.size()));
+    const std::string archive = (dir.path() / "s1.sqlite").string();
+    const auto synced = test::run_process(
+        TALVORI_EXE,
+        {"--kss", kss, "--archive", archive, "--station", "S1", "--network-archive", url});
+    ASSERT_EQ(synced.status, 0) << synced.out << synced.err;
+
+    const auto r = test::run_process(
+        TALVORI_EXE, {"--passes", "--network-archive", url, "--archive", archive, "--tle", tle,
+                      "--lat", "38.7", "--lon", "-9.1", "--alt", "50", "--json"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ASSERT_EQ(test::split_lines(r.out).size(), 2u) << r.out;  // one pass, and the last line break
+    for (const std::string& member :
+         {R"("beacons":)" + std::to_string(beacons),
+          R"("predicted_aos_utc":")" + format_time_iso_utc(pass->aos) + '"',
+          R"("predicted_los_utc":")" + format_time_iso_utc(pass->los) + '"',
+          R"("expected_beacons":)" +
+              std::to_string(std::llround((pass->los - pass->aos).count() / 10'000.0)),
+          std::string(R"("aos_offset_s":30.000)"),
+          std::string(R"("elements_epoch_utc":"2006-06-26T18:52:04.079Z")")})
+        EXPECT_NE(r.out.find(member), std::string::npos) << member << " in " << r.out;
 }
 
 }  // namespace
