@@ -111,10 +111,17 @@ void Station::apply(StationPlan plan) {
     const bool first_alarms = !plan_.alarms && plan.alarms;
     const bool reopen = plan.archive != plan_.archive || plan.station_name != plan_.station_name;
     stop_forwarding();
-    // The pipeline's sinks stay as the station was made.
+    // The pipeline's sinks stay as the station was made; running alarms follow the new elements.
     plan.output = plan_.output;
     plan.log_file = plan_.log_file;
-    if (!first_alarms) plan.alarms = plan_.alarms;
+    if (!first_alarms && plan_.alarms && plan.alarms) {
+        const std::shared_ptr<const Sky> sky = plan.alarms->sky;
+        plan.alarms = plan_.alarms;
+        plan.alarms->sky = sky;
+        if (alarms_) alarms_->follow(sky);
+    } else if (!first_alarms) {
+        plan.alarms = plan_.alarms;
+    }
     plan_ = std::move(plan);
     if (first_alarms) open_alarms();
     if (reopen) {

@@ -85,6 +85,13 @@ void StationAlarms::advance() {
     monitor_.advance(now);
 }
 
+void StationAlarms::follow(std::shared_ptr<const Sky> sky) {
+    plan_.sky = std::move(sky);
+    predicted_until_ = {};
+    if (!plan_.sky) return monitor_.set_passes(std::nullopt);
+    predict(plan_.clock());
+}
+
 void StationAlarms::open(const std::optional<std::filesystem::path>& archive) {
     webhook_.reset();
     log_.reset();

@@ -51,6 +51,8 @@ class StationAlarms final : public FrameSink {
     void link(bool up);
     // The watchdogs and shelvings up to the clock.
     void advance();
+    // Passes from now on predicted from sky (nullptr: none), as when the elements change.
+    void follow(std::shared_ptr<const Sky> sky);
 
     // From now on transitions are stored in archive (none: not stored), and, with a webhook
     // URL, sent. Throws ArchiveError.

@@ -8,6 +8,8 @@
 #include "alarm_replay.hpp"
 #include "alarm_text.hpp"
 #include "archive_fixture.hpp"
+#include "elements_store.hpp"
+#include "elements_test_data.hpp"
 #include "station.hpp"
 
 namespace talvori {
@@ -116,6 +118,44 @@ TEST(StationAlarms, ReplayJudgesTheEbN0OfAudioReceptionsAsLive) {
         EXPECT_TRUE(tally.red_rose);
         EXPECT_EQ(replayed, live);
     }
+}
+
+// Elements that arrive while the station runs (pasted, downloaded) give its running alarms their
+// passes: staleness then rises inside a pass, where without elements it waited for a link.
+TEST(StationAlarms, RunningAlarmsFollowTheElementsOfANewPlan) {
+    using namespace std::chrono_literals;
+    test::TempDir dir;
+    const auto limits = dir.path() / "limits.json";
+    std::ofstream(limits)
+        << R"({"sets": {"T": {"events": {"stale": {"severity": "red", "minutes": 1}}}}})";
+    SkyStation lisbon;
+    lisbon.where = {.latitude_deg = 38.7, .longitude_deg = -9.1, .height_m = 50};
+    const orbit::Elements elements = choose_elements(test::TLE_28057, 0);
+    const auto sky = std::make_shared<const Sky>(elements, lisbon);
+    std::optional<RxTime> aos;
+    for (const orbit::Pass& p :
+         sky->passes(test::EPOCH_28057 + 24h, test::EPOCH_28057 + 48h).passes)
+        if (!aos && p.max_elevation_deg > 10) aos = p.aos;
+    ASSERT_TRUE(aos.has_value());
+    RxTime now = *aos + 30s;
+
+    std::vector<std::string> live;
+    const AlarmPlan plan{.limits = limits, .clock = [&] { return now; }};
+    Station station({.alarms = plan},
+                    {.alarm = [&](const AlarmRecord& r) { live.push_back(alarm_line(r)); }});
+    station.push(beacon_frame(now.time_since_epoch().count(), 100, 7900));
+    station.end_batch();
+    now += 2min;
+    station.pump([](const ReceiverEvent&) {});
+    EXPECT_TRUE(live.empty()) << "no elements and no link known: nothing judged";
+
+    AlarmPlan with_sky = plan;
+    with_sky.sky = sky;
+    station.apply({.alarms = with_sky});
+    now += 1s;
+    station.pump([](const ReceiverEvent&) {});
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_NE(live[0].find("stale red: normal -> unacknowledged"), std::string::npos) << live[0];
 }
 
 TEST(StationAlarms, ABadLimitsFileIsOneLineAndNoAlarms) {
