@@ -105,13 +105,17 @@ Station::~Station() {
 
 void Station::apply(StationPlan plan) {
     const bool reopen = plan.archive != plan_.archive || plan.station_name != plan_.station_name;
+    // A window builds its station before it reads its settings: the alarms start with the first
+    // plan that asks for them.
+    const bool start_alarms = !plan_.alarms && plan.alarms;
     stop_forwarding();
     // The pipeline's sinks stay as the station was made.
     plan.output = plan_.output;
     plan.log_file = plan_.log_file;
-    plan.alarms = plan_.alarms;
+    if (!start_alarms) plan.alarms = plan_.alarms;
     plan_ = std::move(plan);
-    if (reopen) open_archive();
+    if (start_alarms) open_alarms();
+    if (reopen || start_alarms) open_archive();
     start_forwarding();
 }
 
@@ -122,7 +126,8 @@ void Station::open_alarms() {
     try {
         alarms_ = std::make_unique<StationAlarms>(*plan_.alarms);
     } catch (const LimitsError& e) {
-        report(std::string("[-] ") + e.what());
+        alarms_error_ = e.what();
+        report("[-] " + alarms_error_);
         return;
     }
     alarms_->monitor().add_listener([this](const AlarmTransition& t) {

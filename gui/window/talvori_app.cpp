@@ -10,6 +10,7 @@
 #include <iostream>
 #include <utility>
 
+#include "alarms_page.hpp"
 #include "beacon_history.hpp"
 #include "connection_control.hpp"
 #include "dashboard_page.hpp"
@@ -53,7 +54,8 @@ TalvoriApp::TalvoriApp(std::unique_ptr<Dialogs> dialogs, std::filesystem::path s
                    return log_->auto_save_on() ? settings_->auto_log_path().toStdString()
                                                : std::string();
                },
-           .archive_trouble = [this](bool trouble) { header_->show_archive_trouble(trouble); }},
+           .archive_trouble = [this](bool trouble) { header_->show_archive_trouble(trouble); },
+           .alarm = [this](const AlarmRecord&) { alarms_changed_ = true; }},
           {&intake_}) {
     Settings settings = load_app_config(settings_path);
     language_.current_lang = config_text(settings.language);
@@ -144,6 +146,15 @@ void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_pat
         },
         content_area);
     sky_->show_on(*passes);
+    alarms_ = new AlarmsPage(
+        language_, clock_, station_,
+        [this] { return alarm_operator(settings_->settings()); }, content_area);
+    connect(alarms_, &AlarmsPage::acted, this, [this] {
+        alarms_changed_ = true;
+        _show_alarms_if_changed();
+    });
+    connect(header_, &HeaderBar::alarms_requested, this,
+            [this] { _show_page(QStringLiteral("tab_alarms")); });
     forward_ = new ForwardControl(station_, *header_, *settings_->forward, this);
     connection_ = new ConnectionControl(station_, is_connected, language_, *header_, *settings_,
                                         *log_, *dialogs_, this);
@@ -157,7 +168,7 @@ void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_pat
             [this](const QString& lang) { _apply_language(lang.toStdString()); });
     connect(header_->btn_reset_all, &QPushButton::clicked, this, &TalvoriApp::_confirm_reset_all);
     for (Page* page : std::initializer_list<Page*>{dashboard_, sensors_, log_, injector_, settings_,
-                                                   history, signal_, passes}) {
+                                                   history, signal_, passes, alarms_}) {
         content_area->addWidget(page);
         _pages.emplace_back(page->objectName(), page);
     }
@@ -212,7 +223,9 @@ void TalvoriApp::_apply_event(const ReceiverEvent& event) {
 
 void TalvoriApp::_handle_new_frame(const DecodedFrame& parsed) {
     station_.push(parsed);
-    if (bursts_ == 0) station_.end_batch();
+    if (bursts_ != 0) return;
+    station_.end_batch();
+    _show_alarms_if_changed();
 }
 
 void TalvoriApp::_show_frame(const DecodedFrame& parsed) {
@@ -244,12 +257,35 @@ void TalvoriApp::_show_held_view() {
     sensors_->_update_sensor_view(telemetry.samples);
 }
 
+void TalvoriApp::_show_alarms() {
+    AlarmMonitor* monitor = station_.alarms();
+    bool red = false;
+    if (monitor)
+        for (const Alarm& a : monitor->active())
+            if ((a.state == AlarmState::unacknowledged ||
+                 a.state == AlarmState::returned_unacknowledged) &&
+                a.highest == Severity::red)
+                red = true;
+    header_->show_alarms(monitor ? monitor->unacknowledged() : 0, red);
+    alarms_->refresh();
+}
+
+void TalvoriApp::_show_alarms_if_changed() {
+    if (!std::exchange(alarms_changed_, false)) return;
+    station_.end_batch();  // the operator's transitions are stored too
+    _show_alarms();
+}
+
 void TalvoriApp::_log_status(const std::string& line) {
     log_->_append_log(QString::fromStdString(line) + '\n');
 }
 
 void TalvoriApp::_apply_settings(const Settings& settings) {
-    station_.apply(window_plan(settings));
+    StationPlan plan = window_plan(settings);
+    // Acknowledgements, shelvings and their ends go by the window's clock.
+    if (plan.alarms) plan.alarms->clock = [this] { return rx_time_of(clock_()); };
+    station_.apply(std::move(plan));
+    _show_alarms();
     forward_->refresh();
     sky_->follow(settings);
 }
@@ -279,6 +315,7 @@ TalvoriApp::FrameBurst::~FrameBurst() {
     if (--app_.bursts_ != 0) return;
     app_._show_held_view();
     app_.station_.end_batch();
+    app_._show_alarms_if_changed();
 }
 
 void TalvoriApp::_on_close() {
