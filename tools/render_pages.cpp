@@ -2,7 +2,8 @@
 // both languages, sidebar expanded and collapsed, at the window's first size, at its minimum
 // size and on a large screen. The settings are read from and written to a throw-away directory.
 //
-//   render_pages [OUT_DIR] [--pass] [--loading] [--history] [--sky]   (default: page_renders)
+//   render_pages [OUT_DIR] [--pass] [--loading] [--history] [--sky] [--alarms]
+//   (OUT_DIR default: page_renders)
 //
 // With --pass the injector page first loads the reference recording with its propagate option
 // ticked, so that the injector shows the batch and the dashboard, the plot and the sensor page
@@ -20,6 +21,11 @@
 // smallest size (pt_tab_settings_orbit_min.png). The settings page is also rendered with the
 // sound card chosen, at the smallest size and on a large screen
 // (<lang>_tab_settings_sound_card_min|_large.png), with the audio server of the environment.
+//
+// Without --alarms the window finds no limits file beside it (the alarms page says so); with it,
+// the window judges against the shipped limits and takes in beacons out of them first (the
+// battery low, a reboot, a changed EPS mask, one alarm acknowledged with a comment and one
+// shelved), so the alarms page, its history and the header's indicator have something to show.
 //
 // Files: OUT_DIR/<lang>_<page>[_collapsed][_min|_large].png, OUT_DIR/<lang>_tab_inject_loading.png,
 // OUT_DIR/pt_tab_inject_cancelled.png
@@ -40,6 +46,7 @@
 #include <span>
 #include <utility>
 
+#include "alarms_page.hpp"
 #include "archive_writer.hpp"
 #include "beacon_builder.hpp"
 #include "channel_impairments.hpp"
@@ -203,6 +210,40 @@ std::string write_sky(const QString& work_dir, const std::filesystem::path& arch
            elements + "\"";
 }
 
+// Beacons out of the shipped limits in the last minutes: the battery low (red after two), a
+// reboot, a changed EPS mask; the reboot acknowledged with a comment, the mask's alarm shelved.
+void take_in_alarms(talvori::TalvoriApp& window) {
+    using namespace std::chrono;
+    const auto now = time_point_cast<milliseconds>(system_clock::now());
+    talvori::tools::BeaconValues v{.bootcount = 12, .battery_mv = 3900, .uptime_sec = 5000};
+    const auto take = [&](minutes ago) {
+        v.uptime_sec += 20;
+        const talvori::Bytes frame =
+            talvori::tools::ax25_ui_frame("CQ", "QT7KNX", talvori::tools::beacon_payload(v));
+        window._handle_new_frame(talvori::parse_talvori_frame(frame, "AGWPE-RAW:P0", now - ago));
+    };
+    take(minutes(9));
+    v.battery_mv = 3280;
+    take(minutes(8));
+    take(minutes(7));
+    v.bootcount = 13;
+    v.uptime_sec = 10;
+    take(minutes(6));
+    v.eps_mask = 0x05;
+    take(minutes(5));
+    auto* page = window.findChild<talvori::AlarmsPage*>();
+    for (const auto& [rule, shelve] : {std::pair{"reboot", false}, {"eps_mask_change", true}}) {
+        const auto rows =
+            page->active_table->findItems(QString::fromLatin1(rule), Qt::MatchExactly);
+        if (rows.isEmpty()) continue;
+        page->active_table->selectRow(rows.front()->row());
+        page->entry_alarm_comment->setText(shelve ? QString()
+                                                  : QStringLiteral("watchdog reset, expected"));
+        shelve ? page->shelve_chosen() : page->acknowledge_chosen();
+    }
+    page->active_table->clearSelection();
+}
+
 QDateTime as_clock(talvori::RxTime t) {
     return QDateTime::fromMSecsSinceEpoch(t.time_since_epoch().count(), Qt::UTC);
 }
@@ -247,6 +288,7 @@ int main(int argc, char** argv) {
     const bool loading = args.removeAll(QStringLiteral("--loading")) > 0;
     const bool history = args.removeAll(QStringLiteral("--history")) > 0;
     const bool sky = args.removeAll(QStringLiteral("--sky")) > 0;
+    const bool alarms = args.removeAll(QStringLiteral("--alarms")) > 0;
     const QDir out(args.isEmpty() ? QStringLiteral("page_renders") : args.first());
     QDir().mkpath(out.path());
     QTemporaryDir settings_dir;
@@ -256,9 +298,11 @@ int main(int argc, char** argv) {
     const std::string sky_members = sky ? write_sky(settings_dir.path(), archive, high) : "";
     QFile config(settings_dir.filePath("config.json"));
     if (!config.open(QIODevice::WriteOnly) ||
-        config.write(QByteArray("{\"archive_path\": \"") +
-                     QByteArray::fromStdString(archive.string()) + "\"" +
-                     QByteArray::fromStdString(sky_members) + "}") < 0)
+        config.write(
+            QByteArray("{\"archive_path\": \"") + QByteArray::fromStdString(archive.string()) +
+            "\"" + QByteArray::fromStdString(sky_members) +
+            (alarms ? ", \"limits_path\": \"" TALVORI_SOURCE_DIR "/resources/limits.json\"" : "") +
+            "}") < 0)
         return 1;
     config.close();
 
@@ -275,6 +319,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "[-] cannot read the reference recording\n");
         return 1;
     }
+    if (alarms) take_in_alarms(window);
     int written = 0;
     auto* signal = window.findChild<talvori::SignalPage*>();
     for (const char* lang : {"en", "pt"}) {

@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <exception>
@@ -27,10 +28,16 @@ std::vector<AlarmRecord> alarm_history(const AlarmMonitor& monitor, const AlarmF
                                        std::size_t limit) {
     std::vector<AlarmRecord> out;
     const auto& history = monitor.history();
-    for (auto it = history.rbegin(); it != history.rend() && out.size() < limit; ++it) {
+    for (auto it = history.rbegin(); it != history.rend(); ++it) {
         AlarmRecord record = alarm_record(*it);
         if (filter.matches(record)) out.push_back(std::move(record));
     }
+    // By time, as the archive lists them: an acknowledgement is stamped by the clock, a
+    // condition by its beacon.
+    std::stable_sort(out.begin(), out.end(), [](const AlarmRecord& a, const AlarmRecord& b) {
+        return a.time_ms > b.time_ms;
+    });
+    if (out.size() > limit) out.resize(limit);
     return out;
 }
 

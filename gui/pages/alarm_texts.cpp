@@ -44,9 +44,12 @@ QString severity_text(const Language& language, int severity) {
 
 const char* severity_colour(int severity) {
     switch (static_cast<Severity>(severity)) {
-        case Severity::red: return colour::RED_400;
-        case Severity::yellow: return colour::AMBER_400;
-        case Severity::normal: break;
+        case Severity::red:
+            return colour::RED_400;
+        case Severity::yellow:
+            return colour::AMBER_400;
+        case Severity::normal:
+            break;
     }
     return colour::SLATE_400;
 }

@@ -26,8 +26,9 @@ namespace {
 constexpr int ACTIVE_COLUMNS = 7;
 constexpr int HISTORY_COLUMNS = 9;
 constexpr int LIMIT_COLUMNS = 6;
-// In the order of the history's range menu; 0: everything.
+// In the order of the history's range menu; 0: everything. The last 24 hours at first.
 constexpr std::int64_t RANGE_HOURS[] = {1, 24, 7 * 24, 0};
+constexpr int FIRST_RANGE = 1;
 constexpr std::int64_t HOUR_MS = 3'600'000;
 
 // The rules a history may be filtered by: the values, then the events and watchdogs.
@@ -57,8 +58,8 @@ QVBoxLayout* make_card(const char* name, QLabel*& title, QVBoxLayout* page, QWid
     auto* body = new QVBoxLayout(card);
     body->setContentsMargins(12, 8, 12, 10);
     body->setSpacing(6);
-    title = make_text("", 14, true, "color: @SKY_400; background: transparent; border: none;",
-                      card);
+    title =
+        make_text("", 14, true, "color: @SKY_400; background: transparent; border: none;", card);
     body->addWidget(title);
     page->addWidget(card);
     return body;
@@ -74,19 +75,18 @@ QTableWidget* make_table(const char* name, int columns, int height, QWidget* par
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setStretchLastSection(true);
     table->setFont(mono_font(11));
-    table->setStyleSheet(themed(
-        QStringLiteral("#%1 { background: @NIGHT; color: @SLATE_200; border: 1px solid"
-                       " @SLATE_700; gridline-color: @SLATE_800; }"
-                       " QHeaderView::section { background: @SLATE_900; color: @SLATE_400;"
-                       " border: none; padding: 3px 6px; }")
-            .arg(QLatin1String(name)) +
-        scrollbar_style()));
+    table->setStyleSheet(
+        themed(QStringLiteral("#%1 { background: @NIGHT; color: @SLATE_200; border: 1px solid"
+                              " @SLATE_700; gridline-color: @SLATE_800; }"
+                              " QHeaderView::section { background: @SLATE_900; color: @SLATE_400;"
+                              " border: none; padding: 3px 6px; }")
+                   .arg(QLatin1String(name)) +
+               scrollbar_style()));
     table->setMinimumHeight(height);
     return table;
 }
 
-QPushButton* make_button(const char* name, const char* colour, const char* hover,
-                         QWidget* parent) {
+QPushButton* make_button(const char* name, const char* colour, const char* hover, QWidget* parent) {
     auto* button = new QPushButton(parent);
     button->setObjectName(name);
     size_button(button, 90, BUTTON_HEIGHT);
@@ -102,9 +102,9 @@ QComboBox* make_menu(const char* name, QWidget* parent) {
     return menu;
 }
 
-// Sets the menu's items again, keeping the chosen index.
-void refill(QComboBox* menu, const QStringList& items) {
-    const int index = std::max(0, menu->currentIndex());
+// Sets the menu's items again, keeping the chosen index (at first, first_index).
+void refill(QComboBox* menu, const QStringList& items, int first_index = 0) {
+    const int index = menu->currentIndex() < 0 ? first_index : menu->currentIndex();
     menu->clear();
     menu->addItems(items);
     menu->setCurrentIndex(std::min(index, static_cast<int>(items.size()) - 1));
@@ -175,9 +175,9 @@ AlarmsPage::AlarmsPage(const Language& language, WallClock clock, Station& stati
         connect(menu, &QComboBox::activated, this, [this] { load_history(); });
     }
     history->addLayout(filters);
-    lbl_history_status = make_text("lbl_history_status", 12, false,
-                                   "color: @SLATE_400; background: transparent; border: none;",
-                                   inner);
+    lbl_history_status =
+        make_text("lbl_history_status", 12, false,
+                  "color: @SLATE_400; background: transparent; border: none;", inner);
     history->addWidget(lbl_history_status);
     alarm_history_table = make_table("alarm_history_table", HISTORY_COLUMNS, 200, inner);
     history->addWidget(alarm_history_table);
@@ -192,9 +192,9 @@ AlarmsPage::AlarmsPage(const Language& language, WallClock clock, Station& stati
     set_row->addWidget(btn_reload_limits);
     set_row->addStretch(1);
     limits->addLayout(set_row);
-    lbl_limits_status = make_text("lbl_limits_status", 12, false,
-                                  "color: @SLATE_400; background: transparent; border: none;",
-                                  inner);
+    lbl_limits_status =
+        make_text("lbl_limits_status", 12, false,
+                  "color: @SLATE_400; background: transparent; border: none;", inner);
     limits->addWidget(lbl_limits_status);
     limits_table = make_table("limits_table", LIMIT_COLUMNS, 160, inner);
     limits->addWidget(limits_table);
@@ -242,7 +242,7 @@ void AlarmsPage::relabel() {
     refill(cmb_history_severity,
            QStringList{t("alarms_any_severity")} + t("alarm_severities").split('|'));
     refill(cmb_history_state, QStringList{t("alarms_any_state")} + t("alarm_states").split('|'));
-    refill(cmb_history_range, t("alarms_history_ranges").split('|'));
+    refill(cmb_history_range, t("alarms_history_ranges").split('|'), FIRST_RANGE);
     active_table->setHorizontalHeaderLabels(t("alarms_columns").split('|'));
     alarm_history_table->setHorizontalHeaderLabels(t("alarms_history_columns").split('|'));
     limits_table->setHorizontalHeaderLabels(t("alarms_limits_columns").split('|'));
@@ -316,10 +316,8 @@ AlarmFilter AlarmsPage::history_filter() const {
     filter.highest = cmb_history_severity->currentIndex() - 1;
     filter.to_state = cmb_history_state->currentIndex() - 1;
     const std::int64_t hours = RANGE_HOURS[std::clamp(cmb_history_range->currentIndex(), 0, 3)];
-    if (hours > 0) {
-        filter.to_ms = clock_().toMSecsSinceEpoch();
-        filter.from_ms = filter.to_ms - hours * HOUR_MS;
-    }
+    // Back from now, with no end: a beacon stamped a little ahead of the clock still shows.
+    if (hours > 0) filter.from_ms = clock_().toMSecsSinceEpoch() - hours * HOUR_MS;
     return filter;
 }
 

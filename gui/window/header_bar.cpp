@@ -83,9 +83,9 @@ HeaderBar::HeaderBar(const Language& language, QWidget* parent)
     btn_reset_all = make_button("btn_reset_all", 80, colour::RED_600, colour::RED_700, this);
     for (QWidget* w :
          {static_cast<QWidget*>(alarm_badge), static_cast<QWidget*>(archive_badge),
-          static_cast<QWidget*>(forward_badge),
-          static_cast<QWidget*>(pkt_counter_lbl), static_cast<QWidget*>(status_badge),
-          static_cast<QWidget*>(btn_quick_connect), static_cast<QWidget*>(btn_reset_all)})
+          static_cast<QWidget*>(forward_badge), static_cast<QWidget*>(pkt_counter_lbl),
+          static_cast<QWidget*>(status_badge), static_cast<QWidget*>(btn_quick_connect),
+          static_cast<QWidget*>(btn_reset_all)})
         right->addWidget(w, 0, Qt::AlignVCenter);
     row->addLayout(right);
 

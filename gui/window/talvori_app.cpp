@@ -147,8 +147,8 @@ void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_pat
         content_area);
     sky_->show_on(*passes);
     alarms_ = new AlarmsPage(
-        language_, clock_, station_,
-        [this] { return alarm_operator(settings_->settings()); }, content_area);
+        language_, clock_, station_, [this] { return alarm_operator(settings_->settings()); },
+        content_area);
     connect(alarms_, &AlarmsPage::acted, this, [this] {
         alarms_changed_ = true;
         _show_alarms_if_changed();
