@@ -51,7 +51,8 @@ QLabel* make_text(const char* name, int px, bool bold, const char* style, QWidge
     return label;
 }
 
-QVBoxLayout* make_card(const char* name, QLabel*& title, QVBoxLayout* page, QWidget* parent) {
+QVBoxLayout* make_card(const char* name, QLabel*& title, QVBoxLayout* page, QWidget* parent,
+                       int stretch = 0) {
     auto* card = new QFrame(parent);
     card->setObjectName(name);
     set_style(card, "background: @SLATE_800; border: 1px solid @SLATE_700; border-radius: 10px;");
@@ -61,7 +62,7 @@ QVBoxLayout* make_card(const char* name, QLabel*& title, QVBoxLayout* page, QWid
     title =
         make_text("", 14, true, "color: @SKY_400; background: transparent; border: none;", card);
     body->addWidget(title);
-    page->addWidget(card);
+    page->addWidget(card, stretch);
     return body;
 }
 
@@ -72,6 +73,7 @@ QTableWidget* make_table(const char* name, int columns, int height, QWidget* par
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->setVisible(false);
+    table->setWordWrap(false);  // a long detail scrolls sideways; rows keep one line
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setStretchLastSection(true);
     table->setFont(mono_font(11));
@@ -99,6 +101,7 @@ QComboBox* make_menu(const char* name, QWidget* parent) {
     auto* menu = new QComboBox(parent);
     menu->setObjectName(name);
     menu->setMinimumWidth(130);
+    menu->setSizeAdjustPolicy(QComboBox::AdjustToContents);  // the longer language's items too
     return menu;
 }
 
@@ -145,24 +148,28 @@ AlarmsPage::AlarmsPage(const Language& language, WallClock clock, Station& stati
     lbl_no_alarms = make_text("lbl_no_alarms", 13, false,
                               "color: @EMERALD_400; background: transparent; border: none;", inner);
     active->addWidget(lbl_no_alarms);
-    auto* actions = new FlowLayout(nullptr, 6);
-    entry_alarm_comment = new QLineEdit(inner);
+    alarm_actions_ = make_transparent(QStringLiteral("alarm_actions"), inner);
+    auto* actions = new FlowLayout(alarm_actions_, 6);
+    actions->setContentsMargins(0, 0, 0, 0);
+    entry_alarm_comment = new QLineEdit(alarm_actions_);
     entry_alarm_comment->setObjectName("entry_alarm_comment");
     entry_alarm_comment->setFixedHeight(ENTRY_HEIGHT);
     entry_alarm_comment->setMinimumWidth(220);
     entry_alarm_comment->setStyleSheet(entry_style());
     btn_acknowledge =
-        make_button("btn_acknowledge", colour::EMERALD_600, colour::EMERALD_700, inner);
-    cmb_shelve_for = make_menu("cmb_shelve_for", inner);
+        make_button("btn_acknowledge", colour::EMERALD_600, colour::EMERALD_700, alarm_actions_);
+    cmb_shelve_for = make_menu("cmb_shelve_for", alarm_actions_);
     cmb_shelve_for->setMinimumWidth(100);
-    btn_shelve = make_button("btn_shelve", colour::SLATE_600, colour::SLATE_700, inner);
-    btn_unshelve = make_button("btn_unshelve", colour::SLATE_600, colour::SLATE_700, inner);
+    btn_shelve = make_button("btn_shelve", colour::SLATE_600, colour::SLATE_700, alarm_actions_);
+    btn_unshelve =
+        make_button("btn_unshelve", colour::SLATE_600, colour::SLATE_700, alarm_actions_);
     for (QWidget* w : std::initializer_list<QWidget*>{entry_alarm_comment, btn_acknowledge,
                                                       cmb_shelve_for, btn_shelve, btn_unshelve})
         actions->addWidget(w, {});
-    active->addLayout(actions);
+    active->addWidget(alarm_actions_);
 
-    QVBoxLayout* history = make_card("alarms_history_card", title, page, inner);
+    // The history takes the height a large window has to spare.
+    QVBoxLayout* history = make_card("alarms_history_card", title, page, inner, 1);
     title->setObjectName("lbl_alarms_history_title");
     auto* filters = new FlowLayout(nullptr, 6);
     cmb_history_rule = make_menu("cmb_history_rule", inner);
@@ -180,7 +187,7 @@ AlarmsPage::AlarmsPage(const Language& language, WallClock clock, Station& stati
                   "color: @SLATE_400; background: transparent; border: none;", inner);
     history->addWidget(lbl_history_status);
     alarm_history_table = make_table("alarm_history_table", HISTORY_COLUMNS, 200, inner);
-    history->addWidget(alarm_history_table);
+    history->addWidget(alarm_history_table, 1);
 
     QVBoxLayout* limits = make_card("alarms_limits_card", title, page, inner);
     title->setObjectName("lbl_alarms_limits_title");
@@ -198,7 +205,6 @@ AlarmsPage::AlarmsPage(const Language& language, WallClock clock, Station& stati
     limits->addWidget(lbl_limits_status);
     limits_table = make_table("limits_table", LIMIT_COLUMNS, 160, inner);
     limits->addWidget(limits_table);
-    page->addStretch(1);
 
     loader_ = std::make_unique<AlarmHistoryLoader>([this](AlarmHistoryResult result) {
         QMetaObject::invokeMethod(
@@ -266,11 +272,8 @@ void AlarmsPage::show_status() {
     const bool off = monitor() == nullptr;
     lbl_alarms_status->setVisible(off);
     if (!off) return;
-    const auto& plan = station_.plan().alarms;
-    lbl_alarms_status->setText(
-        t("alarms_off")
-            .replace("{path}", qs(plan ? plan->limits.string() : std::string()))
-            .replace("{why}", qs(station_.alarms_error())));
+    // The error names the file.
+    lbl_alarms_status->setText(t("alarms_off").replace("{why}", qs(station_.alarms_error())));
 }
 
 void AlarmsPage::fill_active() {
@@ -284,9 +287,10 @@ void AlarmsPage::fill_active() {
     }
     active_table->setVisible(!alarms.empty());
     lbl_no_alarms->setVisible(alarms.empty() && monitor());
-    for (QWidget* w : std::initializer_list<QWidget*>{entry_alarm_comment, btn_acknowledge,
-                                                      cmb_shelve_for, btn_shelve, btn_unshelve})
-        w->setEnabled(!alarms.empty());
+    alarm_actions_->setVisible(!alarms.empty());
+    // Without a monitor only the history (of the archive) has something to show.
+    for (const char* card : {"alarms_active_card", "alarms_limits_card"})
+        findChild<QWidget*>(card)->setVisible(monitor() != nullptr);
 }
 
 void AlarmsPage::fill_limits() {

@@ -90,8 +90,9 @@ class AlarmsPage final : public Page {
     WallClock clock_;
     Station& station_;
     std::function<std::string()> operator_name_;
-    QString limits_line_;   // the last reload's line, until the next
-    QString history_line_;  // where the history comes from, or why it could not be read
+    QWidget* alarm_actions_ = nullptr;  // comment, acknowledge, shelve: while alarms are active
+    QString limits_line_;               // the last reload's line, until the next
+    QString history_line_;              // where the history comes from, or why it could not be read
     std::uint64_t generation_ = 0;
     std::uint64_t awaited_ = 0;  // generation of the newest archive read under way, 0 for none
     std::unique_ptr<AlarmHistoryLoader> loader_;
