@@ -1,9 +1,12 @@
 // From a frame's arrival at the window to its alarm shown: the header's indicator counting it
 // and the alarms page listing it. A beacon below the battery's red limit arrives either through
 // the window's road for a decoded frame, as the injector pushes it (path:0), or from a local KISS
-// TCP server the window's live feed is connected to (path:1, the 80 ms pump included). Between
-// two measured frames the alarm is acknowledged and cleared, untimed. Each iteration is one
-// frame; the counters give the median and the worst in milliseconds.
+// TCP server the window's live feed is connected to (path:1: the frame waits in the queue for
+// the window's 80 ms pump; it is sent at a random moment of the pump's period, as a pass brings
+// them). With page:1 the alarms page is the one shown (its history, in memory, read again for
+// every transition), else the dashboard. Between two measured frames the alarm is acknowledged
+// and cleared, untimed. Each iteration is one frame; the counters give the median and the worst
+// in milliseconds.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -17,6 +20,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <random>
 #include <vector>
 
 #include "alarms_page.hpp"
@@ -87,6 +91,7 @@ RxTime now_rx() {
 
 void frame_to_alarm_shown(benchmark::State& state) {
     const bool kiss = state.range(0) != 0;
+    const bool page_shown = state.range(1) != 0;
     QTemporaryDir dir;
     {
         QFile limits(dir.filePath("limits.json"));
@@ -117,6 +122,7 @@ void frame_to_alarm_shown(benchmark::State& state) {
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         return pred();
     };
+    if (page_shown) window._show_page(QStringLiteral("tab_alarms"));
     if (kiss) {
         window.findChild<QPushButton*>("btn_quick_connect")->click();
         if (!wait([&] { return server.accept_client() && window.is_connected; }))
@@ -125,7 +131,15 @@ void frame_to_alarm_shown(benchmark::State& state) {
 
     std::uint32_t uptime = 100;
     std::vector<double> ms;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> phase_ms(0, 79);
     for (auto _ : state) {
+        if (kiss) {
+            state.PauseTiming();
+            const auto send_at = Clock::now() + std::chrono::milliseconds(phase_ms(random));
+            wait([&] { return Clock::now() >= send_at; });
+            state.ResumeTiming();
+        }
         uptime += 20;
         const Bytes low = beacon(LOW_MV, uptime);
         const auto start = Clock::now();
@@ -152,9 +166,11 @@ void frame_to_alarm_shown(benchmark::State& state) {
     window._on_close();
 }
 BENCHMARK(frame_to_alarm_shown)
-    ->ArgName("path")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"path", "page"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
     ->Iterations(200)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -253,6 +253,7 @@ void AlarmsPage::relabel() {
     alarm_history_table->setHorizontalHeaderLabels(t("alarms_history_columns").split('|'));
     limits_table->setHorizontalHeaderLabels(t("alarms_limits_columns").split('|'));
     limits_line_.clear();
+    limits_stale_ = true;
     refresh();
 }
 
@@ -264,8 +265,10 @@ void AlarmsPage::showEvent(QShowEvent* event) {
 void AlarmsPage::refresh() {
     show_status();
     fill_active();
-    fill_limits();
-    load_history();
+    // The limits change only when the operator switches or reloads them; the history is read
+    // when the page is shown. A transition while the page is hidden costs its few active rows.
+    if (limits_stale_) fill_limits();
+    if (isVisible()) load_history();
 }
 
 void AlarmsPage::show_status() {
@@ -294,6 +297,7 @@ void AlarmsPage::fill_active() {
 }
 
 void AlarmsPage::fill_limits() {
+    limits_stale_ = monitor() == nullptr;  // a monitor may yet come with the settings
     cmb_limit_set->clear();
     limits_table->setRowCount(0);
     lbl_limits_status->setText(limits_line_);
@@ -328,7 +332,6 @@ AlarmFilter AlarmsPage::history_filter() const {
 void AlarmsPage::load_history() {
     const auto& archive = station_.plan().archive;
     if (archive) {
-        if (!isVisible()) return;  // read when the page is shown
         history_line_ = t("alarms_history_archive").replace("{path}", qs(archive->string()));
         awaited_ = ++generation_;
         loader_->request({*archive, history_filter(), HISTORY_SHOWN, awaited_});
@@ -388,12 +391,14 @@ void AlarmsPage::switch_set(int index) {
     if (!monitor() || index < 0) return;
     monitor()->switch_set(cmb_limit_set->itemText(index).toStdString());
     limits_line_.clear();
+    limits_stale_ = true;
     emit acted();
 }
 
 void AlarmsPage::reload_limits() {
     if (!monitor()) return;
     const std::optional<std::string> error = monitor()->reload();
+    limits_stale_ = true;
     const QString path = qs(station_.plan().alarms->limits.string());
     limits_line_ = error ? t("alarms_reload_failed").replace("{error}", qs(*error))
                          : t("alarms_reloaded").replace("{path}", path);

@@ -37,7 +37,8 @@ class AlarmsPage final : public Page {
     ~AlarmsPage() override;
 
     void relabel() override;
-    // Shows the monitor as it is now: active alarms, limits and (loaded again) the history.
+    // Shows the monitor as it is now: active alarms, limits and, while the page is shown, the
+    // history (loaded again).
     void refresh();
     // Whether a history read from the archive has not come back yet.
     bool loading() const { return awaited_ != 0; }
@@ -92,6 +93,7 @@ class AlarmsPage final : public Page {
     std::function<std::string()> operator_name_;
     QWidget* alarm_actions_ = nullptr;  // comment, acknowledge, shelve: while alarms are active
     QString limits_line_;               // the last reload's line, until the next
+    bool limits_stale_ = true;          // the limits card is to be filled again
     QString history_line_;              // where the history comes from, or why it could not be read
     std::uint64_t generation_ = 0;
     std::uint64_t awaited_ = 0;  // generation of the newest archive read under way, 0 for none

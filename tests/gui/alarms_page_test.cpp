@@ -48,6 +48,9 @@ class AlarmsPageTest : public WindowTest {
                                               [this] { return now; });
         page = window->findChild<AlarmsPage*>();
         ASSERT_NE(page, nullptr);
+        // Shown: the history is read only then.
+        window->show();
+        window->_show_page(QStringLiteral("tab_alarms"));
     }
 
     void beacon(std::uint16_t battery_mv, std::uint16_t bootcount = 1) {
@@ -103,6 +106,7 @@ TEST_F(AlarmsPageTest, ABeaconOutOfLimitsShowsARowAndTheHeaderCountUntilAcknowle
     EXPECT_TRUE(badge()->styleSheet().contains(colour::RED_400));
 
     // Clicking the indicator opens the page.
+    window->_show_page(QStringLiteral("tab_dashboard"));
     badge()->click();
     EXPECT_EQ(window->findChild<QStackedWidget*>("content_area")->currentWidget(), page);
 
@@ -228,8 +232,6 @@ TEST_F(AlarmsPageTest, TheHistoryFiltersByRuleSeverityStateAndTime) {
 
 TEST_F(AlarmsPageTest, WithTheArchiveOnTheHistoryIsReadFromIt) {
     open(dir.filePath("archive.sqlite").toUtf8());
-    window->show();
-    window->_show_page(QStringLiteral("tab_alarms"));
     beacon(3200);
     wait_history();
     EXPECT_TRUE(page->lbl_history_status->text().startsWith("From the archive"))
