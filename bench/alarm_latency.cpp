@@ -43,7 +43,8 @@ constexpr std::uint16_t GOOD_MV = 3900;
 class KissServer {
   public:
     KissServer() {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        listener_ =
+            socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);  // accept never blocks the loop
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -61,7 +62,7 @@ class KissServer {
     int port() const { return port_; }
     // Takes the client once it knocked (the caller runs the window's loop meanwhile).
     bool accept_client() {
-        if (client_ < 0) client_ = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK);
+        if (client_ < 0) client_ = accept4(listener_, nullptr, nullptr, 0);
         return client_ >= 0;
     }
     void send_frame(const Bytes& ax25) {

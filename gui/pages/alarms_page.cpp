@@ -26,6 +26,7 @@ namespace {
 constexpr int ACTIVE_COLUMNS = 7;
 constexpr int HISTORY_COLUMNS = 9;
 constexpr int LIMIT_COLUMNS = 6;
+constexpr int FITTED_ROWS = 40;
 // In the order of the history's range menu; 0: everything. The last 24 hours at first.
 constexpr std::int64_t RANGE_HOURS[] = {1, 24, 7 * 24, 0};
 constexpr int FIRST_RANGE = 1;
@@ -74,7 +75,11 @@ QTableWidget* make_table(const char* name, int columns, int height, QWidget* par
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->setVisible(false);
     table->setWordWrap(false);  // a long detail scrolls sideways; rows keep one line
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Columns fit their contents once a table is filled: fitting them as each cell
+    // comes would measure every row again for every cell.
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // Widths from the first rows (the newest): measuring hundreds of rows costs milliseconds.
+    table->horizontalHeader()->setResizeContentsPrecision(FITTED_ROWS);
     table->horizontalHeader()->setStretchLastSection(true);
     table->setFont(mono_font(11));
     table->setStyleSheet(
@@ -288,6 +293,7 @@ void AlarmsPage::fill_active() {
                 static_cast<int>(alarms[row].highest));
         if (alarms[row].rule == chosen) active_table->selectRow(static_cast<int>(row));
     }
+    active_table->resizeColumnsToContents();
     active_table->setVisible(!alarms.empty());
     lbl_no_alarms->setVisible(alarms.empty() && monitor());
     alarm_actions_->setVisible(!alarms.empty());
@@ -315,6 +321,7 @@ void AlarmsPage::fill_limits() {
         limits_table->setRowCount(row + 1);
         set_row(limits_table, row++, limit_cells(VALUE_NAMES[v], *set.limits[v]));
     }
+    limits_table->resizeColumnsToContents();
 }
 
 AlarmFilter AlarmsPage::history_filter() const {
@@ -347,10 +354,14 @@ void AlarmsPage::fill_history(const std::vector<AlarmRecord>& records) {
     lbl_history_status->setText(records.empty() ? history_line_ + QStringLiteral("  •  ") +
                                                       t("alarms_history_empty")
                                                 : history_line_);
+    // Repainted once, not once per cell.
+    alarm_history_table->setUpdatesEnabled(false);
     alarm_history_table->setRowCount(static_cast<int>(records.size()));
     for (std::size_t row = 0; row < records.size(); ++row)
         set_row(alarm_history_table, static_cast<int>(row),
                 transition_cells(language_, records[row]), 2, records[row].highest);
+    alarm_history_table->setUpdatesEnabled(true);
+    alarm_history_table->resizeColumnsToContents();
 }
 
 std::string AlarmsPage::chosen_rule() const {
