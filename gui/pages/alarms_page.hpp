@@ -26,7 +26,7 @@ class AlarmsPage final : public Page {
     Q_OBJECT
   public:
     // The history shows at most this many transitions, the newest.
-    static constexpr std::size_t HISTORY_SHOWN = 500;
+    static constexpr std::size_t HISTORY_SHOWN = 200;
     // The shelving menu's durations, in its order.
     static constexpr int SHELVE_HOURS[] = {1, 8, 24};
 
