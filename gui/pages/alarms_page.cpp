@@ -118,6 +118,11 @@ void refill(QComboBox* menu, const QStringList& items, int first_index = 0) {
     menu->setCurrentIndex(std::min(index, static_cast<int>(items.size()) - 1));
 }
 
+// Each column as wide as its contents but the last, which keeps the width left over.
+void fit_columns(QTableWidget* table) {
+    for (int c = 0; c + 1 < table->columnCount(); ++c) table->resizeColumnToContents(c);
+}
+
 // A row of cells; coloured, the severity's cell.
 void set_row(QTableWidget* table, int row, const QStringList& cells, int severity_column = -1,
              int severity = 0) {
@@ -293,7 +298,7 @@ void AlarmsPage::fill_active() {
                 static_cast<int>(alarms[row].highest));
         if (alarms[row].rule == chosen) active_table->selectRow(static_cast<int>(row));
     }
-    active_table->resizeColumnsToContents();
+    fit_columns(active_table);
     active_table->setVisible(!alarms.empty());
     lbl_no_alarms->setVisible(alarms.empty() && monitor());
     alarm_actions_->setVisible(!alarms.empty());
@@ -321,7 +326,7 @@ void AlarmsPage::fill_limits() {
         limits_table->setRowCount(row + 1);
         set_row(limits_table, row++, limit_cells(VALUE_NAMES[v], *set.limits[v]));
     }
-    limits_table->resizeColumnsToContents();
+    fit_columns(limits_table);
 }
 
 AlarmFilter AlarmsPage::history_filter() const {
@@ -361,7 +366,7 @@ void AlarmsPage::fill_history(const std::vector<AlarmRecord>& records) {
         set_row(alarm_history_table, static_cast<int>(row),
                 transition_cells(language_, records[row]), 2, records[row].highest);
     alarm_history_table->setUpdatesEnabled(true);
-    alarm_history_table->resizeColumnsToContents();
+    fit_columns(alarm_history_table);
 }
 
 std::string AlarmsPage::chosen_rule() const {
