@@ -28,6 +28,35 @@ AlarmRecord read_record(const Statement& s) {
 
 }  // namespace
 
+bool AlarmFilter::matches(const AlarmRecord& r) const {
+    return r.time_ms >= from_ms && r.time_ms <= to_ms && (rule.empty() || r.rule == rule) &&
+           (highest < 0 || r.highest == highest) && (to_state < 0 || r.to_state == to_state);
+}
+
+std::vector<AlarmRecord> read_alarm_transitions(const std::filesystem::path& path,
+                                                const AlarmFilter& filter, std::size_t limit) {
+    std::vector<AlarmRecord> out;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return out;
+    Database db(path, Database::Mode::read_only);
+    if (query_int(db, "SELECT count(*) FROM sqlite_master WHERE name = 'alarm_transition'") == 0)
+        return out;
+    // The same test as AlarmFilter::matches.
+    Statement newest(db, "SELECT " + std::string(COLUMNS) +
+                             " FROM alarm_transition t WHERE t.time_ms BETWEEN ?1 AND ?2 "
+                             "AND (?3 = '' OR t.rule = ?3) AND (?4 < 0 OR t.highest = ?4) "
+                             "AND (?5 < 0 OR t.to_state = ?5) "
+                             "ORDER BY t.time_ms DESC, t.id DESC LIMIT ?6");
+    newest.bind(1, filter.from_ms)
+        .bind(2, filter.to_ms)
+        .bind(3, filter.rule)
+        .bind(4, std::int64_t{filter.highest})
+        .bind(5, std::int64_t{filter.to_state})
+        .bind(6, static_cast<std::int64_t>(limit));
+    while (newest.step()) out.push_back(read_record(newest));
+    return out;
+}
+
 struct AlarmLog::Queries {
     explicit Queries(Database& db)
         : insert(db,

@@ -5,6 +5,7 @@
 // twice. Opens its own connection (one connection per thread).
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -30,6 +31,24 @@ struct AlarmRecord {
 
     bool operator==(const AlarmRecord&) const = default;
 };
+
+// Which transitions to list: of one rule, of an alarm whose highest severity was one, to one
+// state, in a time range (both ends included).
+struct AlarmFilter {
+    std::string rule{};  // empty: every rule
+    int highest = -1;    // -1: any
+    int to_state = -1;   // -1: any
+    std::int64_t from_ms = 0;
+    std::int64_t to_ms = std::numeric_limits<std::int64_t>::max();
+
+    bool matches(const AlarmRecord& r) const;
+};
+
+// The transitions stored in the archive at path that the filter lets through, newest first, at
+// most limit, read through a read-only connection of the caller's thread. None when the file, or
+// its record of transitions, does not exist yet. Throws ArchiveError.
+std::vector<AlarmRecord> read_alarm_transitions(const std::filesystem::path& path,
+                                                const AlarmFilter& filter, std::size_t limit);
 
 class AlarmLog {
   public:

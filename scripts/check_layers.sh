@@ -33,7 +33,7 @@ declare -A allowed=(
   [main]="main gui/window gui/pages gui/plot gui/widgets app/cli app/engine app/config decoder common"
 )
 # The engine's public headers: all that the window may include of it.
-engine_public="station.hpp sound_card.hpp beacon_history.hpp history_loader.hpp recording_load.hpp recording_batch.hpp elements_store.hpp elements_download.hpp archived_elements.hpp pass_judge.hpp sky.hpp sky_watch.hpp value_limit.hpp elements_fetch.hpp"
+engine_public="station.hpp alarm_desk.hpp sound_card.hpp beacon_history.hpp history_loader.hpp recording_load.hpp recording_batch.hpp elements_store.hpp elements_download.hpp archived_elements.hpp pass_judge.hpp sky.hpp sky_watch.hpp value_limit.hpp elements_fetch.hpp"
 # Of the modem, the pages see the signal monitor alone (its snapshot is what the signal page draws).
 modem_public="signal_monitor.hpp"
 qt_free="common orbit modem decoder link archive alarms forward/sids forward/pg forward/webhook app/config app/engine app/cli"

@@ -2,7 +2,7 @@
 // both languages, sidebar expanded and collapsed, at the window's first size, at its minimum
 // size and on a large screen. The settings are read from and written to a throw-away directory.
 //
-//   render_pages [OUT_DIR] [--pass] [--loading] [--history] [--sky] [--limits]
+//   render_pages [OUT_DIR] [--pass] [--loading] [--history] [--sky] [--limits] [--alarms]
 //   (default OUT_DIR: page_renders)
 //
 // With --pass the injector page first loads the reference recording with its propagate option
@@ -27,6 +27,11 @@
 // rendered with a beacon whose battery is below its red low limit and whose RSSI is below its
 // yellow low one (<lang>_tab_dashboard_limits_min|_large.png).
 //
+// Without --alarms (or --limits) the window finds no limits file beside it (the alarms page says
+// so); with it, the window judges against the shipped limits and takes in beacons out of them first
+// (the battery low, a reboot, a changed EPS mask, one alarm acknowledged with a comment and one
+// shelved), so the alarms page, its history and the header's indicator have something to show.
+//
 // Files: OUT_DIR/<lang>_<page>[_collapsed][_min|_large].png, OUT_DIR/<lang>_tab_inject_loading.png,
 // OUT_DIR/pt_tab_inject_cancelled.png
 #include <QApplication>
@@ -38,6 +43,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cmath>
@@ -47,6 +53,7 @@
 #include <span>
 #include <utility>
 
+#include "alarms_page.hpp"
 #include "archive_writer.hpp"
 #include "beacon_builder.hpp"
 #include "channel_impairments.hpp"
@@ -249,6 +256,40 @@ bool render_limits(talvori::TalvoriApp& window, const QDir& out) {
     return true;
 }
 
+// Beacons out of the shipped limits in the last minutes: the battery low (red after two), a
+// reboot, a changed EPS mask; the reboot acknowledged with a comment, the mask's alarm shelved.
+void take_in_alarms(talvori::TalvoriApp& window) {
+    using namespace std::chrono;
+    const auto now = time_point_cast<milliseconds>(system_clock::now());
+    talvori::tools::BeaconValues v{.bootcount = 12, .battery_mv = 3900, .uptime_sec = 5000};
+    const auto take = [&](minutes ago) {
+        v.uptime_sec += 20;
+        const talvori::Bytes frame =
+            talvori::tools::ax25_ui_frame("CQ", "QT7KNX", talvori::tools::beacon_payload(v));
+        window._handle_new_frame(talvori::parse_talvori_frame(frame, "AGWPE-RAW:P0", now - ago));
+    };
+    take(minutes(9));
+    v.battery_mv = 3280;
+    take(minutes(8));
+    take(minutes(7));
+    v.bootcount = 13;
+    v.uptime_sec = 10;
+    take(minutes(6));
+    v.eps_mask = 0x05;
+    take(minutes(5));
+    auto* page = window.findChild<talvori::AlarmsPage*>();
+    for (const auto& [rule, shelve] : {std::pair{"reboot", false}, {"eps_mask_change", true}}) {
+        const auto rows =
+            page->active_table->findItems(QString::fromLatin1(rule), Qt::MatchExactly);
+        if (rows.isEmpty()) continue;
+        page->active_table->selectRow(rows.front()->row());
+        page->entry_alarm_comment->setText(shelve ? QString()
+                                                  : QStringLiteral("watchdog reset, expected"));
+        shelve ? page->shelve_chosen() : page->acknowledge_chosen();
+    }
+    page->active_table->clearSelection();
+}
+
 QDateTime as_clock(talvori::RxTime t) {
     return QDateTime::fromMSecsSinceEpoch(t.time_since_epoch().count(), Qt::UTC);
 }
@@ -294,6 +335,7 @@ int main(int argc, char** argv) {
     const bool history = args.removeAll(QStringLiteral("--history")) > 0;
     const bool sky = args.removeAll(QStringLiteral("--sky")) > 0;
     const bool limits = args.removeAll(QStringLiteral("--limits")) > 0;
+    const bool alarms = args.removeAll(QStringLiteral("--alarms")) > 0;
     const QDir out(args.isEmpty() ? QStringLiteral("page_renders") : args.first());
     QDir().mkpath(out.path());
     QTemporaryDir settings_dir;
@@ -301,7 +343,10 @@ int main(int argc, char** argv) {
     if (history) write_history(archive);
     const talvori::orbit::Pass high = sky ? high_pass() : talvori::orbit::Pass{};
     const std::string sky_members = sky ? write_sky(settings_dir.path(), archive, high) : "";
-    const std::string limits_member = limits ? write_limits(settings_dir.path()) : "";
+    const std::string limits_member = limits   ? write_limits(settings_dir.path())
+                                      : alarms ? ", \"limits_path\": \"" TALVORI_SOURCE_DIR
+                                                 "/resources/limits.json\""
+                                               : "";
     QFile config(settings_dir.filePath("config.json"));
     if (!config.open(QIODevice::WriteOnly) ||
         config.write(QByteArray("{\"archive_path\": \"") +
@@ -324,6 +369,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "[-] cannot read the reference recording\n");
         return 1;
     }
+    if (alarms) take_in_alarms(window);
     int written = 0;
     auto* signal = window.findChild<talvori::SignalPage*>();
     for (const char* lang : {"en", "pt"}) {

@@ -140,7 +140,8 @@ void Station::open_alarms() {
     try {
         alarms_ = std::make_unique<StationAlarms>(*plan_.alarms);
     } catch (const LimitsError& e) {
-        report(std::string("[-] ") + e.what());
+        alarms_error_ = e.what();
+        report("[-] " + alarms_error_);
         return;
     }
     alarms_->monitor().add_listener([this](const AlarmTransition& t) {

@@ -101,7 +101,8 @@ class Station {
 
     // Runs plan from now on: a changed archive or station name reopens the archive, and the
     // forwarding and the sync restart with the new plan. The output and the log file stay as the
-    // station was made, and so do the alarms once a plan had them.
+    // station was made, and so do the alarms once a plan had them (their passes follow the new
+    // plan's elements).
     void apply(StationPlan plan);
     const StationPlan& plan() const { return plan_; }
 
@@ -141,6 +142,8 @@ class Station {
     // used (the status line said why).
     AlarmMonitor* alarms() { return alarms_ ? &alarms_->monitor() : nullptr; }
     bool alarms_refused() const { return plan_.alarms && !alarms_; }
+    // Why the limits file could not be used (one line that names it), empty when it could.
+    const std::string& alarms_error() const { return alarms_error_; }
     // Whether the plan's archive is open.
     bool archive_open() const;
     // Frames the open archive was given and how many it stored; the stored count misses the
@@ -195,6 +198,7 @@ class Station {
     std::unique_ptr<StationArchive> archive_;
     std::unique_ptr<SidsDryRun> dry_run_;
     std::unique_ptr<StationAlarms> alarms_;
+    std::string alarms_error_;
     std::optional<SidsRefusal> sids_refusal_;
     std::unique_ptr<SidsForwarder> sids_;
     std::unique_ptr<OutboxFeed> sids_feed_;

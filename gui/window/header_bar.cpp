@@ -72,13 +72,20 @@ HeaderBar::HeaderBar(const Language& language, QWidget* parent)
     show_badge({}, colour::RED_400, colour::RED_950);
     archive_badge = make_indicator("archive_badge", colour::AMBER_400, colour::AMBER_900, this);
     forward_badge = make_indicator("forward_badge", colour::AMBER_400, colour::AMBER_900, this);
+    alarm_badge = new QPushButton(this);
+    alarm_badge->setObjectName("alarm_badge");
+    alarm_badge->setFont(ui_font(10, true));
+    alarm_badge->setCursor(Qt::PointingHandCursor);
+    alarm_badge->hide();
+    connect(alarm_badge, &QPushButton::clicked, this, &HeaderBar::alarms_requested);
     btn_quick_connect =
         make_button("btn_quick_connect", 120, colour::SKY_600, colour::SKY_700, this);
     btn_reset_all = make_button("btn_reset_all", 80, colour::RED_600, colour::RED_700, this);
     for (QWidget* w :
-         {static_cast<QWidget*>(archive_badge), static_cast<QWidget*>(forward_badge),
-          static_cast<QWidget*>(pkt_counter_lbl), static_cast<QWidget*>(status_badge),
-          static_cast<QWidget*>(btn_quick_connect), static_cast<QWidget*>(btn_reset_all)})
+         {static_cast<QWidget*>(alarm_badge), static_cast<QWidget*>(archive_badge),
+          static_cast<QWidget*>(forward_badge), static_cast<QWidget*>(pkt_counter_lbl),
+          static_cast<QWidget*>(status_badge), static_cast<QWidget*>(btn_quick_connect),
+          static_cast<QWidget*>(btn_reset_all)})
         right->addWidget(w, 0, Qt::AlignVCenter);
     row->addLayout(right);
 
@@ -151,6 +158,18 @@ void HeaderBar::show_indicators() {
             << language_.t("forward_badge_failed").replace("{failed}", QString::number(failed_));
     forward_badge->setText(backlog.join(QStringLiteral("  ")));
     forward_badge->setVisible(!backlog.isEmpty());
+}
+
+void HeaderBar::show_alarms(std::size_t unacknowledged, bool red) {
+    alarm_badge->setVisible(unacknowledged > 0);
+    if (unacknowledged == 0) return;
+    set_caption(alarm_badge, QStringLiteral("🚨 %1").arg(unacknowledged));
+    alarm_badge->setToolTip(language_.t("alarm_badge_tip"));
+    alarm_badge->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %1;"
+                       " border-radius: 6px; padding: 2px 8px; }")
+            .arg(red ? colour::RED_400 : colour::AMBER_400,
+                 red ? colour::RED_950 : colour::AMBER_900));
 }
 
 void HeaderBar::show_badge(const QString& text, const char* colour, const char* background) {

@@ -4,6 +4,7 @@
 // connection badge, connect and clear buttons on the right, with the archive's and forwarding's
 // small indicators before them, hidden while all is well.
 #include <QFrame>
+#include <cstddef>
 #include <string_view>
 
 #include "language.hpp"
@@ -34,6 +35,9 @@ class HeaderBar final : public QFrame {
     void show_archive_trouble(bool trouble);
     // The forwarding indicator: shown while frames wait to be sent or were refused.
     void show_forward_backlog(long long pending, long long failed);
+    // The alarm indicator: the count of unacknowledged alarms, red when one of them is red, else
+    // yellow; hidden when there are none. Clicking it asks for the alarms page.
+    void show_alarms(std::size_t unacknowledged, bool red);
     // The sub-title with the downlink frequency.
     void show_downlink(double downlink_hz);
     // The sky line at now.
@@ -45,8 +49,12 @@ class HeaderBar final : public QFrame {
     QPushButton* btn_reset_all;
     QLabel* archive_badge;
     QLabel* forward_badge;
+    QPushButton* alarm_badge;
     QLabel* lbl_header_sub;
     QLabel* lbl_header_sky;
+
+  signals:
+    void alarms_requested();
 
   private:
     void show_indicators();

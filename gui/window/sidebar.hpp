@@ -21,7 +21,7 @@ struct NavItem {
 class Sidebar final : public QFrame {
     Q_OBJECT
   public:
-    static constexpr std::array<NavItem, 8> _nav_items{{
+    static constexpr std::array<NavItem, 9> _nav_items{{
         {"📊", "nav_telemetry", "tab_dashboard"},
         {"🔬", "nav_sensors", "tab_sensors"},
         {"📜", "nav_logs", "tab_log"},
@@ -30,6 +30,7 @@ class Sidebar final : public QFrame {
         {"📈", "nav_history", "tab_history"},
         {"📶", "nav_signal", "tab_signal"},
         {"🌍", "nav_passes", "tab_passes"},
+        {"🚨", "nav_alarms", "tab_alarms"},
     }};
     static constexpr int _sidebar_width_exp = 170;
     static constexpr int _sidebar_width_col = 42;

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <utility>
 
+#include "alarms_page.hpp"
 #include "beacon_history.hpp"
 #include "connection_control.hpp"
 #include "dashboard_page.hpp"
@@ -149,6 +150,16 @@ void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_pat
         },
         content_area);
     sky_->show_on(*passes);
+    alarms_ = new AlarmsPage(
+        language_, clock_, station_, [this] { return alarm_operator(settings_->settings()); },
+        content_area);
+    connect(alarms_, &AlarmsPage::acted, this, [this] {
+        alarms_changed_ = true;
+        _show_alarms_if_changed();
+        _show_limits();  // the set may have been switched or read again
+    });
+    connect(header_, &HeaderBar::alarms_requested, this,
+            [this] { _show_page(QStringLiteral("tab_alarms")); });
     forward_ = new ForwardControl(station_, *header_, *settings_->forward, this);
     connection_ = new ConnectionControl(station_, is_connected, language_, *header_, *settings_,
                                         *log_, *dialogs_, this);
@@ -162,7 +173,7 @@ void TalvoriApp::_build_ui(Settings settings, std::filesystem::path settings_pat
             [this](const QString& lang) { _apply_language(lang.toStdString()); });
     connect(header_->btn_reset_all, &QPushButton::clicked, this, &TalvoriApp::_confirm_reset_all);
     for (Page* page : std::initializer_list<Page*>{dashboard_, sensors_, log_, injector_, settings_,
-                                                   history, signal_, passes}) {
+                                                   history, signal_, passes, alarms_}) {
         content_area->addWidget(page);
         _pages.emplace_back(page->objectName(), page);
     }
@@ -217,7 +228,9 @@ void TalvoriApp::_apply_event(const ReceiverEvent& event) {
 
 void TalvoriApp::_handle_new_frame(const DecodedFrame& parsed) {
     station_.push(parsed);
-    if (bursts_ == 0) station_.end_batch();
+    if (bursts_ != 0) return;
+    station_.end_batch();
+    _show_alarms_if_changed();
 }
 
 void TalvoriApp::_show_frame(const DecodedFrame& parsed) {
@@ -249,12 +262,35 @@ void TalvoriApp::_show_held_view() {
     sensors_->_update_sensor_view(telemetry.samples);
 }
 
+void TalvoriApp::_show_alarms() {
+    AlarmMonitor* monitor = station_.alarms();
+    bool red = false;
+    if (monitor)
+        for (const Alarm& a : monitor->active())
+            if ((a.state == AlarmState::unacknowledged ||
+                 a.state == AlarmState::returned_unacknowledged) &&
+                a.highest == Severity::red)
+                red = true;
+    header_->show_alarms(monitor ? monitor->unacknowledged() : 0, red);
+    alarms_->refresh();
+}
+
+void TalvoriApp::_show_alarms_if_changed() {
+    if (!std::exchange(alarms_changed_, false)) return;
+    station_.end_batch();  // the operator's transitions are stored too
+    _show_alarms();
+}
+
 void TalvoriApp::_log_status(const std::string& line) {
     log_->_append_log(QString::fromStdString(line) + '\n');
 }
 
 void TalvoriApp::_apply_settings(const Settings& settings) {
-    station_.apply(window_plan(settings));
+    StationPlan plan = window_plan(settings);
+    // Acknowledgements, shelvings and their ends go by the window's clock.
+    if (plan.alarms) plan.alarms->clock = [this] { return rx_time_of(clock_()); };
+    station_.apply(std::move(plan));
+    _show_alarms();
     forward_->refresh();
     sky_->follow(settings);
     _show_limits();
@@ -266,6 +302,7 @@ void TalvoriApp::_show_limits() {
 }
 
 void TalvoriApp::_on_alarm(const AlarmRecord& transition) {
+    alarms_changed_ = true;
     notifier_->notify(transition);
 }
 
@@ -294,6 +331,7 @@ TalvoriApp::FrameBurst::~FrameBurst() {
     if (--app_.bursts_ != 0) return;
     app_._show_held_view();
     app_.station_.end_batch();
+    app_._show_alarms_if_changed();
 }
 
 void TalvoriApp::_on_close() {

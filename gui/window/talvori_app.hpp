@@ -26,6 +26,7 @@ class QStackedWidget;
 
 namespace talvori {
 
+class AlarmsPage;
 class ConnectionControl;
 class DashboardPage;
 class DesktopNotifier;
@@ -115,6 +116,11 @@ class TalvoriApp final : public QMainWindow {
     // Shows what the frames taken in since the last showing leave on the counter, the
     // dashboard and the sensor page.
     void _show_held_view();
+    // The alarms page and the header's indicator as the monitor is now.
+    void _show_alarms();
+    // After a frame, a burst of frames or the operator's action: the alarms shown again when a
+    // transition happened, and the transitions stored.
+    void _show_alarms_if_changed();
     // A status line in the log box.
     void _log_status(const std::string& line);
     // What the settings ask the station to run, with the window's view of what it does.
@@ -139,6 +145,8 @@ class TalvoriApp final : public QMainWindow {
     ConnectionControl* connection_ = nullptr;
     SkyControl* sky_ = nullptr;
     DesktopNotifier* notifier_ = nullptr;
+    AlarmsPage* alarms_ = nullptr;
+    bool alarms_changed_ = false;  // a transition since the alarms were last shown
     QString _active_page = QStringLiteral("tab_dashboard");
     QTimer pump_timer_;
 

@@ -24,7 +24,10 @@ class LogCenter : public WindowTest {
   protected:
     void SetUp() override {
         WindowTest::SetUp();
-        write_config(QStringLiteral(R"({"log_file_path": "%1"})").arg(auto_log()).toUtf8());
+        // With the shipped limits: a missing limits file would say so in the box.
+        write_config(QStringLiteral(R"({"log_file_path": "%1", "limits_path": "%2"})")
+                         .arg(auto_log(), TALVORI_SOURCE_DIR "/resources/limits.json")
+                         .toUtf8());
         open_window();
         page = find<LogPage>("tab_log");
         box = find<QPlainTextEdit>("log_text");

@@ -169,6 +169,29 @@ TEST(StationAlarms, ABadLimitsFileIsOneLineAndNoAlarms) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0],
               "[-] " + limits.string() + ": /sets/T/values/battery_mv/red_low: must be a number");
+    EXPECT_EQ("[-] " + station.alarms_error(), lines[0]);
+}
+
+// A window builds its station before it reads its settings: the first plan that asks for alarms
+// starts them, with the archive it names; later plans keep the monitor as it is.
+TEST(StationAlarms, TheFirstPlanThatAsksStartsThemAndTheyStay) {
+    test::ArchiveFixture archive;
+    const auto limits = archive.dir.path() / "limits.json";
+    std::ofstream(limits) << LIMITS;
+    Station station({}, {});
+    EXPECT_EQ(station.alarms(), nullptr);
+    station.apply({.archive = archive.file, .alarms = AlarmPlan{.limits = limits}});
+    AlarmMonitor* monitor = station.alarms();
+    ASSERT_NE(monitor, nullptr);
+    station.push(beacon_frame(1'000'000, 100, 6900));
+    station.push(beacon_frame(1'020'000, 120, 6900));
+    station.end_batch();
+    EXPECT_EQ(monitor->unacknowledged(), 1u);
+    EXPECT_EQ(AlarmLog(archive.file).history(INT64_MIN, INT64_MAX).size(), 1u);
+
+    station.apply({.archive = archive.file, .alarms = AlarmPlan{.limits = "elsewhere.json"}});
+    EXPECT_EQ(station.alarms(), monitor);
+    EXPECT_EQ(monitor->unacknowledged(), 1u);
 }
 
 }  // namespace
