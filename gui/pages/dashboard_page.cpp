@@ -83,9 +83,10 @@ QWidget* DashboardPage::build_cards() {
     const CardLabels status =
         make_card(grid, 3, "card_status", t("card_status_title"), "-- dBm", t("card_status_sub"));
     status.assign_to(lbl_card_status_title, card_status_val, card_status_sub);
-    judged_ = {{{bat.card, bat.sub, ValueId::battery_mv, CardUnit::volts, NORMAL_BORDER},
-                {uptime.card, uptime.sub, ValueId::uptime_sec, CardUnit::hours, NORMAL_BORDER},
-                {status.card, status.sub, ValueId::rssi_dbm, CardUnit::dbm, NORMAL_BORDER}}};
+    judged_ = {
+        {{bat.card, bat.sub, ValueId::battery_mv, CardUnit::volts, NORMAL_BORDER, false},
+         {uptime.card, uptime.sub, ValueId::uptime_sec, CardUnit::hours, NORMAL_BORDER, false},
+         {status.card, status.sub, ValueId::rssi_dbm, CardUnit::dbm, NORMAL_BORDER, true}}};
     return row;
 }
 
@@ -161,6 +162,7 @@ void DashboardPage::show_cards() {
     show(card_mode_val, card_mode_sub, mode_card(tel));
     show(card_uptime_val, card_uptime_sub, uptime_card(tel, lang));
     show(card_status_val, card_status_sub, status_card(tel, lang));
+    for (JudgedCard& card : judged_) card.frame_sub = card.sub->text();
     mark_cards();
 }
 
@@ -169,9 +171,12 @@ void DashboardPage::mark_cards() {
         const std::optional<ValueLimit> mark =
             limits_ && last_beacon_ ? value_limit(*limits_, card.value, *last_beacon_)
                                     : std::nullopt;
-        if (mark)
-            card.sub->setText(
-                QString::fromStdString(limit_sub(*mark, card.unit, language_.current_lang)));
+        if (mark) {
+            const QString limit =
+                QString::fromStdString(limit_sub(*mark, card.unit, language_.current_lang));
+            card.sub->setText(card.keeps_sub ? card.frame_sub + QStringLiteral(" | ") + limit
+                                             : limit);
+        }
         // A new style sheet costs a re-polish: only a change of colour sets one.
         const char* border = border_of(mark);
         if (border == card.border) continue;

@@ -60,8 +60,8 @@ TEST_F(CardLimits, ACardBeyondALimitTakesItsColourAndNamesIt) {
         {"on the limit", "en", 3500, 68, "card_bat", colour::SLATE_700, "3500 mV"},
         {"red low, Portuguese", "pt", 3200, 68, "card_bat", colour::RED_400,
          "abaixo do limite vermelho inferior 3.30 V"},
-        {"RSSI yellow low", "en", 3700, 125, "card_status", colour::AMBER_400,
-         "below yellow low -120 dBm"},
+        {"RSSI yellow low, the reboots kept", "en", 3700, 125, "card_status", colour::AMBER_400,
+         "Reboots: 3 | Cmds: 0 | below yellow low -120 dBm"},
         {"RSSI not measured", "en", 3700, 0, "card_status", colour::SLATE_700,
          "Reboots: 3 | Cmds: 0"},
         {"no limit (uptime)", "en", 3200, 68, "card_uptime", colour::SLATE_700, "5.400 seconds"},
@@ -78,9 +78,12 @@ TEST_F(CardLimits, ACardBeyondALimitTakesItsColourAndNamesIt) {
 // A limit named in a sub-line follows the language; the sub-lines of values within their limits
 // stay as the frame left them.
 TEST_F(CardLimits, TheLimitInASubLineFollowsTheLanguage) {
-    window->_handle_new_frame(beacon_frame(beacon(3200, 68)));
+    window->_handle_new_frame(beacon_frame(beacon(3200, 125)));
+    window->_apply_language("pt");
     window->_apply_language("pt");
     EXPECT_EQ(shown_text("card_bat_sub"), "abaixo do limite vermelho inferior 3.30 V");
+    EXPECT_EQ(shown_text("card_status_sub"),
+              "Reboots: 3 | Cmds: 0 | abaixo do limite amarelo inferior -120 dBm");
     EXPECT_EQ(shown_text("card_uptime_sub"), "5.400 seconds");
 }
 
