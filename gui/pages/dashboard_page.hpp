@@ -70,8 +70,8 @@ class DashboardPage final : public Page {
         QLabel* sub;
         ValueId value;
         CardUnit unit;
-        const char* border;  // the colour it has now
-        bool keeps_sub;      // its sub-line holds values of its own: the limit follows them
+        const char* border;   // the colour it has now
+        bool keeps_sub;       // its sub-line holds values of its own: the limit follows them
         QString frame_sub{};  // the sub-line as the last frame left it
     };
 
