@@ -41,39 +41,14 @@ std::vector<AlarmRecord> alarm_history(const AlarmMonitor& monitor, const AlarmF
     return out;
 }
 
-AlarmHistoryLoader::AlarmHistoryLoader(Done done)
-    : done_(std::move(done)), worker_([this](std::stop_token stop) { run(std::move(stop)); }) {}
-
-AlarmHistoryLoader::~AlarmHistoryLoader() {
-    worker_.request_stop();
-    wake_.notify_all();
-}
-
-void AlarmHistoryLoader::request(AlarmHistoryRequest request) {
-    {
-        std::lock_guard lock(mutex_);
-        pending_ = std::move(request);
+AlarmHistoryResult load_alarm_history(const AlarmHistoryRequest& request) {
+    AlarmHistoryResult result{.generation = request.generation};
+    try {
+        result.records = read_alarm_transitions(request.archive, request.filter, request.limit);
+    } catch (const std::exception& e) {
+        result.error = e.what();
     }
-    wake_.notify_all();
-}
-
-void AlarmHistoryLoader::run(std::stop_token stop) {
-    while (true) {
-        AlarmHistoryRequest request;
-        {
-            std::unique_lock lock(mutex_);
-            if (!wake_.wait(lock, stop, [this] { return pending_.has_value(); })) return;
-            request = std::move(*pending_);
-            pending_.reset();
-        }
-        AlarmHistoryResult result{.generation = request.generation};
-        try {
-            result.records = read_alarm_transitions(request.archive, request.filter, request.limit);
-        } catch (const std::exception& e) {
-            result.error = e.what();
-        }
-        done_(std::move(result));
-    }
+    return result;
 }
 
 }  // namespace talvori

@@ -2,19 +2,16 @@
 // What a front-end's alarm page needs of the engine beside the monitor itself: who the operator
 // is, and the history of transitions, from the monitor's memory or from the archive (read on a
 // thread of its own, so a long history never holds up the window).
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "alarm_log.hpp"
 #include "alarm_monitor.hpp"
 #include "alarm_text.hpp"
+#include "latest_request_worker.hpp"
 #include "settings.hpp"
 
 namespace talvori {
@@ -40,27 +37,18 @@ struct AlarmHistoryResult {
     std::uint64_t generation = 0;
 };
 
+// The archive's transitions of a request (a failure in error).
+AlarmHistoryResult load_alarm_history(const AlarmHistoryRequest& request);
+
 // Reads the archive's transitions on a thread of its own; the newest request wins, and each
 // result is handed to the caller on the loader's thread.
-class AlarmHistoryLoader {
+class AlarmHistoryLoader final
+    : public LatestRequestWorker<AlarmHistoryRequest, AlarmHistoryResult> {
   public:
-    using Done = std::function<void(AlarmHistoryResult)>;
-    explicit AlarmHistoryLoader(Done done);
-    ~AlarmHistoryLoader();
-    AlarmHistoryLoader(const AlarmHistoryLoader&) = delete;
-    AlarmHistoryLoader& operator=(const AlarmHistoryLoader&) = delete;
-
-    // Replaces any request not yet taken up.
-    void request(AlarmHistoryRequest request);
-
-  private:
-    void run(std::stop_token stop);
-
-    Done done_;
-    std::mutex mutex_;
-    std::condition_variable_any wake_;
-    std::optional<AlarmHistoryRequest> pending_;
-    std::jthread worker_;  // last: starts once the members above exist
+    explicit AlarmHistoryLoader(Done done)
+        : LatestRequestWorker([](const AlarmHistoryRequest& request,
+                                 const StopSignal&) { return load_alarm_history(request); },
+                              std::move(done)) {}
 };
 
 }  // namespace talvori

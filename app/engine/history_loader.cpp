@@ -73,34 +73,4 @@ HistoryResult load_history(const HistoryRequest& request, const StopSignal* stop
     return result;
 }
 
-HistoryLoader::HistoryLoader(Done done)
-    : done_(std::move(done)), worker_([this](std::stop_token stop) { run(std::move(stop)); }) {}
-
-HistoryLoader::~HistoryLoader() {
-    stop_.set();
-    worker_.request_stop();
-    wake_.notify_all();
-}
-
-void HistoryLoader::request(HistoryRequest request) {
-    {
-        std::lock_guard lock(mutex_);
-        pending_ = std::move(request);
-    }
-    wake_.notify_all();
-}
-
-void HistoryLoader::run(std::stop_token stop) {
-    while (true) {
-        HistoryRequest request;
-        {
-            std::unique_lock lock(mutex_);
-            if (!wake_.wait(lock, stop, [this] { return pending_.has_value(); })) return;
-            request = std::move(*pending_);
-            pending_.reset();
-        }
-        done_(load_history(request, &stop_));
-    }
-}
-
 }  // namespace talvori

@@ -3,18 +3,16 @@
 // thread of its own: the chosen range resolved to times, its min/max buckets and its passes with
 // their stations. The newest request wins; each result is handed to the loader's caller on the
 // loader's thread.
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "beacon_history.hpp"
 #include "history_judge.hpp"
+#include "latest_request_worker.hpp"
 #include "stop_signal.hpp"
 
 namespace talvori {
@@ -56,29 +54,14 @@ TimeRange pass_view(const Pass& pass);
 // network archive at once.
 HistoryResult load_history(const HistoryRequest& request, const StopSignal* stop = nullptr);
 
-class HistoryLoader {
+// Loads on a thread of its own, the newest request winning; dropping it ends a read of the
+// network archive at once, a local one first finishes.
+class HistoryLoader final : public LatestRequestWorker<HistoryRequest, HistoryResult> {
   public:
-    // Runs on the loader's thread, with each request's result.
-    using Done = std::function<void(HistoryResult)>;
-    explicit HistoryLoader(Done done);
-    // Stops the thread: a read of the network archive under way ends at once, a local one first
-    // finishes.
-    ~HistoryLoader();
-    HistoryLoader(const HistoryLoader&) = delete;
-    HistoryLoader& operator=(const HistoryLoader&) = delete;
-
-    // Replaces any request not yet taken up.
-    void request(HistoryRequest request);
-
-  private:
-    void run(std::stop_token stop);
-
-    Done done_;
-    std::mutex mutex_;
-    std::condition_variable_any wake_;
-    std::optional<HistoryRequest> pending_;
-    StopSignal stop_;
-    std::jthread worker_;  // last: starts once the members above exist
+    explicit HistoryLoader(Done done)
+        : LatestRequestWorker([](const HistoryRequest& request,
+                                 const StopSignal& stop) { return load_history(request, &stop); },
+                              std::move(done)) {}
 };
 
 }  // namespace talvori
