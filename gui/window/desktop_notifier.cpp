@@ -14,7 +14,7 @@ constexpr const char* PATH = "/org/freedesktop/Notifications";
 constexpr const char* INTERFACE = "org.freedesktop.Notifications";
 // The desktop entry's name, which is also its icon's.
 constexpr const char* APP_NAME = "talvori1_decoder";
-// The specification's urgency levels: 0 low, 1 normal, 2 critical (stays until dismissed).
+// The notification service's urgency levels: 0 low, 1 normal, 2 critical (stays until dismissed).
 constexpr uchar URGENCY_CRITICAL = 2;
 // -1: the service's own time-out.
 constexpr int EXPIRE_DEFAULT = -1;
