@@ -14,6 +14,7 @@
 #include <chrono>
 
 #include "alarm_texts.hpp"
+#include "buttons.hpp"
 #include "flow_layout.hpp"
 #include "palette.hpp"
 #include "qt_text.hpp"
@@ -93,15 +94,6 @@ QTableWidget* make_table(const char* name, int columns, int height, QWidget* par
     return table;
 }
 
-QPushButton* make_button(const char* name, const char* colour, const char* hover, QWidget* parent) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(name);
-    size_button(button, 90, BUTTON_HEIGHT);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(button_style(colour, hover));
-    return button;
-}
-
 QComboBox* make_menu(const char* name, QWidget* parent) {
     auto* menu = new QComboBox(parent);
     menu->setObjectName(name);
@@ -167,12 +159,17 @@ AlarmsPage::AlarmsPage(const Language& language, WallClock clock, Station& stati
     entry_alarm_comment->setMinimumWidth(220);
     entry_alarm_comment->setStyleSheet(entry_style());
     btn_acknowledge =
-        make_button("btn_acknowledge", colour::EMERALD_600, colour::EMERALD_700, alarm_actions_);
+        make_button("btn_acknowledge",
+                    {.colour = colour::EMERALD_600, .hover = colour::EMERALD_700, .min_width = 90},
+                    alarm_actions_);
     cmb_shelve_for = make_menu("cmb_shelve_for", alarm_actions_);
     cmb_shelve_for->setMinimumWidth(100);
-    btn_shelve = make_button("btn_shelve", colour::SLATE_600, colour::SLATE_700, alarm_actions_);
-    btn_unshelve =
-        make_button("btn_unshelve", colour::SLATE_600, colour::SLATE_700, alarm_actions_);
+    btn_shelve = make_button(
+        "btn_shelve", {.colour = colour::SLATE_600, .hover = colour::SLATE_700, .min_width = 90},
+        alarm_actions_);
+    btn_unshelve = make_button(
+        "btn_unshelve", {.colour = colour::SLATE_600, .hover = colour::SLATE_700, .min_width = 90},
+        alarm_actions_);
     for (QWidget* w : std::initializer_list<QWidget*>{entry_alarm_comment, btn_acknowledge,
                                                       cmb_shelve_for, btn_shelve, btn_unshelve})
         actions->addWidget(w, {});
@@ -204,7 +201,9 @@ AlarmsPage::AlarmsPage(const Language& language, WallClock clock, Station& stati
     auto* set_row = new QHBoxLayout;
     set_row->setSpacing(6);
     cmb_limit_set = make_menu("cmb_limit_set", inner);
-    btn_reload_limits = make_button("btn_reload_limits", colour::SKY_600, colour::SKY_700, inner);
+    btn_reload_limits =
+        make_button("btn_reload_limits",
+                    {.colour = colour::SKY_600, .hover = colour::SKY_700, .min_width = 90}, inner);
     set_row->addWidget(cmb_limit_set);
     set_row->addWidget(btn_reload_limits);
     set_row->addStretch(1);

@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include "beacon_history.hpp"
+#include "buttons.hpp"
 #include "flow_layout.hpp"
 #include "history_plot.hpp"
 #include "option_menu.hpp"
@@ -87,15 +88,6 @@ QDateTimeEdit* make_time_edit(const char* name, QWidget* parent) {
     return edit;
 }
 
-QPushButton* make_button(const char* name, const char* colour, const char* hover, QWidget* parent) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(name);
-    size_button(button, 90, BUTTON_HEIGHT);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(button_style(colour, hover));
-    return button;
-}
-
 }  // namespace
 
 HistoryPage::HistoryPage(const Language& language, Dialogs& dialogs, WallClock clock,
@@ -124,13 +116,18 @@ HistoryPage::HistoryPage(const Language& language, Dialogs& dialogs, WallClock c
     cmb_range->setMinimumWidth(150);
     from_edit = make_time_edit("history_from", toolbar);
     to_edit = make_time_edit("history_to", toolbar);
-    btn_show = make_button("btn_history_show", colour::BLUE, colour::BLUE_HOVER, toolbar);
-    btn_export_csv =
-        make_button("btn_history_csv", colour::EMERALD_600, colour::EMERALD_700, toolbar);
-    btn_export_jsonl =
-        make_button("btn_history_jsonl", colour::EMERALD_600, colour::EMERALD_700, toolbar);
-    btn_forward =
-        make_button("btn_history_forward", colour::VIOLET_600, colour::VIOLET_700, toolbar);
+    btn_show = make_button("btn_history_show",
+                           {.colour = colour::BLUE, .hover = colour::BLUE_HOVER, .min_width = 90},
+                           toolbar);
+    btn_export_csv = make_button(
+        "btn_history_csv",
+        {.colour = colour::EMERALD_600, .hover = colour::EMERALD_700, .min_width = 90}, toolbar);
+    btn_export_jsonl = make_button(
+        "btn_history_jsonl",
+        {.colour = colour::EMERALD_600, .hover = colour::EMERALD_700, .min_width = 90}, toolbar);
+    btn_forward = make_button(
+        "btn_history_forward",
+        {.colour = colour::VIOLET_600, .hover = colour::VIOLET_700, .min_width = 90}, toolbar);
     for (QWidget* w :
          std::initializer_list<QWidget*>{cmb_source, cmb_range, from_edit, to_edit, btn_show,
                                          btn_export_csv, btn_export_jsonl, btn_forward})
