@@ -9,7 +9,7 @@ run_pkgs=(cmake g++ make ccache libfmt-dev nlohmann-json3-dev libcli11-dev
   libpulse-dev)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev direwolf
   clang-14 libclang-rt-14-dev clang-format postgresql-15 python3-sgp4 dpkg-dev file lintian
-  time pulseaudio pulseaudio-utils dbus-daemon)
+  time pulseaudio pulseaudio-utils dbus-daemon python3-numpy)
 
 want=("${run_pkgs[@]}")
 [ "${1:-run}" = test ] && want+=("${test_pkgs[@]}")
