@@ -9,10 +9,6 @@
 namespace talvori {
 namespace {
 
-std::int64_t ms_of(RxTime t) {
-    return t.time_since_epoch().count();
-}
-
 std::string iso(std::int64_t ms) {
     return format_time_iso_utc(RxTime(std::chrono::milliseconds(ms)));
 }

@@ -23,10 +23,6 @@ QString nth(const QString& list, int index) {
     return index >= 0 && index < names.size() ? names[index] : QString::number(index);
 }
 
-std::int64_t ms_of(RxTime t) {
-    return t.time_since_epoch().count();
-}
-
 }  // namespace
 
 QString utc_text(std::int64_t ms) {

@@ -60,10 +60,6 @@ QString offset_text(std::int64_t ms) {
     return QString::asprintf("%+.1f s", static_cast<double>(ms) / 1000.0);
 }
 
-std::int64_t ms_of(RxTime t) {
-    return t.time_since_epoch().count();
-}
-
 // The predicted pass's cells beside a heard one; dashes where there is nothing to show.
 std::array<QString, PREDICTED_COLUMNS> predicted_cells(const JudgedPass* j, std::int64_t beacons) {
     const QString dash = QStringLiteral("–");

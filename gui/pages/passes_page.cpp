@@ -31,10 +31,6 @@ QString number(double value, int decimals) {
     return QString::number(value, 'f', decimals);
 }
 
-std::int64_t ms_of(RxTime t) {
-    return t.time_since_epoch().count();
-}
-
 }  // namespace
 
 PassesPage::PassesPage(const Language& language, const SkyWatch& watch, HeardTimes heard,

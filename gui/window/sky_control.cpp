@@ -3,14 +3,6 @@
 #include <utility>
 
 namespace talvori {
-namespace {
-
-RxTime rx_time(const QDateTime& t) {
-    return RxTime(std::chrono::milliseconds(t.toMSecsSinceEpoch()));
-}
-
-}  // namespace
-
 SkyControl::SkyControl(HeaderBar& header, WallClock clock, QObject* parent)
     : QObject(parent), header_(header), clock_(std::move(clock)) {
     connect(&timer_, &QTimer::timeout, this, &SkyControl::refresh);
@@ -18,13 +10,13 @@ SkyControl::SkyControl(HeaderBar& header, WallClock clock, QObject* parent)
 }
 
 void SkyControl::follow(const Settings& settings) {
-    watch_.follow(settings, rx_time(clock_()));
+    watch_.follow(settings, rx_time_of(clock_()));
     header_.show_downlink(sky_station_of(settings).downlink_hz);
     refresh();
 }
 
 void SkyControl::refresh() {
-    const RxTime now = rx_time(clock_());
+    const RxTime now = rx_time_of(clock_());
     const SkyNow sky = watch_.at(now);
     header_.show_sky(sky, now);
     if (page_) page_->show_sky(sky, now);

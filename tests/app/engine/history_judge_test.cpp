@@ -16,10 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::int64_t ms_of(RxTime t) {
-    return t.time_since_epoch().count();
-}
-
 Pass heard_pass(RxTime start, std::int64_t beacons, std::chrono::seconds period) {
     Pass p;
     p.start_ms = ms_of(start);

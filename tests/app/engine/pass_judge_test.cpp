@@ -32,10 +32,6 @@ Pass heard_pass(std::int64_t start_ms, std::int64_t end_ms, std::int64_t beacons
     return p;
 }
 
-std::int64_t ms_of(RxTime t) {
-    return t.time_since_epoch().count();
-}
-
 // The first pass that rises after from.
 orbit::Pass first_pass(const orbit::Elements& e, RxTime from) {
     const SkyPasses found = Sky(e, LISBON).passes(from, from + 24h);
